@@ -1,0 +1,71 @@
+#include "services/appconfig.h"
+#include "services/codepage.h"
+#include "services/datapaths.h"
+#include "services/ui/msgboxex.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/tabcontrol.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+// Renders each of the five pages to <dir>/page-<index>.png, for looking at the window
+// without a display.
+void saveScreenshots(frmMain &window, const QString &dir)
+{
+    QDir().mkpath(dir);
+    const char *names[] = {"search", "download", "history", "report", "option"};
+    for (int i = 0; i < window.TControlShow->Count(); ++i) {
+        window.SelectPage(i);
+        QApplication::processEvents();
+        window.grab().save(QDir(dir).filePath(QStringLiteral("page-%1-%2.png").arg(i).arg(QLatin1String(names[i]))));
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vellumar"));
+    QApplication::setOrganizationName(QStringLiteral("Tessivane"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.0.%3")
+                                            .arg(VELLUMAR_VERSION_MAJOR)
+                                            .arg(VELLUMAR_VERSION_MINOR)
+                                            .arg(VELLUMAR_VERSION_REVISION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Finds and fetches component datasheets."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Keep Set.ini, History.log and Config.ini in <dir>."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption screenshots(QStringLiteral("screenshot"),
+                                         QStringLiteral("Render each page to <dir>/page-N-NAME.png and quit."),
+                                         QStringLiteral("dir"));
+    parser.addOption(dataDir);
+    parser.addOption(screenshots);
+    parser.process(app);
+
+    DataPaths::Init(parser.value(dataDir));
+    QStringList problems;
+    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    AppConfig::SetCurrent(config);
+    CodePage::Select(config.CodePage);
+    for (const QString &problem : problems)
+        MsgBoxEx(problem, 64);
+
+    frmMain window;
+    window.Load();
+    if (window.Ended())
+        return 0;
+    if (parser.isSet(screenshots)) {
+        saveScreenshots(window, parser.value(screenshots));
+        return 0;
+    }
+    return app.exec();
+}

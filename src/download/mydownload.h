@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+// One datasheet download: part page, PDF host page, PDF. Ten of these run side by side, all on
+// the UI thread. Properties are read-only to the owner (getters only).
+class MyDownLoad : public QObject {
+    Q_OBJECT
+public:
+    enum State { PagePartRead = 19, FileSaved = 20, Failed = 11 };
+
+    explicit MyDownLoad(QObject *parent = nullptr);
+    ~MyDownLoad() override;
+
+    // Starts a download when idle; false when busy or when it cannot start (the task stays idle).
+    bool DownLoad(const QString &pageUrl, const QString &saveFolder);
+
+    QString URL() const;      // the address of the request in flight (or the last one)
+    int Step() const;         // 0 idle, 1 part page, 2 PDF host page, 3 PDF
+    QString FileName() const;
+    QString FilePath() const;
+    QString FileSize() const; // as the part page states it, blanks removed
+    QString PageUrl() const;
+
+    // Why the last download failed, in a few words ("HTTP 404", "timed out", "not a PDF", ...).
+    QString FailureReason() const;
+
+    // Progress of the current transfer; total is -1 while unknown.
+    qint64 BytesReceived() const;
+    qint64 BytesTotal() const;
+
+signals:
+    void StateChanged(int code);
+    void ProgressChanged(qint64 received, qint64 total);
+
+private:
+    struct Impl;
+    Impl *d;
+};

@@ -1,0 +1,105 @@
+#include "appconfig.h"
+
+#include "codepage.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+AppConfig &current()
+{
+    static AppConfig config = AppConfig::Defaults();
+    return config;
+}
+
+bool isAscii(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+struct Rule {
+    const char *key;
+    QString AppConfig::*field;
+    bool (*valid)(const QString &);
+    const char *description;
+};
+
+bool anyText(const QString &) { return true; }
+bool fourChars(const QString &v) { return v.size() == 4 && isAscii(v); }
+bool eightChars(const QString &v) { return v.size() == 8; }
+bool phrase(const QString &v) { return v.size() == 44 && isAscii(v); }
+bool baseUrl(const QString &v)
+{
+    return (v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://")))
+        && !v.endsWith(QLatin1Char('/'));
+}
+bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && !v.endsWith(QLatin1Char('/')); }
+bool codePage(const QString &v) { return CodePage::IsKnown(v); }
+
+const Rule rules[] = {
+    {"Search/SearchHostBase", &AppConfig::SearchHostBase, baseUrl,
+     "must start with http:// or https:// and have no trailing /"},
+    {"Search/PdfHostMarker", &AppConfig::PdfHostMarker, fourChars, "must be exactly 4 ASCII characters"},
+    {"Search/PdfHostBaseUrl", &AppConfig::PdfHostBaseUrl, pdfHost,
+     "must start with http:// and have no trailing /"},
+    {"Search/SiteTitlePhrase", &AppConfig::SiteTitlePhrase, phrase,
+     "must be exactly 44 printable ASCII characters"},
+    {"Update/UpdateServerBase", &AppConfig::UpdateServerBase, baseUrl,
+     "must start with http:// or https:// and have no trailing /"},
+    {"Update/CloseCommand", &AppConfig::CloseCommand, eightChars, "must be exactly 8 characters"},
+    {"Maker/MakerWebAddress", &AppConfig::MakerWebAddress, anyText, ""},
+    {"Maker/MakerCompanyName", &AppConfig::MakerCompanyName, anyText, ""},
+    {"Maker/SupportMessengerId", &AppConfig::SupportMessengerId, anyText, ""},
+    {"Maker/SupportEmailAddress", &AppConfig::SupportEmailAddress, anyText, ""},
+    {"Text/CodePage", &AppConfig::CodePage, codePage, "must name an encoding this system knows, such as GBK"},
+};
+} // namespace
+
+AppConfig AppConfig::Defaults()
+{
+    AppConfig c;
+    c.SearchHostBase = QStringLiteral("http://search.example.com");
+    c.PdfHostMarker = QStringLiteral("pdfh");
+    c.PdfHostBaseUrl = QStringLiteral("http://pdfhost.example.com");
+    c.SiteTitlePhrase = QStringLiteral("Datasheet served by the example search site");
+    c.SiteTitlePhrase += QString(44 - c.SiteTitlePhrase.size(), QLatin1Char('.'));
+    c.UpdateServerBase = QStringLiteral("http://update.example.com");
+    c.CloseCommand = QStringLiteral("AppClose");
+    c.MakerWebAddress = QStringLiteral("http://example.com");
+    c.MakerCompanyName = QStringLiteral("Tessivane");
+    c.SupportMessengerId = QStringLiteral("10000");
+    c.SupportEmailAddress = QStringLiteral("support@example.com");
+    return c;
+}
+
+AppConfig AppConfig::Load(const QString &path, QStringList *problems)
+{
+    AppConfig config = Defaults();
+    if (!QFileInfo(path).isFile())
+        return config;
+    QSettings ini(path, QSettings::IniFormat);
+    for (const Rule &rule : rules) {
+        const QString key = QString::fromLatin1(rule.key);
+        if (!ini.contains(key))
+            continue;
+        // QSettings splits an unquoted value at commas; such a value is still one text here.
+        const QVariant raw = ini.value(key);
+        const QString value = raw.typeId() == QMetaType::QStringList
+            ? raw.toStringList().join(QLatin1Char(','))
+            : raw.toString();
+        if (rule.valid(value)) {
+            config.*rule.field = value;
+        } else if (problems) {
+            problems->append(QStringLiteral("Config.ini: %1 = \"%2\" %3; the default is used.")
+                                 .arg(key, value, QString::fromLatin1(rule.description)));
+        }
+    }
+    return config;
+}
+
+const AppConfig &AppConfig::Current() { return current(); }
+
+void AppConfig::SetCurrent(const AppConfig &config) { current() = config; }

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Values the site, the update server and the maker supply; read once at start-up from
+// Config.ini (INI format) in the data folder. A missing file or key means the built-in default.
+struct AppConfig {
+    // [Search]
+    QString SearchHostBase;   // scheme and host, no trailing "/"
+    QString PdfHostMarker;    // 4 characters
+    QString PdfHostBaseUrl;   // "http://" + host, no trailing "/"
+    QString SiteTitlePhrase;  // 44 ASCII characters
+    // [Update]
+    QString UpdateServerBase; // scheme and host, no trailing "/"
+    QString CloseCommand;     // 8 characters, shared with the updater
+    // [Maker]
+    QString MakerWebAddress;
+    QString MakerCompanyName;
+    QString SupportMessengerId;
+    QString SupportEmailAddress;
+    // [Text]
+    QString CodePage;         // empty: the system's encoding
+
+    static AppConfig Defaults();
+
+    // Reads `path`; every value that breaks its form is replaced by its default and described
+    // in `problems` (one line naming the key and the rule).
+    static AppConfig Load(const QString &path, QStringList *problems);
+
+    // The configuration of this run (set once by start-up; defaults until then).
+    static const AppConfig &Current();
+    static void SetCurrent(const AppConfig &config);
+};

@@ -1,0 +1,77 @@
+#include "codepage.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+QString g_name; // empty: the system's encoding
+
+QStringDecoder makeDecoder()
+{
+    if (g_name.isEmpty())
+        return QStringDecoder(QStringConverter::System);
+    return QStringDecoder(g_name.toLatin1().constData());
+}
+
+QStringEncoder makeEncoder()
+{
+    if (g_name.isEmpty())
+        return QStringEncoder(QStringConverter::System);
+    return QStringEncoder(g_name.toLatin1().constData());
+}
+} // namespace
+
+namespace CodePage {
+
+bool IsKnown(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    QStringDecoder probe(name.toLatin1().constData());
+    return probe.isValid();
+}
+
+bool Select(const QString &name)
+{
+    if (!IsKnown(name))
+        return false;
+    g_name = name;
+    return true;
+}
+
+QString Name() { return g_name.isEmpty() ? QStringLiteral("System") : g_name; }
+
+QString Decode(const QByteArray &bytes)
+{
+    // One decoder over the whole byte sequence, so a multi-byte character is never split.
+    QStringDecoder decoder = makeDecoder();
+    return decoder.decode(bytes);
+}
+
+QByteArray Encode(const QString &text)
+{
+    QStringEncoder encoder = makeEncoder();
+    return encoder.encode(text);
+}
+
+QByteArray EncodeSingleBytes(const QString &text, char replacement)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    QStringEncoder encoder = makeEncoder();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString one(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            one.append(text.at(++i));
+        }
+        encoder.resetState();
+        const QByteArray bytes = encoder.encode(one);
+        if (encoder.hasError() || bytes.size() != 1)
+            out.append(replacement);
+        else
+            out.append(bytes);
+    }
+    return out;
+}
+
+} // namespace CodePage

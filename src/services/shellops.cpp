@@ -1,0 +1,50 @@
+#include "shellops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace ShellOps {
+
+QString DesktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return QDir::toNativeSeparators(desktop);
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+bool FileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+bool FolderExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool DeleteFile(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir()) {
+        if (error)
+            *error = QStringLiteral("File not found: %1").arg(path);
+        return false;
+    }
+    if (!info.isWritable()) {
+        if (error)
+            *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.remove()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+        return false;
+    }
+    return true;
+}
+
+bool StartProgram(const QString &path)
+{
+    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+}
+
+} // namespace ShellOps

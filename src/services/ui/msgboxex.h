@@ -1,0 +1,23 @@
+#pragma once
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+
+// Every question and notice of the program. Flags are the Win32 message-box style word:
+// buttons in the low four bits (0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No, ...),
+// the icon in bits 4-7 (16 stop, 32 question, 48 exclamation, 64 information).
+// Returns the Win32 code of the button pressed: 1 OK, 2 Cancel, 6 Yes, 7 No ...
+namespace MsgBox {
+enum Button { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+inline constexpr const char *DefaultTitle = "SWVB_DEFAULT_TO_APP_TITLE";
+} // namespace MsgBox
+
+// The application's title, shown for the default title.
+QString AppTitle();
+
+// The window boxes are centred over (the active window when not set).
+void SetMsgBoxOwner(QWidget *owner);
+
+int MsgBoxEx(const QString &prompt, int flags, const QString &title = QString::fromLatin1(MsgBox::DefaultTitle),
+             int x = -1, int y = -1, const QIcon &icon = QIcon());

@@ -1,0 +1,27 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Set.ini: exactly two CR LF lines in the program's code page, no sections or keys:
+//   1,1,0,0
+//   "D:\Datasheets"
+struct SettingsValues {
+    int AutoUpdata = 1;     // ChkAutoUpdata
+    int AutoScanFolder = 1; // ChkAutoScanFolder
+    int AutoDownLoad = 0;   // ChkAutoDownLoad
+    int AutoOpen = 0;       // ChkAutoOpen
+    QString SaveFolder;
+};
+
+QByteArray SettingsBytes(const SettingsValues &values);
+
+// Reads the five fields; nullopt when the text is too short, a state is not a number or lies
+// outside the 16-bit range. Such a file counts as missing.
+std::optional<SettingsValues> ParseSettings(const QByteArray &bytes);
+
+// nullopt when there is no file or it cannot be read or parsed.
+std::optional<SettingsValues> ReadSettingsFile(const QString &path);
+
+// Replaces the whole file atomically (the previous one survives a crash or a full disk).
+bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error);
