@@ -64,7 +64,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setFixedSize(px(6555), px(6135));
     // The layout was drawn for a small dialog font; keep captions inside their places.
     QFont small = font();
-    small.setPixelSize(12);
+    small.setPixelSize(11);
     setFont(small);
 
     buildControls();
