@@ -76,6 +76,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     buildLists();
     connectHandlers();
     SetMsgBoxOwner(this);
+    UpdaterPath = DataPaths::UpdaterProgram();
 }
 
 frmMain::~frmMain() = default;

@@ -98,6 +98,7 @@ public:
     void UpdateCheck();
     void LabQQ_Click();
     void LblCompany_Click();
+    QString UpdaterPath; // Update.exe in the program folder
 
 protected:
     void closeEvent(QCloseEvent *event) override;
