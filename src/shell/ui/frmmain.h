@@ -13,6 +13,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class CloseServer;
+class DownloadProgress;
 class LinkLabel;
 class MyDownLoad;
 class TabControl;
@@ -65,6 +66,7 @@ public:
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
     std::array<MyDownLoad *, TaskCount> Tasks{};
+    DownloadProgress *Progress; // bottom right, only while downloads run
 
     bool AnnounceUpToDate = false;
     CloseServer *Dde = nullptr;
@@ -78,6 +80,8 @@ public:
     // --- download dispatcher and completion (frmmain_download.cpp)
     void PButtonDownLoad_Click();
     void MyDownLoad_StateChanged(int index, int state);
+    QTreeWidgetItem *SelectedSearchRow() const;
+    QTreeWidgetItem *FindHistoryRow(const QString &link) const;
 
     // --- history (frmmain_history.cpp)
     void LoadHistory();
