@@ -1,3 +1,4 @@
+#include "searchroutes.h"
 #include "testsite.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     const quint16 port = argc > 1 ? static_cast<quint16>(QByteArray(argv[1]).toUShort()) : 0;
     if (!site.Start(port))
         return 1;
+    SearchRoutes search(site);
     QTextStream(stdout) << site.BaseUrl() << Qt::endl;
     return app.exec();
 }
