@@ -30,7 +30,8 @@ QString GetUrlStr(const QString &url, int idleTimeoutMs)
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    body += reply->readAll();
+    if (reply->isOpen()) // not after a time-out, which closes the reply
+        body += reply->readAll();
     // The loop may also have been left because the program is ending.
     if (!reply->isFinished())
         reply->abort();
