@@ -142,9 +142,17 @@ QString MyDownLoad::Impl::responseFailure() const
 void MyDownLoad::Impl::metaData()
 {
     idle.start(timeoutMs);
-    // An error page is never read, let alone saved.
-    if (const int status = httpStatus(reply); status >= 400)
-        return fail(QStringLiteral("HTTP %1").arg(status));
+    // An error page is never read, let alone saved. Qt is still reporting this reply's error
+    // when it tells the head, so stop listening now and end the download once it is done.
+    if (const int status = httpStatus(reply); status >= 400) {
+        idle.stop();
+        reply->disconnect(q);
+        QMetaObject::invokeMethod(q, [this, stale = reply.data(), status] {
+            if (reply == stale)
+                fail(QStringLiteral("HTTP %1").arg(status));
+        }, Qt::QueuedConnection);
+        return;
+    }
     if (phase == 3) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         total = length.isValid() ? length.toLongLong() : statedBytes;
@@ -156,8 +164,6 @@ void MyDownLoad::Impl::metaData()
 void MyDownLoad::Impl::readyRead()
 {
     idle.start(timeoutMs);
-    if (httpStatus(reply) >= 400)
-        return fail(QStringLiteral("HTTP %1").arg(httpStatus(reply)));
     const QByteArray data = reply->readAll();
     if (phase != 3) {
         page += data;

@@ -5,7 +5,7 @@
 
 struct DownloadRoutes::State {
     QString phrase;
-    QString base; // the site's address
+    const TestSite *site; // the routes live in it, so it outlives them
     QHash<QString, Part> parts;
 
     Part partFor(const QString &name) const
@@ -84,13 +84,13 @@ DownloadRoutes::DownloadRoutes(TestSite &site, const QString &phrase)
     : m_state(std::make_shared<State>()), m_site(site)
 {
     m_state->phrase = phrase;
-    m_state->base = site.BaseUrl();
+    m_state->site = &site;
     const std::shared_ptr<State> state = m_state;
     site.RoutePrefix(QStringLiteral("/datasheet/"), [state](const TestSite::Request &r) {
         const QString name = nameAfter(r.path, QStringLiteral("/datasheet/"), QStringLiteral(".html"));
         const Part part = state->partFor(name);
         TestSite::Reply reply;
-        reply.body = PartPageHtml(state->base + QStringLiteral("/pdfpage/") + name, part.StatedSize);
+        reply.body = PartPageHtml(state->site->BaseUrl() + QStringLiteral("/pdfpage/") + name, part.StatedSize);
         apply(part.PartPage, reply);
         return reply;
     });
@@ -115,7 +115,7 @@ DownloadRoutes::DownloadRoutes(TestSite &site, const QString &phrase)
 
 void DownloadRoutes::Add(const QString &name, const Part &part) { m_state->parts.insert(name, part); }
 
-QString DownloadRoutes::PartPageUrl(const QString &name) const { return m_state->base + PartPagePath(name); }
+QString DownloadRoutes::PartPageUrl(const QString &name) const { return m_site.BaseUrl() + PartPagePath(name); }
 
 AppConfig DownloadRoutes::Config() const
 {
