@@ -19,6 +19,11 @@ namespace {
 // Progress is told in steps of this many bytes (and once at the end), not for every piece.
 constexpr qint64 ProgressStep = 256 * 1024;
 
+// How much of a PDF Qt may hold before this task has written it out. Unbounded, Qt's network
+// thread outruns the disk writes and ten 50 MB transfers pile up half a gigabyte; much smaller
+// and the transfers stall on the hand-over between threads.
+constexpr qint64 PdfReadBuffer = 512 * 1024;
+
 bool startable(const QUrl &url)
 {
     return url.isValid() && !url.host().isEmpty()
@@ -101,6 +106,8 @@ bool MyDownLoad::Impl::start(const QString &address, int forStep, const QByteArr
     page.clear();
     timedOut = false;
     reply = nam->get(request);
+    if (forStep == 3)
+        reply->setReadBufferSize(PdfReadBuffer);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, q, [this] { metaData(); });
     QObject::connect(reply, &QNetworkReply::readyRead, q, [this] { readyRead(); });
     QObject::connect(reply, &QNetworkReply::finished, q, [this] { finished(); });
