@@ -163,7 +163,7 @@ void MyDownLoad::Impl::metaData()
     if (phase == 3) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         total = length.isValid() ? length.toLongLong() : statedBytes;
-        if (total > fileLimit)
+        if (length.isValid() && total > fileLimit)
             return fail(QStringLiteral("file too large"));
     }
 }

@@ -114,6 +114,7 @@ private slots:
         QVERIFY(saved != pdf());
         QCOMPARE(task.URL(), m_site->BaseUrl() + m_routes->PdfPath("LM317"));
         QCOMPARE(task.BytesReceived(), qint64(saved.size()));
+        QCOMPARE(watch.progress.first().second, qint64(saved.size())); // from Content-Length
         QCOMPARE(watch.progress.last(), qMakePair(qint64(saved.size()), qint64(saved.size())));
 
         // The order and the referer as the server saw them.
@@ -160,6 +161,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
         QCOMPARE(watch.codes.last(), 20);
         QCOMPARE(entries(), QStringList{name});
+    }
+
+    void unstartableAddressIsRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("not http") << "ftp://127.0.0.1/datasheet/LM317.html";
+        QTest::newRow("no host") << "http:///datasheet/LM317.html";
+        QTest::newRow("plain name") << "LM317.html";
+    }
+    void unstartableAddressIsRefused()
+    {
+        QFETCH(QString, url);
+        MyDownLoad task;
+        QVERIFY(!task.DownLoad(url, folder()));
+        QCOMPARE(task.Step(), 0);
+        QCOMPARE(task.PageUrl(), url);
+        QCOMPARE(task.FileName(), QStringLiteral("LM317.pdf"));
+        QVERIFY(!task.FailureReason().isEmpty());
     }
 
     void refusedWhileBusy()
@@ -296,6 +315,18 @@ private slots:
         QCOMPARE(watch.progress.first().second, qint64(2048));
         const qint64 size = readFile(task.FilePath()).size();
         QCOMPARE(watch.progress.last(), qMakePair(size, size));
+    }
+
+    void taskGoneMidTransferLeavesNothing()
+    {
+        m_routes->Add("LM317", {.PdfFile = DownloadRoutes::Slow(100, 100)});
+        auto task = std::make_unique<MyDownLoad>();
+        QVERIFY(task->DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(task->BytesReceived() > 0, 10000);
+        QCOMPARE(entries().size(), 1); // the hidden part file
+        QVERIFY(entries().first().startsWith(QLatin1Char('.')));
+        task.reset();
+        QCOMPARE(entries(), QStringList());
     }
 
     void unwritableFolderFails_data()
