@@ -66,6 +66,17 @@ std::optional<HistoryRecord> parseLine(QStringView line)
     return HistoryRecord{fields[0], fields[1], fields[2], fields[3], fields[4]};
 }
 
+// A file its owner marked read-only is left alone, also by accounts that could write it anyway.
+bool refuseReadOnly(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || (info.permissions() & QFileDevice::WriteOwner))
+        return false;
+    if (error)
+        *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
+    return true;
+}
+
 bool isBlank(QStringView line)
 {
     for (QChar c : line)
@@ -120,6 +131,8 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
 
 bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error)
 {
+    if (refuseReadOnly(path, error))
+        return false;
     QByteArray bytes = HistoryLine(record);
     {
         QFile probe(path);
@@ -141,6 +154,8 @@ bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QStri
 
 bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error)
 {
+    if (refuseReadOnly(path, error))
+        return false;
     QString text;
     for (const HistoryRecord &record : records)
         text += lineText(record);

@@ -32,9 +32,9 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
 
 // Opens for appending (creating the file), writes the one record, closes. When the file does
 // not end with a line end (a write cut short), the record starts on a fresh line so that it
-// stays readable.
+// stays readable. A file whose owner write permission is off counts as read-only and fails.
 bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error);
 
 // Replaces the whole file with these records in this order. Goes through a temporary file, so
-// a crash, a full disk or a read-only file leave the previous history whole.
+// a crash, a full disk or a read-only file (as above) leave the previous history whole.
 bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error);

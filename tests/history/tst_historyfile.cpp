@@ -226,17 +226,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     }
 
-    void readOnlyFileIsNotRewritten()
+    void readOnlyFileIsLeftAlone()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, kExample));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-        if (QFileInfo(path).isWritable())
-            QSKIP("this account writes read-only files anyway");
         QString error;
         QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
-        QVERIFY(!error.isEmpty());
+        QVERIFY(error.contains(QStringLiteral("read-only")));
+        error.clear();
+        QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
+        QVERIFY(error.contains(QStringLiteral("read-only")));
         QCOMPARE(readAll(path), kExample);
     }
 };
