@@ -28,7 +28,9 @@ bool DeleteFile(const QString &path, QString *error)
             *error = QStringLiteral("File not found: %1").arg(path);
         return false;
     }
-    if (!info.isWritable()) {
+    // The owner's write bit stands for the read-only attribute, also for accounts that may
+    // write anyway.
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
         if (error)
             *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
         return false;
