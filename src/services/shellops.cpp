@@ -28,8 +28,7 @@ bool DeleteFile(const QString &path, QString *error)
             *error = QStringLiteral("File not found: %1").arg(path);
         return false;
     }
-    // The owner's write bit stands for the read-only attribute, also for accounts that may
-    // write anyway.
+    // No owner write bit is the read-only attribute here; root may write it, but must not delete it.
     if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
         if (error)
             *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);

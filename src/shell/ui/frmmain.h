@@ -14,6 +14,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class CloseServer;
+class DownloadProgress;
 class LinkLabel;
 class MyDownLoad;
 class TabControl;
@@ -66,6 +67,7 @@ public:
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
     std::array<MyDownLoad *, TaskCount> Tasks{};
+    DownloadProgress *Progress; // bottom right, only while downloads run
 
     bool AnnounceUpToDate = false;
     CloseServer *Dde = nullptr;
@@ -79,6 +81,8 @@ public:
     // --- download dispatcher and completion (frmmain_download.cpp)
     void PButtonDownLoad_Click();
     void MyDownLoad_StateChanged(int index, int state);
+    QTreeWidgetItem *SelectedSearchRow() const;
+    QTreeWidgetItem *FindHistoryRow(const QString &link) const;
 
     // --- history (frmmain_history.cpp)
     void LoadHistory();
@@ -112,6 +116,7 @@ public:
     void UpdateCheck();
     void LabQQ_Click();
     void LblCompany_Click();
+    QString UpdaterPath; // Update.exe in the program folder
 
 protected:
     void closeEvent(QCloseEvent *event) override;
