@@ -123,6 +123,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void onFileSaved(const QString &name, const QString &path, const QString &pageUrl);
     void buildControls();
     void buildLists();
     void connectHandlers();
