@@ -2,9 +2,13 @@
 
 #include "download/mydownload.h"
 #include "download/ui/downloadprogress.h"
+#include "services/formatsize.h"
 #include "services/shellops.h"
+#include "services/timetext.h"
 #include "services/ui/msgboxex.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -69,4 +73,42 @@ void frmMain::PButtonDownLoad_Click()
     MsgBoxEx(QStringLiteral("已经有10个下载任务了，请稍后下载！"), 64);
 }
 
-void frmMain::MyDownLoad_StateChanged(int, int) {}
+void frmMain::MyDownLoad_StateChanged(int index, int state)
+{
+    const MyDownLoad *task = Tasks.at(index);
+    switch (state) {
+    case MyDownLoad::PagePartRead:
+        // No yielding here: the task moves on to its next step once this returns.
+        AddReport(QStringLiteral(" About: "), task->FileName() + QLatin1Char(',') + task->FileSize());
+        break;
+    case MyDownLoad::FileSaved:
+        onFileSaved(task->FileName(), task->FilePath(), task->PageUrl());
+        break;
+    case MyDownLoad::Failed:
+        // Users who started a download must learn that it failed; nothing else changes.
+        AddReport(QStringLiteral(" Failed: "), task->FileName() + QLatin1Char(',') + task->FailureReason());
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::onFileSaved(const QString &name, const QString &path, const QString &pageUrl)
+{
+    const QFileInfo saved(path);
+    if (!saved.isFile()) {
+        MsgBoxEx(QStringLiteral("File not found: %1").arg(path), 16);
+        return;
+    }
+    const QString size = FormatFileSize(saved.size());
+    AddReport(QStringLiteral(" Save As: "), name + QLatin1Char(',') + size);
+    AddDownLoadRow(name, size, path);
+    AddHistoryRow(TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl);
+    if (OptionOn(ChkAutoOpen))
+        OpenDownLoadRow();
+    // The record's time is read again: it follows the opening of the file.
+    QString error;
+    if (!AppendHistory(TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl, &error))
+        MsgBoxEx(error, 16);
+    SelectPage(PageDownLoad);
+}
