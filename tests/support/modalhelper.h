@@ -16,6 +16,12 @@ struct ModalAnswer {
     QList<QMessageBox::StandardButton> buttons;
     QRect geometry;
     bool seen = false;
+    QPointer<QTimer> watcher; // stops with the answer, so a box that never came is not answered later
+
+    ModalAnswer() = default;
+    ModalAnswer(const ModalAnswer &) = delete;
+    ModalAnswer &operator=(const ModalAnswer &) = delete;
+    ~ModalAnswer() { delete watcher.data(); }
 };
 
 inline void AnswerNextBox(ModalAnswer *answer, QMessageBox::StandardButton press,
@@ -23,6 +29,8 @@ inline void AnswerNextBox(ModalAnswer *answer, QMessageBox::StandardButton press
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
+    delete answer->watcher.data();
+    answer->watcher = timer;
     QObject::connect(timer, &QTimer::timeout, [timer, answer, press, inspect] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
