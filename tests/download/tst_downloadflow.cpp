@@ -1,0 +1,364 @@
+#include "download/mydownload.h"
+#include "downloadroutes.h"
+#include "modalhelper.h"
+#include "searchroutes.h"
+#include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "services/formatsize.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/tabcontrol.h"
+#include "testsite.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <memory>
+
+class OpenCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// From a search row to a saved datasheet, on the real window against the local site.
+class tst_DownloadFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<TestSite> m_site;
+    std::unique_ptr<SearchRoutes> m_search;
+    std::unique_ptr<DownloadRoutes> m_downloads;
+    std::unique_ptr<frmMain> m_w;
+    QString m_folder;
+    OpenCatcher m_opened;
+
+    QStringList reportLines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < m_w->ListReport->count(); ++i)
+            lines << m_w->ListReport->item(i)->text();
+        return lines;
+    }
+
+    // The report lines without their time of day, from the first one with `label` on.
+    QStringList reportFrom(const QString &label) const
+    {
+        QStringList out;
+        bool on = false;
+        for (const QString &line : reportLines()) {
+            const qsizetype at = line.indexOf(QLatin1String(" "), 0);
+            Q_UNUSED(at);
+            // The label begins with the first " X: " after the time.
+            static const QStringList labels = {" Search: ", " Result: ", " Start: ", " About: ", " Save As: ", " Failed: "};
+            for (const QString &l : labels) {
+                const qsizetype p = line.indexOf(l);
+                if (p >= 0) {
+                    if (l == label)
+                        on = true;
+                    if (on)
+                        out << line.mid(p);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    void serveParts(const QList<SearchRoutes::Part> &parts)
+    {
+        m_search->SetPage(SearchRoutes::PageHtml(parts, m_site->BaseUrl()).toUtf8());
+    }
+
+    void search(const QString &word)
+    {
+        m_w->FEditPart->setText(word);
+        m_w->SearchCommand();
+    }
+
+    // True once the DownLoad list holds `count` rows (each completion adds one).
+    bool waitSaved(int count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_w->ListDownLoad->topLevelItemCount() < count && clock.elapsed() < 15000)
+            QTest::qWait(10);
+        return m_w->ListDownLoad->topLevelItemCount() == count;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
+    }
+
+    void init()
+    {
+        m_data = std::make_unique<QTemporaryDir>();
+        DataPaths::Init(m_data->path());
+        m_folder = QDir(m_data->path()).filePath(QStringLiteral("Datasheets"));
+        QDir().mkpath(m_folder);
+        m_site = std::make_unique<TestSite>();
+        QVERIFY(m_site->Start());
+        m_search = std::make_unique<SearchRoutes>(*m_site);
+        m_downloads = std::make_unique<DownloadRoutes>(*m_site);
+        AppConfig config = m_downloads->Config();
+        config.SearchHostBase = m_site->BaseUrl();
+        config.UpdateServerBase = m_site->BaseUrl();
+        AppConfig::SetCurrent(config);
+        QString error;
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        serveParts({{12, QStringLiteral("LM317"), QStringLiteral("Adjustable regulator")},
+                    {13, QStringLiteral("NE555"), QStringLiteral("Timer")}});
+        m_w = std::make_unique<frmMain>();
+        m_w->SetTerminator([] {});
+        m_w->Load();
+        m_opened.urls.clear();
+    }
+
+    void cleanup() { m_w.reset(); }
+
+    void searchDoubleClickSaves()
+    {
+        search(QStringLiteral("LM3"));
+        QCOMPARE(m_w->ListSearch->topLevelItemCount(), 2);
+        QTreeWidgetItem *row = m_w->ListSearch->topLevelItem(0);
+        QCOMPARE(row->text(0), QStringLiteral("12*"));
+        m_w->ListSearch_DblClick();
+        QCOMPARE(row->text(0), QStringLiteral("12"));
+        QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
+        QVERIFY(waitSaved(1));
+
+        const QString path = QDir(m_folder).filePath(QStringLiteral("LM317.pdf"));
+        QVERIFY(QFile::exists(path));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.contains(QByteArray("LM317.pdf\0</rdf:li\0", 19)));
+        QVERIFY(!bytes.contains(AppConfig::Current().SiteTitlePhrase.toLatin1()));
+        const QString size = FormatFileSize(bytes.size());
+
+        QTreeWidgetItem *file = m_w->ListDownLoad->topLevelItem(0);
+        QCOMPARE(file->text(0), QStringLiteral("*"));
+        QCOMPARE(file->text(1), QStringLiteral("LM317.pdf"));
+        QCOMPARE(file->text(2), size);
+        QCOMPARE(file->text(3), path);
+        QCOMPARE(m_w->ListDownLoad->currentItem(), file);
+
+        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QTreeWidgetItem *record = m_w->ListHistory->topLevelItem(0);
+        QCOMPARE(record->text(1), QStringLiteral("LM317.pdf"));
+        QCOMPARE(record->text(4), row->text(3));
+        QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
+
+        QFile log(DataPaths::HistoryFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray line = log.readAll();
+        const QByteArray expectedTail = "\",\"LM317.pdf\",\"" + size.toUtf8() + "\",\"" + path.toUtf8() + "\",\""
+            + row->text(3).toUtf8() + "\"\r\n";
+        QVERIFY2(line.startsWith('"') && line.endsWith(expectedTail), line.constData());
+        QCOMPARE(line.count('\n'), 1);
+
+        const QStringList lines = reportFrom(QStringLiteral(" Search: "));
+        QCOMPARE(lines, (QStringList{QStringLiteral(" Search: LM3"), QStringLiteral(" Result: 2"),
+                                     QStringLiteral(" Start: LM317.pdf,Adjustable regulator"),
+                                     QStringLiteral(" About: LM317.pdf,12KB"),
+                                     QStringLiteral(" Save As: LM317.pdf,") + size}));
+    }
+
+    void duplicateQuestion_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("No shows the record") << false;
+        QTest::newRow("Yes saves a second copy") << true;
+    }
+    void duplicateQuestion()
+    {
+        QFETCH(bool, again);
+        search(QStringLiteral("LM3"));
+        m_w->ListSearch_DblClick();
+        QVERIFY(waitSaved(1));
+        // A second record in front, so "the record found" is not simply the last one.
+        m_w->AddHistoryRow(QStringLiteral("t"), QStringLiteral("x.pdf"), QStringLiteral("1Byte"), QStringLiteral("/x"),
+                           QStringLiteral("http://other/x.html"));
+
+        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
+        ModalAnswer question;
+        AnswerNextBox(&question, again ? QMessageBox::Yes : QMessageBox::No);
+        m_w->PButtonDownLoad_Click();
+        QVERIFY(question.seen);
+        QCOMPARE(question.text, QStringLiteral("已经下载过！要重新下载吗？"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+        if (!again) {
+            QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageHistory));
+            QCOMPARE(m_w->ListHistory->currentItem(), m_w->ListHistory->topLevelItem(0));
+            for (MyDownLoad *t : m_w->Tasks)
+                QCOMPARE(t->Step(), 0);
+            return;
+        }
+        QVERIFY(waitSaved(2));
+        QCOMPARE(m_w->ListDownLoad->topLevelItem(1)->text(1), QStringLiteral("LM317(1).pdf"));
+        QVERIFY(QFile::exists(QDir(m_folder).filePath(QStringLiteral("LM317(1).pdf"))));
+    }
+
+    void sameRowTwiceBeforeCompletionStartsTwoTasks()
+    {
+        m_downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, {},
+                                                  DownloadRoutes::Slow(64, 20)});
+        search(QStringLiteral("LM3"));
+        ModalAnswer unexpected;
+        AnswerNextBox(&unexpected, QMessageBox::Ok);
+        m_w->PButtonDownLoad_Click();
+        m_w->PButtonDownLoad_Click();
+        QVERIFY(!unexpected.seen);
+        QVERIFY(m_w->Tasks[0]->Step() > 0 && m_w->Tasks[1]->Step() > 0);
+        QVERIFY(waitSaved(2));
+        QStringList names = {m_w->ListDownLoad->topLevelItem(0)->text(1), m_w->ListDownLoad->topLevelItem(1)->text(1)};
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("LM317(1).pdf"), QStringLiteral("LM317.pdf")}));
+    }
+
+    void busyTasksAreSkippedAndTenBusyRefuse()
+    {
+        for (const char *name : {"LM317", "NE555"})
+            m_downloads->Add(QString::fromLatin1(name), {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
+        search(QStringLiteral("LM3"));
+        m_w->PButtonDownLoad_Click();
+        m_w->PButtonDownLoad_Click();
+        QVERIFY(m_w->Tasks[0]->Step() > 0 && m_w->Tasks[1]->Step() > 0);
+        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(1)); // NE555
+        m_w->PButtonDownLoad_Click();
+        QCOMPARE(m_w->Tasks[2]->PageUrl(), m_w->ListSearch->topLevelItem(1)->text(3));
+
+        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
+        for (int i = 3; i < frmMain::TaskCount; ++i)
+            m_w->PButtonDownLoad_Click();
+        for (MyDownLoad *t : m_w->Tasks)
+            QVERIFY(t->Step() > 0);
+        // An eleventh: the message, and a fresh row keeps its mark.
+        search(QStringLiteral("NE5")); // does not disturb the running tasks
+        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
+        ModalAnswer busy;
+        AnswerNextBox(&busy, QMessageBox::Ok);
+        m_w->PButtonDownLoad_Click();
+        QCOMPARE(busy.text, QStringLiteral("已经有10个下载任务了，请稍后下载！"));
+        QCOMPARE(busy.icon, QMessageBox::Information);
+        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
+    }
+
+    void noticesBeforeAnyTask_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder wins over no selection") << false << false << QStringLiteral("没有找到路径: <folder>");
+        QTest::newRow("no selection") << true << false << QStringLiteral("请先选中你要下载的文件！");
+    }
+    void noticesBeforeAnyTask()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(bool, selected);
+        QFETCH(QString, message);
+        search(QStringLiteral("LM3"));
+        if (!selected)
+            m_w->ListSearch->clearSelection();
+        QString folder = m_folder;
+        if (!folderExists) {
+            folder = QDir(m_folder).filePath(QStringLiteral("gone"));
+            m_w->FEditPath->setText(folder);
+        }
+        ModalAnswer notice;
+        AnswerNextBox(&notice, QMessageBox::Ok);
+        m_w->PButtonDownLoad_Click();
+        QCOMPARE(notice.text, message.replace(QStringLiteral("<folder>"), folder));
+        QCOMPARE(notice.icon, QMessageBox::Information);
+        for (MyDownLoad *t : m_w->Tasks)
+            QCOMPARE(t->Step(), 0);
+    }
+
+    void autoDownloadAndAutoOpen()
+    {
+        m_w->ChkAutoDownLoad->setChecked(true);
+        m_w->ChkAutoOpen->setChecked(true);
+        search(QStringLiteral("LM3"));
+        QVERIFY(m_w->PButtonSearch->isEnabled());
+        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12"));
+        QVERIFY(waitSaved(1));
+        const QString path = QDir(m_folder).filePath(QStringLiteral("LM317.pdf"));
+        QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(0), QString());
+    }
+
+    void pagePartReadThenFailureLeavesTwoLines()
+    {
+        m_downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, DownloadRoutes::ErrorStatus(404), {}});
+        search(QStringLiteral("LM3"));
+        m_w->SelectPage(frmMain::PageSearch);
+        m_w->PButtonDownLoad_Click();
+        QSignalSpy failed(m_w->Tasks[0], &MyDownLoad::StateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 15000);
+        const QStringList lines = reportFrom(QStringLiteral(" Start: "));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));
+        QVERIFY2(lines[2].startsWith(QStringLiteral(" Failed: LM317.pdf,")) && lines[2].contains(QStringLiteral("404")),
+                 qPrintable(lines[2]));
+        QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
+        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
+        QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
+        QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    void completionDuringHistoryQuestion()
+    {
+        // A record whose file is gone; double-clicking it asks, and a download completes meanwhile.
+        m_w->AddHistoryRow(QStringLiteral("t"), QStringLiteral("gone.pdf"), QStringLiteral("1Byte"),
+                           QDir(m_folder).filePath(QStringLiteral("gone.pdf")), QStringLiteral("http://x/gone.html"));
+        QTreeWidgetItem *asked = m_w->ListHistory->topLevelItem(0);
+        search(QStringLiteral("LM3"));
+        m_w->PButtonDownLoad_Click();
+        m_w->ListHistory->setCurrentItem(asked);
+
+        bool answered = false;
+        auto *timer = new QTimer(this);
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            // Wait for the completion to land while the question is open, then say Yes.
+            if (!box || m_w->ListHistory->topLevelItemCount() < 2)
+                return;
+            timer->stop();
+            answered = true;
+            box->button(QMessageBox::Yes)->click();
+        });
+        timer->start();
+        m_w->ListHistory_DblClick();
+        QVERIFY(answered);
+        // The asked row went; the new record stayed, in the list and in the file.
+        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QCOMPARE(m_w->ListHistory->topLevelItem(0)->text(1), QStringLiteral("LM317.pdf"));
+        QFile log(DataPaths::HistoryFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        QCOMPARE(bytes.count('\n'), 1);
+        QVERIFY(bytes.contains("\"LM317.pdf\""));
+        delete timer;
+    }
+};
+
+QTEST_MAIN(tst_DownloadFlow)
+#include "tst_downloadflow.moc"
