@@ -13,5 +13,5 @@ add_library(vellumar_win32 STATIC
   ${VELLUMAR_SRC_DIR}/shell/win32/win32_ddeclose.cpp
   ${VELLUMAR_SRC_DIR}/shell/win32/win32_ddeclose.h)
 target_include_directories(vellumar_win32 PUBLIC ${VELLUMAR_SRC_DIR})
-target_compile_definitions(vellumar_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_compile_definitions(vellumar_win32 PUBLIC UNICODE _UNICODE NOMINMAX PRIVATE WIN32_LEAN_AND_MEAN)
 target_link_libraries(vellumar_win32 PUBLIC user32 shell32 ole32 uuid)
