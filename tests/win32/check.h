@@ -4,6 +4,7 @@
 // main() runs every case, or those named on the command line.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <sstream>

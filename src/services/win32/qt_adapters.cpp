@@ -5,6 +5,8 @@
 #include "services/win32/win32_codepage.h"
 #include "services/win32/win32_shellops.h"
 
+#include <QDir>
+
 #include <string_view>
 
 namespace {
@@ -57,5 +59,8 @@ bool ShellOps::DeleteFile(const QString &path, QString *error)
     return removed;
 }
 
-bool ShellOps::StartProgram(const QString &path) { return win32::StartProgram(wide(path)); }
+bool ShellOps::StartProgram(const QString &path)
+{
+    return win32::StartProgram(wide(QDir::toNativeSeparators(path))); // paths from QDir carry "/"
+}
 

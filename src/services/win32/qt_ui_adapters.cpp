@@ -6,9 +6,11 @@
 #include "services/win32/win32_shellops.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -40,4 +42,10 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
     return answer;
 }
 
-bool ShellOpen(const QString &target) { return win32::ShellOpen(ownerWindow(), target.toStdWString()); }
+bool ShellOpen(const QString &target)
+{
+    // Paths built with QDir carry forward slashes; a web address is handed over as it is.
+    static const QRegularExpression localPath(QStringLiteral("^([A-Za-z]:[/\\\\]|[/\\\\]{2})"));
+    const QString shown = localPath.match(target).hasMatch() ? QDir::toNativeSeparators(target) : target;
+    return win32::ShellOpen(ownerWindow(), shown.toStdWString());
+}
