@@ -29,6 +29,14 @@ public:
     qint64 BytesReceived() const;
     qint64 BytesTotal() const;
 
+    // Limits; the defaults suit real use, tests make them small.
+    static constexpr int DefaultTimeoutMs = 30000;        // without a single byte
+    static constexpr qint64 DefaultPageLimit = 8 << 20;   // a part page or PDF host page
+    static constexpr qint64 DefaultFileLimit = qint64(1) << 30; // a PDF
+    void SetTimeout(int ms);
+    void SetPageLimit(qint64 bytes);
+    void SetFileLimit(qint64 bytes);
+
 signals:
     void StateChanged(int code);
     void ProgressChanged(qint64 received, qint64 total);

@@ -28,7 +28,8 @@ bool DeleteFile(const QString &path, QString *error)
             *error = QStringLiteral("File not found: %1").arg(path);
         return false;
     }
-    if (!info.isWritable()) {
+    // No owner write bit is the read-only attribute here; root may write it, but must not delete it.
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
         if (error)
             *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
         return false;

@@ -33,24 +33,23 @@ bool CloseServer::IsListening() const { return m_server && m_server->isListening
 bool CloseServer::Listen(const QString &name)
 {
     delete m_server;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(name)) {
-        // Either a copy of the program is running (it answers), or a crash left the socket.
+    m_server = nullptr;
+    // Probe first: a listen with access options would silently take over a live server's name.
+    {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500)) {
-            probe.disconnectFromServer();
-            delete m_server;
-            m_server = nullptr;
-            return false;
+            probe.abort();
+            return false; // another running copy keeps the name
         }
-        QLocalServer::removeServer(name);
-        if (!m_server->listen(name)) {
-            delete m_server;
-            m_server = nullptr;
-            return false;
-        }
+    }
+    QLocalServer::removeServer(name); // what a crashed run left behind
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &CloseServer::onNewConnection);
     return true;
@@ -83,6 +82,7 @@ void CloseServer::onReadyRead(QLocalSocket *socket)
 void CloseServer::onDisconnected(QLocalSocket *socket)
 {
     socket->deleteLater();
+    emit conversationEnded();
     if (m_closeRequested)
         emit endRequested();
 }

@@ -26,6 +26,7 @@ public:
     bool IsListening() const;
 
 signals:
+    void conversationEnded();
     void endRequested();
 
 private:

@@ -45,6 +45,11 @@ void TestSite::RouteStatic(const QString &path, const QByteArray &body, const QB
     });
 }
 
+void TestSite::RoutePrefix(const QString &prefix, Handler handler)
+{
+    m_prefixRoutes.insert(prefix, std::move(handler));
+}
+
 int TestSite::RequestCount(const QString &path) const
 {
     int n = 0;
@@ -96,8 +101,18 @@ void TestSite::onReadyRead(QTcpSocket *socket)
 void TestSite::answer(QTcpSocket *socket, const Request &request)
 {
     Reply reply;
+    const Handler *byPrefix = nullptr;
+    qsizetype longest = -1;
+    for (auto it = m_prefixRoutes.cbegin(); it != m_prefixRoutes.cend(); ++it) {
+        if (request.path.startsWith(it.key()) && it.key().size() > longest) {
+            longest = it.key().size();
+            byPrefix = &it.value();
+        }
+    }
     if (const auto it = m_routes.constFind(request.path); it != m_routes.constEnd())
         reply = it.value()(request);
+    else if (byPrefix)
+        reply = (*byPrefix)(request);
     else if (const auto any = m_routes.constFind(QStringLiteral("*")); any != m_routes.constEnd())
         reply = any.value()(request);
     else {

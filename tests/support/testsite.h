@@ -50,6 +50,8 @@ public:
     // Exact path match ("/view.jsp"); a route for "*" answers everything else.
     void Route(const QString &path, Handler handler);
     void RouteStatic(const QString &path, const QByteArray &body, const QByteArray &contentType = "text/html");
+    // Every path that starts with `prefix` and has no exact route; the longest prefix wins.
+    void RoutePrefix(const QString &prefix, Handler handler);
 
     const QList<Request> &Requests() const { return m_requests; }
     int RequestCount(const QString &path) const;
@@ -66,6 +68,7 @@ private:
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_routes;
+    QHash<QString, Handler> m_prefixRoutes;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

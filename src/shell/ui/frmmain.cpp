@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "download/mydownload.h"
+#include "download/ui/downloadprogress.h"
 #include "linklabel.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
@@ -68,14 +69,21 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setFont(small);
 
     buildControls();
+    Progress = new DownloadProgress(this);
+    Progress->setGeometry(304, 388, 125, 16); // the free corner right of the link labels
     // Ten idle tasks, indices 0 to 9; their events reach the window with their index.
     for (int i = 0; i < TaskCount; ++i) {
         Tasks[i] = new MyDownLoad(this);
-        connect(Tasks[i], &MyDownLoad::StateChanged, this, [this, i](int state) { MyDownLoad_StateChanged(i, state); });
+        connect(Tasks[i], &MyDownLoad::StateChanged, this, [this, i](int state) {
+            MyDownLoad_StateChanged(i, state);
+            Progress->Refresh(Tasks);
+        });
+        connect(Tasks[i], &MyDownLoad::ProgressChanged, this, [this] { Progress->Refresh(Tasks); });
     }
     buildLists();
     connectHandlers();
     SetMsgBoxOwner(this);
+    UpdaterPath = DataPaths::UpdaterProgram();
 }
 
 frmMain::~frmMain() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <array>
@@ -13,6 +14,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class CloseServer;
+class DownloadProgress;
 class LinkLabel;
 class MyDownLoad;
 class TabControl;
@@ -65,6 +67,7 @@ public:
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
     std::array<MyDownLoad *, TaskCount> Tasks{};
+    DownloadProgress *Progress; // bottom right, only while downloads run
 
     bool AnnounceUpToDate = false;
     CloseServer *Dde = nullptr;
@@ -78,11 +81,14 @@ public:
     // --- download dispatcher and completion (frmmain_download.cpp)
     void PButtonDownLoad_Click();
     void MyDownLoad_StateChanged(int index, int state);
+    QTreeWidgetItem *SelectedSearchRow() const;
+    QTreeWidgetItem *FindHistoryRow(const QString &link) const;
 
     // --- history (frmmain_history.cpp)
     void LoadHistory();
-    void AppendHistory(const QString &time, const QString &name, const QString &size, const QString &path,
-                       const QString &url);
+    // Appends one record to History.log; on failure returns false with the reason in `error`.
+    bool AppendHistory(const QString &time, const QString &name, const QString &size, const QString &path,
+                       const QString &url, QString *error = nullptr);
     void ListHistory_DblClick();
     void ListHistory_ColumnClick(int column);
 
@@ -94,16 +100,30 @@ public:
     void PButtonPath_Click();
     QString CDialogFolder; // the folder chooser's current folder
 
+    // --- rows of the two lists for the completion handling, the folder chooser, the history
+    //     list's sort state (frmmain_history.cpp, frmmain_files.cpp)
+    // Adds an unread ("*") row at the end of ListDownLoad and selects it.
+    QTreeWidgetItem *AddDownLoadRow(const QString &name, const QString &size, const QString &path);
+    // Adds a row at the end of ListHistory (also while it is sorted) and selects it.
+    QTreeWidgetItem *AddHistoryRow(const QString &time, const QString &name, const QString &size,
+                                   const QString &path, const QString &url);
+    // Asks for a folder, starting at `startFolder`; empty when cancelled. Tests replace it.
+    std::function<QString(const QString &startFolder)> ChooseFolder;
+    int ListHistorySortKey = 0;   // sort column
+    int ListHistorySortOrder = 0; // 0 ascending, 1 descending
+
     // --- update check and maker links (frmmain_update.cpp)
     void UpdateCheck();
     void LabQQ_Click();
     void LblCompany_Click();
+    QString UpdaterPath; // Update.exe in the program folder
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void onFileSaved(const QString &name, const QString &path, const QString &pageUrl);
     void buildControls();
     void buildLists();
     void connectHandlers();
@@ -111,4 +131,8 @@ private:
 
     bool m_ended = false;
     std::function<void()> m_terminator;
+
+    // --- downloaded-files list (frmmain_files.cpp)
+    void askDeleteDownLoadRow(const QPersistentModelIndex &row);
+    QList<QPersistentModelIndex> m_downLoadRowsAsked; // rows whose deletion question is open
 };

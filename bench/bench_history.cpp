@@ -1,0 +1,78 @@
+// Loading a history of 100,000 records: the file's parse alone, and the start-up step that
+// fills the real history list.
+#include "history/historyfile.h"
+#include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "shell/ui/frmmain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int kRecords = 100000;
+
+QByteArray historyBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < kRecords; ++i) {
+        const QString name = QStringLiteral("PART%1.pdf").arg(i);
+        bytes += HistoryLine({QStringLiteral("2011-8-17 15:%1:%2").arg(i / 60 % 60).arg(i % 60), name,
+                              QStringLiteral("210.55KB"), QStringLiteral("/home/user/Datasheets/") + name,
+                              QStringLiteral("http://127.0.0.1/part/%1.html").arg(i)});
+    }
+    return bytes;
+}
+
+void BM_ParseHistory(benchmark::State &state)
+{
+    const QByteArray bytes = historyBytes();
+    for (auto _ : state) {
+        auto records = ParseHistory(bytes);
+        benchmark::DoNotOptimize(records.data());
+        if (records.size() != kRecords)
+            state.SkipWithError("records lost");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ParseHistory)->Unit(benchmark::kMillisecond);
+
+void BM_LoadHistoryIntoList(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    DataPaths::Init(dir.path());
+    {
+        QFile file(DataPaths::HistoryFile());
+        if (!file.open(QIODevice::WriteOnly) || file.write(historyBytes()) < 0) {
+            state.SkipWithError("cannot write the history file");
+            return;
+        }
+    }
+    frmMain window;
+    window.show();
+    for (auto _ : state) {
+        window.LoadHistory();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (window.ListHistory->topLevelItemCount() != kRecords)
+            state.SkipWithError("rows lost");
+        window.ListHistory->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadHistoryIntoList)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "filenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace FileNames {
+namespace {
+bool forbidden(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7f || u == u'\\' || u == u'/' || u == u':' || u == u'*' || u == u'?'
+        || u == u'"' || u == u'<' || u == u'>' || u == u'|';
+}
+
+// A generous bound so a folder flooded with numbered copies ends in an error, not a long loop.
+constexpr int MaxCandidates = 100000;
+} // namespace
+
+std::optional<QString> DerivedPdfName(const QString &pageUrl)
+{
+    const QString segment = pageUrl.mid(pageUrl.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = segment.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return std::nullopt;
+    QString base = segment.left(dot);
+    for (QChar &c : base)
+        if (forbidden(c))
+            c = QLatin1Char('_');
+    return base + QStringLiteral(".pdf");
+}
+
+QString NumberedName(const QString &name, int n)
+{
+    if (n == 0)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString head = dot < 0 ? name : name.left(dot);
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    return head + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext;
+}
+
+QString JoinPath(const QString &folder, const QString &name) { return folder + QDir::separator() + name; }
+
+MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return MoveResult::Moved;
+    if (errno == EEXIST)
+        return MoveResult::TargetExists;
+    // Some file systems cannot do it atomically: fall back to a hard link, which also refuses
+    // to replace.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return MoveResult::Failed;
+    }
+#endif
+    if (::link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST)
+        return MoveResult::TargetExists;
+    if (errno != EPERM && errno != EOPNOTSUPP) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return MoveResult::Failed;
+    }
+#endif
+    // Last resort (no hard links, or not Unix): QFile::rename refuses an existing target; the gap
+    // between its check and the move is the only window left.
+    if (QFileInfo::exists(to))
+        return MoveResult::TargetExists;
+    QFile file(from);
+    if (file.rename(to))
+        return MoveResult::Moved;
+    if (QFileInfo::exists(to))
+        return MoveResult::TargetExists;
+    if (error)
+        *error = file.errorString();
+    return MoveResult::Failed;
+}
+
+std::optional<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name,
+                                      QString *error)
+{
+    for (int n = 0; n < MaxCandidates; ++n) {
+        const QString candidate = NumberedName(name, n);
+        QString why;
+        switch (RenameNoReplace(source, JoinPath(folder, candidate), &why)) {
+        case MoveResult::Moved:
+            return candidate;
+        case MoveResult::TargetExists:
+            continue;
+        case MoveResult::Failed:
+            if (error)
+                *error = why;
+            return std::nullopt;
+        }
+    }
+    if (error)
+        *error = QStringLiteral("no free file name");
+    return std::nullopt;
+}
+
+} // namespace FileNames

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+#include <optional>
+
+// Names of saved datasheets: the name derived from a part page's address, the numbered
+// candidates when it is taken, and moving a finished file onto the first free candidate.
+namespace FileNames {
+
+// The text after the last "/" of the address, cut before its first ".", followed by ".pdf";
+// characters a file name cannot hold become "_". Nothing when that text holds no ".".
+std::optional<QString> DerivedPdfName(const QString &pageUrl);
+
+// Candidate n for `name`: n = 0 is the name itself, otherwise "(n)" goes before the last ".".
+QString NumberedName(const QString &name, int n);
+
+// Renames `from` to `to` only when `to` does not exist; never replaces a file, even one that
+// another program creates at the same moment.
+enum class MoveResult { Moved, TargetExists, Failed };
+MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error);
+
+// Moves `source` into `folder` under the first free candidate of `name`. Returns the name used,
+// or nothing with `error` set (the source then stays where it was).
+std::optional<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name,
+                                      QString *error);
+
+// Folder text and name joined the way every saved path is built (the folder is used unchanged).
+QString JoinPath(const QString &folder, const QString &name);
+
+} // namespace FileNames

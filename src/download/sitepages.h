@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+#include <optional>
+
+// Readers of the two pages a download walks through, with fixed markers and exact,
+// case-sensitive search. Each says which marker it missed.
+namespace SitePages {
+
+struct PartPage {
+    QString HostPageUrl; // "http://" + the text from the PDF host marker up to the next double quote
+    QString FileSize;    // the stated size, every blank removed
+};
+
+// The part page: the first `hostMarker` starts the link to the PDF host page; the size follows
+// the first "File Size" after the link, between `">` and the next "<".
+std::optional<PartPage> ReadPartPage(const QString &page, const QString &hostMarker, QString *reason);
+
+// The PDF host page: the PDF's address is `pdfHostBase` + the text after the first double quote
+// that is followed by "/data", up to the next double quote.
+std::optional<QString> ReadPdfLink(const QString &page, const QString &pdfHostBase, QString *reason);
+
+// Bytes that a stated size such as "210.55KB", "1.2 MB" or "512Byte" stands for; -1 when it is
+// not one of those forms.
+qint64 StatedSizeBytes(const QString &size);
+
+} // namespace SitePages

@@ -1,0 +1,170 @@
+#include "historyfile.h"
+
+#include "services/codepage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringView>
+
+#include <optional>
+
+namespace {
+QString storable(QString field)
+{
+    field.replace(QLatin1Char('"'), QLatin1Char('\''));
+    field.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    field.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return field;
+}
+
+QString lineText(const HistoryRecord &r)
+{
+    const QLatin1String q("\""), sep("\",\"");
+    return q + storable(r.Time) + sep + storable(r.Name) + sep + storable(r.Size) + sep + storable(r.Path) + sep
+        + storable(r.Url) + q + QLatin1String("\r\n");
+}
+
+bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// Reads the five fields of one line (without its line end); nullopt for a damaged line.
+// A field is quoted (up to the next quote) or plain (up to the next comma, trimmed).
+std::optional<HistoryRecord> parseLine(QStringView line)
+{
+    QString fields[5];
+    qsizetype pos = 0;
+    const qsizetype size = line.size();
+    for (int i = 0; i < 5; ++i) {
+        while (pos < size && isSpace(line[pos]))
+            ++pos;
+        if (pos < size && line[pos] == QLatin1Char('"')) {
+            const qsizetype close = line.indexOf(QLatin1Char('"'), pos + 1);
+            if (close < 0)
+                return std::nullopt; // cut short
+            fields[i] = line.mid(pos + 1, close - pos - 1).toString();
+            pos = close + 1;
+            while (pos < size && isSpace(line[pos]))
+                ++pos;
+        } else {
+            qsizetype end = line.indexOf(QLatin1Char(','), pos);
+            if (end < 0)
+                end = size;
+            const QStringView plain = line.mid(pos, end - pos).trimmed();
+            if (plain.contains(QLatin1Char('"')))
+                return std::nullopt; // a stray quote
+            fields[i] = plain.toString();
+            pos = end;
+        }
+        if (i < 4) {
+            if (pos >= size || line[pos] != QLatin1Char(','))
+                return std::nullopt; // too few fields, or text after a closing quote
+            ++pos;
+        } else if (pos != size) {
+            return std::nullopt; // more than five fields, or trailing text
+        }
+    }
+    return HistoryRecord{fields[0], fields[1], fields[2], fields[3], fields[4]};
+}
+
+// A file its owner marked read-only is left alone, also by accounts that could write it anyway.
+bool refuseReadOnly(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || (info.permissions() & QFileDevice::WriteOwner))
+        return false;
+    if (error)
+        *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
+    return true;
+}
+
+bool isBlank(QStringView line)
+{
+    for (QChar c : line)
+        if (!isSpace(c))
+            return false;
+    return true;
+}
+} // namespace
+
+QByteArray HistoryLine(const HistoryRecord &record) { return CodePage::Encode(lineText(record)); }
+
+std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes)
+{
+    std::vector<HistoryRecord> records;
+    const QString text = CodePage::Decode(bytes);
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n'))
+            ++end;
+        const QStringView line = all.mid(start, end - start);
+        if (!isBlank(line)) {
+            if (auto record = parseLine(line))
+                records.push_back(std::move(*record));
+        }
+        start = end + 1; // CR LF leaves an empty line between, which is blank
+    }
+    return records;
+}
+
+bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
+{
+    records->clear();
+    if (!QFileInfo(path).isFile())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+        return false;
+    }
+    *records = ParseHistory(bytes);
+    return true;
+}
+
+bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error)
+{
+    if (refuseReadOnly(path, error))
+        return false;
+    QByteArray bytes = HistoryLine(record);
+    {
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly) && probe.size() > 0 && probe.seek(probe.size() - 1)) {
+            char last = 0;
+            if (probe.getChar(&last) && last != '\n' && last != '\r')
+                bytes.prepend("\r\n");
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error)
+{
+    if (refuseReadOnly(path, error))
+        return false;
+    QString text;
+    for (const HistoryRecord &record : records)
+        text += lineText(record);
+    const QByteArray bytes = CodePage::Encode(text);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+        return false;
+    }
+    return true;
+}

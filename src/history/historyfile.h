@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// History.log: one line per saved datasheet, five quoted fields separated by commas, CR LF,
+// in the program's code page, no header and no escaping:
+//   "2011-8-17 15:04:05","LM358.pdf","210.55KB","D:\Datasheet\LM358.pdf","U1"
+struct HistoryRecord {
+    QString Time;
+    QString Name;
+    QString Size;
+    QString Path;
+    QString Url;
+
+    bool operator==(const HistoryRecord &) const = default;
+};
+
+// One record line, CR LF included. A double quote or a line break cannot be stored in a field
+// (it would end the field or the record early), so each becomes an apostrophe or a space; the
+// line then always reads back as one whole record.
+QByteArray HistoryLine(const HistoryRecord &record);
+
+// Every complete record of a file's bytes, in file order. Damaged lines (fewer or more than
+// five fields, an unclosed quote, text after a closing quote) and blank lines are skipped.
+std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes);
+
+// A missing file gives no records and no error. A file that cannot be read gives no records,
+// false and the reason in `error`.
+bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error);
+
+// Opens for appending (creating the file), writes the one record, closes. When the file does
+// not end with a line end (a write cut short), the record starts on a fresh line so that it
+// stays readable. A file whose owner write permission is off counts as read-only and fails.
+bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error);
+
+// Replaces the whole file with these records in this order. Goes through a temporary file, so
+// a crash, a full disk or a read-only file (as above) leave the previous history whole.
+bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error);

@@ -1,0 +1,20 @@
+#pragma once
+#include "services/ui/msgboxex.h"
+
+#include <QString>
+
+#include <exception>
+
+// The list-row actions show any error's description with the stop icon and end there;
+// nothing done before the error is undone.
+template <typename Action>
+void RunRowAction(Action &&action)
+{
+    try {
+        action();
+    } catch (const std::exception &e) {
+        MsgBoxEx(QString::fromLocal8Bit(e.what()), 16);
+    } catch (...) {
+        MsgBoxEx(QStringLiteral("Unexpected error"), 16);
+    }
+}

@@ -1,0 +1,112 @@
+#include "download/filenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class tst_FileNames : public QObject {
+    Q_OBJECT
+private slots:
+    void derivedName_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name"); // empty: no name can be derived
+        QTest::newRow("html page") << "http://site.example/datasheet/LM317.html" << "LM317.pdf";
+        QTest::newRow("cut at first dot") << "http://site.example/abc.def.html" << "abc.pdf";
+        QTest::newRow("segment starts with dot") << "http://site.example/d/.html" << ".pdf";
+        QTest::newRow("no slash at all") << "LM317.html" << "LM317.pdf";
+        QTest::newRow("trailing slash") << "http://site.example/datasheet/" << "";
+        QTest::newRow("no dot in last segment") << "http://site.example.com/datasheet/LM317" << "";
+        QTest::newRow("query after the dot") << "http://site.example/part.jsp?id=3" << "part.pdf";
+        QTest::newRow("query before the dot") << "http://site.example/view?id=1.2" << "view_id=1.pdf";
+        QTest::newRow("reserved characters") << "http://s/a:b*c?d\"e<f>g|h\\i.html" << "a_b_c_d_e_f_g_h_i.pdf";
+        QTest::newRow("control characters") << QStringLiteral("http://s/a\tb\x01" "c\x7f" "d.html") << "a_b_c_d.pdf";
+        QTest::newRow("non-ASCII kept") << QStringLiteral("http://s/\u7535\u6e90.html") << QStringLiteral("\u7535\u6e90.pdf");
+    }
+    void derivedName()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        const auto got = FileNames::DerivedPdfName(url);
+        QCOMPARE(got.value_or(QString()), name);
+        if (got) // always a plain name, so the path stays directly inside the save folder
+            QVERIFY(!got->contains(QLatin1Char('/')) && !got->contains(QLatin1Char('\\')));
+    }
+
+    void numberedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("candidate");
+        QTest::newRow("first is the name") << "LM317.pdf" << 0 << "LM317.pdf";
+        QTest::newRow("one") << "LM317.pdf" << 1 << "LM317(1).pdf";
+        QTest::newRow("no leading zeros") << "LM317.pdf" << 12 << "LM317(12).pdf";
+        QTest::newRow("bare extension") << ".pdf" << 1 << "(1).pdf";
+        QTest::newRow("no extension") << "abc" << 2 << "abc(2)";
+    }
+    void numberedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, n);
+        QFETCH(QString, candidate);
+        QCOMPARE(FileNames::NumberedName(name, n), candidate);
+    }
+
+    void movesToFirstFreeNameWithoutTouchingOthers()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("LM317.pdf"), "first");
+        put(dir.filePath("LM317(1).pdf"), "second");
+        QDir().mkdir(dir.filePath("LM317(2).pdf")); // a folder takes a name too
+        put(dir.filePath(".part"), "new");
+        QString error;
+        const auto name = FileNames::MoveToFreeName(dir.filePath(".part"), dir.path(), "LM317.pdf", &error);
+        QCOMPARE(name.value_or(error), QStringLiteral("LM317(3).pdf"));
+        QCOMPARE(read(dir.filePath("LM317(3).pdf")), QByteArray("new"));
+        QCOMPARE(read(dir.filePath("LM317.pdf")), QByteArray("first"));
+        QCOMPARE(read(dir.filePath("LM317(1).pdf")), QByteArray("second"));
+        QVERIFY(!QFile::exists(dir.filePath(".part")));
+    }
+
+    void renameNeverReplaces()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("a"), "a");
+        put(dir.filePath("b"), "b");
+        QString error;
+        QCOMPARE(FileNames::RenameNoReplace(dir.filePath("a"), dir.filePath("b"), &error),
+                 FileNames::MoveResult::TargetExists);
+        QCOMPARE(read(dir.filePath("a")), QByteArray("a"));
+        QCOMPARE(read(dir.filePath("b")), QByteArray("b"));
+    }
+
+    void failedMoveKeepsTheSource()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath(".part"), "x");
+        QString error;
+        const auto name = FileNames::MoveToFreeName(dir.filePath(".part"), dir.filePath("gone"), "A.pdf", &error);
+        QVERIFY(!name);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(read(dir.filePath(".part")), QByteArray("x"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FileNames)
+#include "tst_filenames.moc"

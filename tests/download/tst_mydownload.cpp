@@ -1,0 +1,362 @@
+#include "download/mydownload.h"
+#include "download/titlerewrite.h"
+#include "downloadroutes.h"
+#include "testsite.h"
+
+#include "services/appconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+// What the owner sees: each event with the Step the task shows at that moment.
+struct Watch {
+    QList<int> codes;
+    QList<int> steps;
+    QList<QPair<qint64, qint64>> progress;
+
+    explicit Watch(MyDownLoad &task)
+    {
+        QObject::connect(&task, &MyDownLoad::StateChanged, &task, [this, &task](int code) {
+            codes << code;
+            steps << task.Step();
+        });
+        QObject::connect(&task, &MyDownLoad::ProgressChanged, &task,
+                         [this](qint64 received, qint64 total) { progress.append({received, total}); });
+    }
+    bool done() const { return !codes.isEmpty() && (codes.last() == 20 || codes.last() == 11); }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray rewritten(QByteArray pdf, const QString &name)
+{
+    TitleRewriter(AppConfig::Defaults().SiteTitlePhrase.toLatin1(), TitleRewriter::ReplacementFor(name)).RewriteBuffer(pdf);
+    return pdf;
+}
+} // namespace
+
+class tst_MyDownLoad : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSite> m_site;
+    std::unique_ptr<DownloadRoutes> m_routes;
+
+    QString folder() const { return m_dir->path(); }
+    QStringList entries() const
+    {
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+    }
+    QByteArray pdf() const { return DownloadRoutes::SmallPdf(AppConfig::Current().SiteTitlePhrase); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_site = std::make_unique<TestSite>();
+        QVERIFY(m_site->Start());
+        m_routes = std::make_unique<DownloadRoutes>(*m_site);
+        AppConfig::SetCurrent(m_routes->Config());
+    }
+    void cleanup()
+    {
+        m_routes.reset();
+        m_site.reset();
+        m_dir.reset();
+    }
+
+    void newTaskIsIdle()
+    {
+        MyDownLoad task;
+        QCOMPARE(task.Step(), 0);
+        QCOMPARE(task.URL(), QString());
+        for (const QString &value : {task.PageUrl(), task.FileName(), task.FilePath(), task.FileSize()})
+            QCOMPARE(value, QStringLiteral("0"));
+    }
+
+    void wholePathSavesRewrittenPdf()
+    {
+        MyDownLoad task;
+        Watch watch(task);
+        QList<int> stepWhenServerSaw;
+        connect(m_site.get(), &TestSite::requestReceived, &task, [&](const QString &) { stepWhenServerSaw << task.Step(); });
+
+        const QString page = m_routes->PartPageUrl("LM317");
+        QVERIFY(task.DownLoad(page, folder()));
+        QCOMPARE(task.Step(), 1);
+        QCOMPARE(task.PageUrl(), page);
+        QCOMPARE(task.FileName(), QStringLiteral("LM317.pdf"));
+        QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317.pdf");
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+
+        QCOMPARE(watch.codes, (QList<int>{19, 20}));
+        QCOMPARE(watch.steps, (QList<int>{1, 0})); // 19 while still 1, 20 when already idle
+        QCOMPARE(stepWhenServerSaw, (QList<int>{1, 2, 3}));
+        QCOMPARE(task.FileSize(), QStringLiteral("12KB"));
+        QCOMPARE(task.FileName(), QStringLiteral("LM317.pdf"));
+        QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317.pdf");
+        QCOMPARE(task.FailureReason(), QString());
+        QCOMPARE(entries(), QStringList{"LM317.pdf"}); // no hidden part file left
+        const QByteArray saved = readFile(task.FilePath());
+        QCOMPARE(saved, rewritten(pdf(), "LM317.pdf"));
+        QVERIFY(saved != pdf());
+        QCOMPARE(task.URL(), m_site->BaseUrl() + m_routes->PdfPath("LM317"));
+        QCOMPARE(task.BytesReceived(), qint64(saved.size()));
+        QCOMPARE(watch.progress.first().second, qint64(saved.size())); // from Content-Length
+        QCOMPARE(watch.progress.last(), qMakePair(qint64(saved.size()), qint64(saved.size())));
+
+        // The order and the referer as the server saw them.
+        const QList<TestSite::Request> &requests = m_site->Requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests[0].path, m_routes->PartPagePath("LM317"));
+        QCOMPARE(requests[1].path, m_routes->HostPagePath("LM317"));
+        QCOMPARE(requests[2].path, m_routes->PdfPath("LM317"));
+        QVERIFY(!requests[0].headers.contains("referer"));
+        QCOMPARE(requests[1].headers.value("referer"), page.toLatin1());
+        QVERIFY(!requests[2].headers.contains("referer"));
+
+        // Idle again: the same task takes the next job.
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM337"), folder()));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.codes.size(), 4, 10000);
+        QCOMPARE(watch.codes.last(), 20);
+    }
+
+    void derivedNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name"); // empty: refused
+        QTest::newRow("LM317.html") << "/datasheet/LM317.html" << "LM317.pdf";
+        QTest::newRow("abc.def.html") << "/datasheet/abc.def.html" << "abc.pdf";
+        QTest::newRow("segment starting with a dot") << "/datasheet/.html" << ".pdf";
+        QTest::newRow("colon in the name") << "/datasheet/A:B.html" << "A_B.pdf";
+        QTest::newRow("trailing slash") << "/datasheet/" << "";
+        QTest::newRow("no dot") << "/datasheet/LM317" << "";
+    }
+    void derivedNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        MyDownLoad task;
+        Watch watch(task);
+        const bool started = task.DownLoad(m_site->BaseUrl() + path, folder());
+        QCOMPARE(started, !name.isEmpty());
+        if (!started) {
+            QCOMPARE(task.Step(), 0);
+            QVERIFY(m_site->Requests().isEmpty());
+            return;
+        }
+        QCOMPARE(task.FileName(), name);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(entries(), QStringList{name});
+    }
+
+    void unstartableAddressIsRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("not http") << "ftp://127.0.0.1/datasheet/LM317.html";
+        QTest::newRow("no host") << "http:///datasheet/LM317.html";
+        QTest::newRow("plain name") << "LM317.html";
+    }
+    void unstartableAddressIsRefused()
+    {
+        QFETCH(QString, url);
+        MyDownLoad task;
+        QVERIFY(!task.DownLoad(url, folder()));
+        QCOMPARE(task.Step(), 0);
+        QCOMPARE(task.PageUrl(), url);
+        QCOMPARE(task.FileName(), QStringLiteral("LM317.pdf"));
+        QVERIFY(!task.FailureReason().isEmpty());
+    }
+
+    void refusedWhileBusy()
+    {
+        m_routes->Add("SLOW", {.PartPage = DownloadRoutes::NeverAnswer()});
+        MyDownLoad task;
+        const QString page = m_routes->PartPageUrl("SLOW");
+        QVERIFY(task.DownLoad(page, folder()));
+        QVERIFY(!task.DownLoad(m_routes->PartPageUrl("LM317"), m_dir->filePath("other")));
+        QCOMPARE(task.Step(), 1);
+        QCOMPARE(task.PageUrl(), page);
+        QCOMPARE(task.FileName(), QStringLiteral("SLOW.pdf"));
+        QCOMPARE(task.FilePath(), folder() + QDir::separator() + "SLOW.pdf");
+    }
+
+    void takenNamesGetNumbered()
+    {
+        QFile(m_dir->filePath("LM317.pdf")).open(QIODevice::WriteOnly);
+        QFile one(m_dir->filePath("LM317(1).pdf"));
+        one.open(QIODevice::WriteOnly);
+        one.write("older");
+        one.close();
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(task.FileName(), QStringLiteral("LM317(2).pdf"));
+        QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317(2).pdf");
+        // The name written into the PDF is the derived one.
+        QCOMPARE(readFile(task.FilePath()), rewritten(pdf(), "LM317.pdf"));
+        QCOMPARE(readFile(m_dir->filePath("LM317(1).pdf")), QByteArray("older"));
+        QCOMPARE(readFile(m_dir->filePath("LM317.pdf")), QByteArray());
+    }
+
+    void twoTasksSavingOneNameGetTwo()
+    {
+        MyDownLoad a, b;
+        Watch wa(a), wb(b);
+        QVERIFY(a.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QVERIFY(b.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(wa.done() && wb.done(), 10000);
+        QCOMPARE(wa.codes.last(), 20);
+        QCOMPARE(wb.codes.last(), 20);
+        QStringList names{a.FileName(), b.FileName()};
+        names.sort();
+        QCOMPARE(names, (QStringList{"LM317(1).pdf", "LM317.pdf"}));
+        QCOMPARE(entries(), names);
+        QCOMPARE(readFile(a.FilePath()), readFile(b.FilePath()));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("stage"); // part, host or pdf
+        QTest::addColumn<DownloadRoutes::Tweak>("tweak");
+        QTest::addColumn<QString>("reason");
+        using R = DownloadRoutes;
+        const QByteArray pdf = R::SmallPdf(AppConfig::Defaults().SiteTitlePhrase);
+        QTest::newRow("part page 404") << "part" << R::ErrorStatus(404) << "HTTP 404";
+        QTest::newRow("host page 500") << "host" << R::ErrorStatus(500) << "HTTP 500";
+        QTest::newRow("PDF 404") << "pdf" << R::ErrorStatus(404) << "HTTP 404";
+        QTest::newRow("part page without the host marker")
+            << "part" << R::Body("<html>File Size\">1 KB</td></html>") << "no PDF link on the part page";
+        QTest::newRow("part page without a size")
+            << "part" << R::Body(R::PartPageHtml("http://127.0.0.1/pdfpage/X", "1").replace("File Size", "Size"))
+            << "no file size on the part page";
+        QTest::newRow("host page without the data link")
+            << "host" << R::Body("<a href=\"/other/x.pdf\">") << "no PDF file link on the PDF host page";
+        QTest::newRow("part page never answers") << "part" << R::NeverAnswer() << "timed out";
+        QTest::newRow("PDF never answers") << "pdf" << R::NeverAnswer() << "timed out";
+        QTest::newRow("PDF stalls mid-body")
+            << "pdf" << R::Both(R::Slow(100, 60000), R::NoContentLength()) << "timed out";
+        QTest::newRow("PDF connection cut") << "pdf" << R::DropAfter(300) << "connection lost";
+        QTest::newRow("PDF cut short without a length")
+            << "pdf" << R::Both(R::Body(pdf.left(pdf.size() - 200)), R::NoContentLength()) << "PDF cut short";
+        QTest::newRow("PDF is an HTML page") << "pdf" << R::Body("<html><body>Sorry</body></html>") << "not a PDF";
+        QTest::newRow("PDF of zero bytes") << "pdf" << R::Body(QByteArray()) << "not a PDF";
+        QTest::newRow("page too large") << "part" << R::Body(QByteArray(70000, 'x')) << "page too large";
+        QTest::newRow("PDF too large") << "pdf" << R::Body(pdf + QByteArray(70000, ' ')) << "file too large";
+        QTest::newRow("PDF too large, no length")
+            << "pdf" << R::Both(R::Body(pdf + QByteArray(70000, ' ')), R::NoContentLength()) << "file too large";
+    }
+    void failures()
+    {
+        QFETCH(QString, stage);
+        QFETCH(DownloadRoutes::Tweak, tweak);
+        QFETCH(QString, reason);
+        DownloadRoutes::Part part;
+        (stage == "part" ? part.PartPage : stage == "host" ? part.HostPage : part.PdfFile) = tweak;
+        m_routes->Add("X", part);
+
+        MyDownLoad task;
+        task.SetTimeout(300);
+        task.SetPageLimit(65536);
+        task.SetFileLimit(65536);
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("X"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{11} : QList<int>{19, 11}));
+        QCOMPARE(watch.steps.last(), 0);
+        QCOMPARE(task.Step(), 0);
+        QCOMPARE(task.FailureReason(), reason);
+        QCOMPARE(entries(), QStringList());
+    }
+
+    void refusedConnectionFails()
+    {
+        quint16 port;
+        {
+            TestSite closed;
+            QVERIFY(closed.Start());
+            port = closed.Port();
+        }
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(QStringLiteral("http://127.0.0.1:%1/datasheet/LM317.html").arg(port), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes, QList<int>{11});
+        QCOMPARE(task.FailureReason(), QStringLiteral("connection refused"));
+    }
+
+    void slowButSteadyIsNoTimeout()
+    {
+        m_routes->Add("LM317", {.StatedSize = "2 KB", .PdfFile = DownloadRoutes::Both(DownloadRoutes::Slow(200, 80),
+                                                                                    DownloadRoutes::NoContentLength())});
+        MyDownLoad task;
+        task.SetTimeout(300); // shorter than the whole body, longer than any gap
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
+        QCOMPARE(watch.codes.last(), 20);
+        // Without a length the stated size stands for the total until the end.
+        QVERIFY(watch.progress.size() >= 2);
+        QCOMPARE(watch.progress.first().second, qint64(2048));
+        const qint64 size = readFile(task.FilePath()).size();
+        QCOMPARE(watch.progress.last(), qMakePair(size, size));
+    }
+
+    void taskGoneMidTransferLeavesNothing()
+    {
+        m_routes->Add("LM317", {.PdfFile = DownloadRoutes::Slow(100, 100)});
+        auto task = std::make_unique<MyDownLoad>();
+        QVERIFY(task->DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(task->BytesReceived() > 0, 10000);
+        QCOMPARE(entries().size(), 1); // the hidden part file
+        QVERIFY(entries().first().startsWith(QLatin1Char('.')));
+        task.reset();
+        QCOMPARE(entries(), QStringList());
+    }
+
+    void unwritableFolderFails_data()
+    {
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder is a file") << "file" << "save folder not found";
+        QTest::newRow("folder gone") << "gone" << "save folder not found";
+        QTest::newRow("read-only folder") << "ro" << "no permission";
+    }
+    void unwritableFolderFails()
+    {
+        QFETCH(QString, sub);
+        QFETCH(QString, reason);
+        QFile(m_dir->filePath("file")).open(QIODevice::WriteOnly);
+        QDir(folder()).mkdir("ro");
+        QFile::setPermissions(m_dir->filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
+        if (sub == "ro" && ::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), m_dir->filePath(sub)));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes, (QList<int>{19, 11}));
+        QCOMPARE(task.FailureReason(), reason);
+        QCOMPARE(m_site->RequestCount(m_routes->PdfPath("LM317")), 0); // nothing fetched in vain
+        QCOMPARE(QDir(m_dir->filePath("ro")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MyDownLoad)
+#include "tst_mydownload.moc"

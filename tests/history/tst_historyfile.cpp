@@ -1,0 +1,246 @@
+// The History.log format: exact bytes, round trips, damaged files, code pages, the rewrite.
+#include "history/historyfile.h"
+#include "services/codepage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const HistoryRecord kFirst{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("LM358.pdf"), QStringLiteral("210.55KB"),
+                           QStringLiteral("D:\\Datasheet\\LM358.pdf"), QStringLiteral("U1")};
+const HistoryRecord kSecond{QStringLiteral("2011-8-17 15:10:42"), QStringLiteral("NE555.pdf"), QStringLiteral("1.02MB"),
+                            QStringLiteral("D:\\Datasheet\\NE555.pdf"), QStringLiteral("U2")};
+const QByteArray kExample = "\"2011-8-17 15:04:05\",\"LM358.pdf\",\"210.55KB\",\"D:\\Datasheet\\LM358.pdf\",\"U1\"\r\n"
+                            "\"2011-8-17 15:10:42\",\"NE555.pdf\",\"1.02MB\",\"D:\\Datasheet\\NE555.pdf\",\"U2\"\r\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList names(const std::vector<HistoryRecord> &records)
+{
+    QStringList out;
+    for (const auto &r : records)
+        out << r.Name;
+    return out;
+}
+} // namespace
+
+class tst_HistoryFile : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { CodePage::Select(QString()); }
+
+    void workedExampleBytes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QString error;
+        QVERIFY(AppendHistoryRecord(path, kFirst, &error));
+        QVERIFY(AppendHistoryRecord(path, kSecond, &error));
+        QCOMPARE(readAll(path), kExample);
+        QCOMPARE(HistoryLine(kFirst).size(), 73 + 2);
+
+        std::vector<HistoryRecord> records;
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[0], kFirst);
+        QCOMPARE(records[1], kSecond);
+    }
+
+    void fieldsSurviveWriteAndReload_data()
+    {
+        QTest::addColumn<HistoryRecord>("record");
+        QTest::newRow("commas and spaces") << HistoryRecord{QStringLiteral("2011-8-9"), QStringLiteral("LM 358, rev B.pdf"),
+                                                            QStringLiteral("1.00MB"),
+                                                            QStringLiteral("D:\\My Data, old\\LM 358, rev B.pdf"),
+                                                            QStringLiteral("http://127.0.0.1/a,b c.html")};
+        QTest::newRow("leading and trailing spaces") << HistoryRecord{QStringLiteral(" t "), QStringLiteral("  x.pdf"),
+                                                                      QStringLiteral("1Byte "), QStringLiteral("/tmp/ x.pdf"),
+                                                                      QStringLiteral("u ")};
+        QTest::newRow("empty fields") << HistoryRecord{QString(), QString(), QString(), QString(), QString()};
+        QTest::newRow("non-ASCII") << HistoryRecord{QStringLiteral("2011/8/17 星期三"), QStringLiteral("数据手册.pdf"),
+                                                    QStringLiteral("2.00KB"), QStringLiteral("/home/用户/数据手册.pdf"),
+                                                    QStringLiteral("U")};
+    }
+
+    void fieldsSurviveWriteAndReload()
+    {
+        QFETCH(HistoryRecord, record);
+        QTemporaryDir dir;
+        const QString appended = dir.filePath(QStringLiteral("a.log"));
+        const QString rewritten = dir.filePath(QStringLiteral("b.log"));
+        QString error;
+        QVERIFY(AppendHistoryRecord(appended, record, &error));
+        QVERIFY(AppendHistoryRecord(appended, kFirst, &error));
+        QVERIFY(WriteHistoryFile(rewritten, {record, kFirst}, &error));
+        for (const QString &path : {appended, rewritten}) {
+            std::vector<HistoryRecord> records;
+            QVERIFY(ReadHistoryFile(path, &records, &error));
+            QCOMPARE(records.size(), 2u);
+            QCOMPARE(records[0], record);
+            QCOMPARE(records[1], kFirst);
+        }
+    }
+
+    // A quote or a line break would split the record; they are stored as apostrophe and space.
+    void unstorableCharactersKeepTheLineWhole()
+    {
+        HistoryRecord odd = kFirst;
+        odd.Name = QStringLiteral("say \"hi\".pdf");
+        odd.Path = QStringLiteral("/tmp/line\r\nbreak.pdf");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QString error;
+        QVERIFY(AppendHistoryRecord(path, odd, &error));
+        QVERIFY(AppendHistoryRecord(path, kSecond, &error));
+        std::vector<HistoryRecord> records;
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[0].Name, QStringLiteral("say 'hi'.pdf"));
+        QCOMPARE(records[0].Path, QStringLiteral("/tmp/line  break.pdf"));
+        QCOMPARE(records[1], kSecond);
+    }
+
+    void missingAndEmptyFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        std::vector<HistoryRecord> records{kFirst};
+        QString error;
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QVERIFY(records.empty());
+        QVERIFY(writeAll(path, QByteArray()));
+        records = {kFirst};
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QVERIFY(records.empty());
+    }
+
+    void damagedFilesKeepCompleteRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray a = "\"t1\",\"A.pdf\",\"1Byte\",\"/d/A.pdf\",\"u1\"\r\n";
+        const QByteArray b = "\"t2\",\"B.pdf\",\"2Byte\",\"/d/B.pdf\",\"u2\"\r\n";
+        const QStringList ab{QStringLiteral("A.pdf"), QStringLiteral("B.pdf")};
+        QTest::newRow("last record cut inside a field") << a + b + "\"t3\",\"C.pdf\",\"3By" << ab;
+        QTest::newRow("last record with four fields") << a + b + "\"t3\",\"C.pdf\",\"3Byte\",\"/d/C.pdf\"\r\n" << ab;
+        QTest::newRow("last record cut after a comma") << a + b + "\"t3\",\"C.pdf\"," << ab;
+        QTest::newRow("blank lines") << "\r\n" + a + "\r\n   \r\n" + b + "\r\n\r\n" << ab;
+        QTest::newRow("stray quote inside a field") << a + "\"t3\",\"C\"x.pdf\",\"3Byte\",\"/d/C.pdf\",\"u3\"\r\n" + b << ab;
+        QTest::newRow("unclosed quote in the middle") << a + "\"t3\",\"C.pdf,\"3Byte\",\"/d/C.pdf\",\"u3\r\n" + b << ab;
+        QTest::newRow("six fields") << a + "\"t3\",\"C.pdf\",\"3Byte\",\"/d/C.pdf\",\"u3\",\"extra\"\r\n" + b << ab;
+        QTest::newRow("stray quote in a plain field") << a + "t3,C\"x.pdf,3Byte,/d/C.pdf,u3\r\n" + b << ab;
+        QTest::newRow("binary rubbish") << a + QByteArray("\x00\x01\xff\"\",,", 8) + "\r\n" + b << ab;
+        QTest::newRow("no final line end") << a + b.chopped(2) << ab;
+        QTest::newRow("bare LF line ends") << a.chopped(2) + "\n" + b.chopped(2) + "\n" << ab;
+        QTest::newRow("plain fields and spaces around quotes")
+            << "  \"t1\" , \"A.pdf\",1Byte , /d/A.pdf ,u1\r\n" + b << ab;
+    }
+
+    void damagedFilesKeepCompleteRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QCOMPARE(names(ParseHistory(bytes)), expected);
+    }
+
+    // A file cut short without a line end: the next record still starts on a line of its own.
+    void appendAfterACutRecord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path, HistoryLine(kFirst) + "\"2011-8-17 15:09:00\",\"OP07.p"));
+        QString error;
+        QVERIFY(AppendHistoryRecord(path, kSecond, &error));
+        std::vector<HistoryRecord> records;
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[0], kFirst);
+        QCOMPARE(records[1], kSecond);
+    }
+
+    void manyRecordsBeyondSixteenBits()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 40000; ++i)
+            bytes += HistoryLine({QString::number(i), QStringLiteral("n"), QStringLiteral("s"), QStringLiteral("p"), QStringLiteral("u")});
+        const auto records = ParseHistory(bytes);
+        QCOMPARE(records.size(), 40000u);
+        QCOMPARE(records.back().Time, QStringLiteral("39999"));
+    }
+
+    void gbkFileReadWithGbkCodePage()
+    {
+        QVERIFY(CodePage::Select(QStringLiteral("GBK")));
+        const HistoryRecord chinese{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("运算放大器.pdf"), QStringLiteral("210.55KB"),
+                                    QStringLiteral("D:\\数据手册\\运算放大器.pdf"), QStringLiteral("U1")};
+        QStringEncoder gbk("GBK");
+        const QByteArray bytes = gbk.encode(QStringLiteral("\"2011-8-17 15:04:05\",\"运算放大器.pdf\",\"210.55KB\","
+                                                           "\"D:\\数据手册\\运算放大器.pdf\",\"U1\"\r\n"));
+        QVERIFY(!gbk.hasError());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path, bytes + HistoryLine(kSecond)));
+        std::vector<HistoryRecord> records;
+        QString error;
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QCOMPARE(records.size(), 2u);
+        QCOMPARE(records[0], chinese);
+        QCOMPARE(records[1], kSecond);
+        // And written back in the same code page.
+        QCOMPARE(HistoryLine(chinese), bytes);
+    }
+
+    void rewriteReplacesTheWholeFileInTheGivenOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path, kExample + kExample + kExample));
+        QString error;
+        QVERIFY(WriteHistoryFile(path, {kSecond, kFirst}, &error));
+        QCOMPARE(readAll(path), HistoryLine(kSecond) + HistoryLine(kFirst));
+        QVERIFY(WriteHistoryFile(path, {}, &error));
+        QCOMPARE(readAll(path), QByteArray());
+    }
+
+    void rewriteFailureLeavesNothingBehind()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/History.log"));
+        QString error;
+        QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
+        QVERIFY(error.contains(path));
+        QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    }
+
+    void readOnlyFileIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path, kExample));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        QString error;
+        QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
+        QVERIFY(error.contains(QStringLiteral("read-only")));
+        error.clear();
+        QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
+        QVERIFY(error.contains(QStringLiteral("read-only")));
+        QCOMPARE(readAll(path), kExample);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HistoryFile)
+#include "tst_historyfile.moc"

@@ -1,0 +1,311 @@
+// The history list on the real window: loading, sorting, opening and forgetting records.
+#include "history/historyfile.h"
+#include "shell/ui/tabcontrol.h"
+#include "windowfixture.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+HistoryRecord record(const QString &time, const QString &name, const QString &size, const QString &path)
+{
+    return {time, name, size, path, QStringLiteral("http://127.0.0.1/part/") + name};
+}
+
+QByteArray lines(const std::vector<HistoryRecord> &records)
+{
+    QByteArray bytes;
+    for (const auto &r : records)
+        bytes += HistoryLine(r);
+    return bytes;
+}
+
+QStringList column(const QTreeWidget *list, int c)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(c);
+    return out;
+}
+
+void clickHeader(QTreeWidget *list, int section)
+{
+    QHeaderView *header = list->header();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+} // namespace
+
+class tst_HistoryList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void init()
+    {
+        m_data.reset(new QTemporaryDir);
+        m_files.reset(new QTemporaryDir);
+        QVERIFY(m_data->isValid() && m_files->isValid());
+    }
+    void cleanup() { m_window.reset(); }
+
+    void loadsTheFileInOrderAndSelectsTheLastRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("times");
+        const QByteArray example = "\"2011-8-17 15:04:05\",\"LM358.pdf\",\"210.55KB\",\"D:\\Datasheet\\LM358.pdf\",\"U1\"\r\n"
+                                   "\"2011-8-17 15:10:42\",\"NE555.pdf\",\"1.02MB\",\"D:\\Datasheet\\NE555.pdf\",\"U2\"\r\n";
+        QTest::newRow("worked example") << example
+                                        << QStringList{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("2011-8-17 15:10:42")};
+        QTest::newRow("three records and a cut one")
+            << example + "\"t3\",\"c\",\"s\",\"p\",\"u\"\r\n\"t4\",\"d"
+            << QStringList{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("2011-8-17 15:10:42"), QStringLiteral("t3")};
+        QTest::newRow("zero bytes") << QByteArray() << QStringList();
+    }
+
+    void loadsTheFileInOrderAndSelectsTheLastRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, times);
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
+        m_window = StartWindow();
+        QTreeWidget *list = m_window->ListHistory;
+        QCOMPARE(column(list, 0), times);
+        const QList<QTreeWidgetItem *> selected = list->selectedItems();
+        if (times.isEmpty()) {
+            QVERIFY(selected.isEmpty());
+            return;
+        }
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first(), list->topLevelItem(list->topLevelItemCount() - 1));
+        if (QTest::currentDataTag() == QByteArray("worked example")) {
+            const QTreeWidgetItem *first = list->topLevelItem(0);
+            QCOMPARE((QStringList{first->text(1), first->text(2), first->text(3), first->text(4)}),
+                     (QStringList{QStringLiteral("LM358.pdf"), QStringLiteral("210.55KB"),
+                                  QStringLiteral("D:\\Datasheet\\LM358.pdf"), QStringLiteral("U1")}));
+        }
+    }
+
+    void noFileGivesAnEmptyListAndNoMessage()
+    {
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
+        BoxAnswerer boxes;
+        m_window = StartWindow();
+        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
+        QVERIFY(boxes.SeenBoxes().isEmpty());
+    }
+
+    // Time starts as the ascending sort column, so its first click sorts descending.
+    void headerClicksToggleTheSort()
+    {
+        const std::vector<HistoryRecord> records{
+            record(QStringLiteral("2011-8-17 10:00:00"), QStringLiteral("b.pdf"), QStringLiteral("2.00KB"), QStringLiteral("/p/b.pdf")),
+            record(QStringLiteral("2011-8-9 10:00:00"), QStringLiteral("C.pdf"), QStringLiteral("1.50MB"), QStringLiteral("/p/C.pdf")),
+            record(QStringLiteral("2011-8-10 10:00:00"), QStringLiteral("a.pdf"), QStringLiteral("10Byte"), QStringLiteral("/p/a.pdf")),
+        };
+        const QByteArray bytes = lines(records);
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
+        m_window = StartWindow();
+        m_window->SelectPage(frmMain::PageHistory);
+        QTreeWidget *list = m_window->ListHistory;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        struct Step {
+            int column;
+            QStringList names;
+        };
+        const QList<Step> steps{
+            {0, {QStringLiteral("C.pdf"), QStringLiteral("b.pdf"), QStringLiteral("a.pdf")}}, // Time, descending (texts)
+            {1, {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("C.pdf")}}, // Name, ascending
+            {1, {QStringLiteral("C.pdf"), QStringLiteral("b.pdf"), QStringLiteral("a.pdf")}}, // Name, descending
+            {2, {QStringLiteral("C.pdf"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}}, // Size, ascending: 1.50MB, 10Byte, 2.00KB
+            {0, {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("C.pdf")}}, // Time, ascending: 8-10, 8-17, 8-9
+        };
+        for (const Step &step : steps) {
+            clickHeader(list, step.column);
+            QCOMPARE(column(list, 1), step.names);
+        }
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), bytes);
+    }
+
+    void aRowAddedWhileSortedStaysAtTheEndAndIsSelected()
+    {
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(),
+                                  lines({record("t1", "b.pdf", "1", "/p/b"), record("t2", "a.pdf", "2", "/p/a")})));
+        m_window = StartWindow();
+        m_window->ListHistory_ColumnClick(1);
+        QTreeWidgetItem *added = m_window->AddHistoryRow("t3", "0.pdf", "3", "/p/0", "U3");
+        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
+        QCOMPARE(m_window->ListHistory->selectedItems(), QList<QTreeWidgetItem *>{added});
+        QCOMPARE(added->text(4), QStringLiteral("U3"));
+        m_window->ListHistory_ColumnClick(2); // the next sort places it
+        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "a.pdf", "0.pdf"}));
+    }
+
+    void doubleClickOpensAnExistingFile()
+    {
+        const QString pdf = m_files->filePath(QStringLiteral("LM358.pdf"));
+        QVERIFY(WriteBytes(pdf, "%PDF"));
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(),
+                                  lines({record("t1", "LM358.pdf", "4Byte", pdf), record("t2", "gone.pdf", "1", "/nowhere/gone.pdf")})));
+        m_window = StartWindow();
+        m_window->SelectPage(frmMain::PageHistory);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        OpenCapture opens;
+        BoxAnswerer boxes;
+        QTreeWidget *list = m_window->ListHistory;
+        QTreeWidgetItem *row = list->topLevelItem(0);
+        // A widget's double-click arrives after the press and release of the first click.
+        const QPoint at(20, list->visualItemRect(row).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opens.Opened, QStringList{pdf});
+        QVERIFY(boxes.SeenBoxes().isEmpty());
+        QCOMPARE(list->topLevelItemCount(), 2);
+
+        opens.Opened.clear();
+        list->clearSelection();
+        m_window->ListHistory_DblClick(); // nothing selected: nothing happens
+        QVERIFY(opens.Opened.isEmpty());
+        QVERIFY(boxes.SeenBoxes().isEmpty());
+    }
+
+    void missingFileAsksWhetherToForgetTheRecord_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps row and file") << false;
+        QTest::newRow("Yes forgets the record") << true;
+    }
+
+    void missingFileAsksWhetherToForgetTheRecord()
+    {
+        QFETCH(bool, yes);
+        const std::vector<HistoryRecord> records{record("t1", "a.pdf", "1", "/nowhere/a.pdf"),
+                                                 record("t2", "b.pdf", "2", "/nowhere/b, c.pdf"),
+                                                 record("t3", "c.pdf", "3", "/nowhere/c.pdf")};
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = StartWindow();
+        OpenCapture opens;
+        BoxAnswerer boxes;
+        boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(1));
+        m_window->ListHistory_DblClick();
+
+        QCOMPARE(boxes.SeenBoxes().size(), 1);
+        const BoxAnswerer::Seen &asked = boxes.SeenBoxes().first();
+        QCOMPARE(asked.text, QStringLiteral("文件没有找到！删除记录么？\r\n/nowhere/b, c.pdf"));
+        QCOMPARE(asked.icon, QMessageBox::Question);
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(opens.Opened.isEmpty());
+        if (yes) {
+            QCOMPARE(column(m_window->ListHistory, 0), (QStringList{"t1", "t3"}));
+            QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[0], records[2]}));
+        } else {
+            QCOMPARE(column(m_window->ListHistory, 0), (QStringList{"t1", "t2", "t3"}));
+            QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines(records));
+        }
+    }
+
+    // The rewrite follows the list's order, so a sort made by the user becomes the file's order.
+    void forgettingAfterASortRewritesInShownOrder()
+    {
+        const std::vector<HistoryRecord> records{record("t1", "a.pdf", "3Byte", "/nowhere/a.pdf"),
+                                                 record("t2", "b.pdf", "1Byte", "/nowhere/b.pdf"),
+                                                 record("t3", "c.pdf", "2Byte", "/nowhere/c.pdf")};
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = StartWindow();
+        m_window->ListHistory_ColumnClick(2);
+        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(2)); // a.pdf, 3Byte
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes);
+        m_window->ListHistory_DblClick();
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[1], records[2]}));
+
+        m_window.reset();
+        m_window = StartWindow();
+        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "c.pdf"}));
+    }
+
+    // While the question is open a download completes, selects its row and the list is re-sorted:
+    // the answer still applies to the row asked about, and the rewrite includes the new row.
+    void theAnswerAppliesToTheRowAskedAbout()
+    {
+        const std::vector<HistoryRecord> records{record("t1", "b.pdf", "1", "/nowhere/b.pdf"),
+                                                 record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = StartWindow();
+        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes, [this] {
+            m_window->AddHistoryRow("t3", "a.pdf", "3", "/nowhere/a.pdf", "U3");
+            m_window->ListHistory_ColumnClick(1); // a, b, c: the asked row moves down
+        });
+        m_window->ListHistory_DblClick();
+        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
+        QCOMPARE(m_window->ListHistory->selectedItems().first()->text(1), QStringLiteral("a.pdf"));
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
+                 lines({{"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, records[1]}));
+    }
+
+    void aRowThatVanishedMeanwhileIsNothingToDo()
+    {
+        const std::vector<HistoryRecord> records{record("t1", "b.pdf", "1", "/nowhere/b.pdf"),
+                                                 record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = StartWindow();
+        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes, [this] { delete m_window->ListHistory->topLevelItem(0); });
+        m_window->ListHistory_DblClick();
+        QCOMPARE(column(m_window->ListHistory, 1), QStringList{"c.pdf"});
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines(records));
+        QCOMPARE(boxes.SeenBoxes().size(), 1);
+    }
+
+    // A rewrite that fails shows why with the stop icon; the row stays forgotten in the list
+    // and the file keeps every record.
+    void aFailedRewriteIsReported()
+    {
+        const std::vector<HistoryRecord> records{record("t1", "b.pdf", "1", "/nowhere/b.pdf"),
+                                                 record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
+        const QByteArray bytes = lines(records);
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
+        QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
+        m_window = StartWindow();
+        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes);
+        boxes.Answer(QMessageBox::Ok);
+        m_window->ListHistory_DblClick();
+        QCOMPARE(boxes.SeenBoxes().size(), 2);
+        QCOMPARE(boxes.SeenBoxes()[1].icon, QMessageBox::Critical);
+        QVERIFY(boxes.SeenBoxes()[1].text.contains(DataPaths::HistoryFile()));
+        QCOMPARE(column(m_window->ListHistory, 1), QStringList{"c.pdf"});
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), bytes);
+    }
+
+    void appendHistoryWritesOneRecordAndLeavesTheList()
+    {
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
+        m_window = StartWindow();
+        QVERIFY(m_window->AppendHistory("t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"));
+        QVERIFY(m_window->AppendHistory("t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"));
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
+                 QByteArray("\"t1\",\"a b.pdf\",\"1Byte\",\"/p/a b.pdf\",\"U1\"\r\n\"t2\",\"c.pdf\",\"2Byte\",\"/p/c.pdf\",\"U2\"\r\n"));
+        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
+        QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
+        QString error;
+        QVERIFY(!m_window->AppendHistory("t3", "d.pdf", "3Byte", "/p/d.pdf", "U3", &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<frmMain> m_window;
+};
+
+QTEST_MAIN(tst_HistoryList)
+#include "tst_historylist.moc"
+#include "moc_windowfixture.cpp"

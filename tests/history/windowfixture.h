@@ -1,0 +1,132 @@
+#pragma once
+// Helpers for the tests that drive the real main window: a data folder, the window itself,
+// message boxes answered as a user would, and shell opens captured instead of run.
+#include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Set.ini without the update check; History.log only when given.
+inline bool PrepareDataFolder(const QString &dataDir, bool scanOn, const QString &saveFolder,
+                              const std::optional<QByteArray> &history = std::nullopt)
+{
+    DataPaths::Init(dataDir);
+    AppConfig::SetCurrent(AppConfig::Defaults());
+    SettingsValues values;
+    values.AutoUpdata = 0;
+    values.AutoScanFolder = scanOn ? 1 : 0;
+    values.SaveFolder = saveFolder;
+    QString error;
+    if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
+        return false;
+    if (history) {
+        QFile file(DataPaths::HistoryFile());
+        if (!file.open(QIODevice::WriteOnly) || file.write(*history) != history->size())
+            return false;
+    }
+    return true;
+}
+
+inline std::unique_ptr<frmMain> StartWindow()
+{
+    auto window = std::make_unique<frmMain>();
+    window->SetTerminator([] {});
+    window->Load();
+    return window;
+}
+
+inline bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the message boxes that come up, in order, from a polling timer (the boxes run their
+// own event loop). A box beyond the prepared answers is recorded and rejected.
+class BoxAnswerer {
+public:
+    struct Seen {
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    BoxAnswerer()
+    {
+        m_timer.setInterval(5);
+        m_timer.callOnTimeout([this] { poll(); });
+        m_timer.start();
+    }
+
+    // `meanwhile` runs while the box is open, before the answer.
+    void Answer(QMessageBox::StandardButton button, std::function<void()> meanwhile = {})
+    {
+        m_answers.append({button, std::move(meanwhile)});
+    }
+
+    const QList<Seen> &SeenBoxes() const { return m_seen; }
+    bool AllAnswered() const { return m_answers.isEmpty(); }
+
+private:
+    struct Planned {
+        QMessageBox::StandardButton button;
+        std::function<void()> meanwhile;
+    };
+
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        m_seen.append({box->text(), box->icon(), box->standardButtons()});
+        if (m_answers.isEmpty()) {
+            box->reject();
+            return;
+        }
+        Planned next = m_answers.takeFirst();
+        QPointer<QMessageBox> guard(box);
+        if (next.meanwhile)
+            next.meanwhile();
+        if (guard && guard->button(next.button))
+            guard->button(next.button)->click();
+        else if (guard)
+            guard->reject();
+    }
+
+    QTimer m_timer;
+    QList<Planned> m_answers;
+    QList<Seen> m_seen;
+};
+
+// Receives the files handed to the desktop while it lives.
+class OpenCapture : public QObject {
+    Q_OBJECT
+public:
+    OpenCapture() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenCapture() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QStringList Opened;
+
+public slots:
+    void open(const QUrl &url) { Opened.append(url.toLocalFile()); }
+};

@@ -1,0 +1,85 @@
+#include "services/appconfig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_AppConfig : public QObject {
+    Q_OBJECT
+
+    static QString write(const QTemporaryDir &dir, const QByteArray &text)
+    {
+        const QString path = dir.filePath(QStringLiteral("Config.ini"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+
+private slots:
+    void defaultsHaveTheirForms()
+    {
+        const AppConfig d = AppConfig::Defaults();
+        QCOMPARE(d.PdfHostMarker.size(), 4);
+        QCOMPARE(d.SiteTitlePhrase.size(), 44);
+        QCOMPARE(d.CloseCommand, QStringLiteral("AppClose"));
+        QVERIFY(d.PdfHostBaseUrl.startsWith(QLatin1String("http://")));
+        QVERIFY(!d.SearchHostBase.endsWith(QLatin1Char('/')));
+    }
+
+    void missingFileGivesDefaults()
+    {
+        QTemporaryDir dir;
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(dir.filePath(QStringLiteral("Config.ini")), &problems);
+        QVERIFY(problems.isEmpty());
+        QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
+    }
+
+    void validValuesAreTaken()
+    {
+        QTemporaryDir dir;
+        const QString path = write(dir, "[Search]\nSearchHostBase=http://127.0.0.1:8080\nPdfHostMarker=abcd\n"
+                                        "[Maker]\nMakerCompanyName=\"A, B and C\"\nSupportEmailAddress=x@y.z\n"
+                                        "[Text]\nCodePage=GBK\n");
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(path, &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(c.SearchHostBase, QStringLiteral("http://127.0.0.1:8080"));
+        QCOMPARE(c.PdfHostMarker, QStringLiteral("abcd"));
+        QCOMPARE(c.MakerCompanyName, QStringLiteral("A, B and C"));
+        QCOMPARE(c.SupportEmailAddress, QStringLiteral("x@y.z"));
+        QCOMPARE(c.CodePage, QStringLiteral("GBK"));
+        QCOMPARE(c.UpdateServerBase, AppConfig::Defaults().UpdateServerBase);
+    }
+
+    void brokenValuesFallBackWithOneMessageEach_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("marker of 3") << QByteArray("[Search]\nPdfHostMarker=abc\n") << "Search/PdfHostMarker";
+        QTest::newRow("phrase of 43") << QByteArray("[Search]\nSiteTitlePhrase=") + QByteArray(43, 'x') + "\n" << "Search/SiteTitlePhrase";
+        QTest::newRow("close command of 7") << QByteArray("[Update]\nCloseCommand=Closeme\n") << "Update/CloseCommand";
+        QTest::newRow("unknown code page") << QByteArray("[Text]\nCodePage=NoSuchCodePage\n") << "Text/CodePage";
+        QTest::newRow("host with trailing slash") << QByteArray("[Search]\nSearchHostBase=http://x.example/\n") << "Search/SearchHostBase";
+        QTest::newRow("pdf host over https") << QByteArray("[Search]\nPdfHostBaseUrl=https://x.example\n") << "Search/PdfHostBaseUrl";
+    }
+    void brokenValuesFallBackWithOneMessageEach()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        QCOMPARE(problems.size(), 1);
+        QVERIFY(problems.first().contains(key));
+        const AppConfig d = AppConfig::Defaults();
+        QCOMPARE(c.PdfHostMarker, d.PdfHostMarker);
+        QCOMPARE(c.SiteTitlePhrase, d.SiteTitlePhrase);
+        QCOMPARE(c.CloseCommand, d.CloseCommand);
+        QCOMPARE(c.CodePage, d.CodePage);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AppConfig)
+#include "tst_appconfig.moc"

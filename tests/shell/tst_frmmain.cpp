@@ -1,0 +1,299 @@
+#include "download/mydownload.h"
+#include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "services/shellops.h"
+#include "shell/closeserver.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/linklabel.h"
+#include "shell/ui/tabcontrol.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <memory>
+
+class tst_frmMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    std::unique_ptr<frmMain> start(bool autoUpdate = false)
+    {
+        auto window = std::make_unique<frmMain>();
+        window->SetTerminator([] {});
+        if (!autoUpdate && !QFile::exists(DataPaths::SettingsFile()))
+            writeSettings({0, 1, 0, 0, m_dir->path()});
+        window->Load();
+        return window;
+    }
+
+    void writeSettings(const SettingsValues &v)
+    {
+        QString error;
+        QVERIFY2(WriteSettingsFile(DataPaths::SettingsFile(), v, &error), qPrintable(error));
+    }
+
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        DataPaths::Init(m_dir->path());
+        AppConfig config = AppConfig::Defaults();
+        config.UpdateServerBase = QStringLiteral("http://127.0.0.1:9"); // nothing listens there
+        AppConfig::SetCurrent(config);
+    }
+
+    void windowGeometryAndCaptions()
+    {
+        auto w = start();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tessivane-Vellumar"));
+        QCOMPARE(w->size(), QSize(437, 409));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!w->windowIcon().isNull());
+
+        struct Expect { QWidget *w; QRect r; QString text; };
+        const QList<Expect> controls = {
+            {w->LblPart, {12, 16, 60, 12}, QStringLiteral("Part Name:")},
+            {w->FEditPart, {76, 12, 177, 21}, QString()},
+            {w->PButtonSearch, {260, 8, 81, 29}, QStringLiteral("Search")},
+            {w->PButtonDownLoad, {348, 8, 81, 29}, QStringLiteral("DownLoad")},
+            {w->LblPath, {12, 48, 60, 12}, QStringLiteral("Save Path:")},
+            {w->FEditPath, {76, 44, 265, 21}, QString()},
+            {w->PButtonPath, {348, 40, 81, 29}, QStringLiteral("Change")},
+            {w->TControlShow, {8, 76, 421, 305}, QString()},
+            {w->ListSearch, {8, 28, 405, 269}, QString()},
+            {w->ListDownLoad, {8, 28, 405, 269}, QString()},
+            {w->ListHistory, {8, 28, 405, 269}, QString()},
+            {w->ListReport, {8, 28, 405, 269}, QString()},
+            {w->GBoxSetting, {8, 28, 405, 65}, QString()},
+            {w->ChkAutoUpdata, {16, 16, 93, 21}, QStringLiteral("自动检查更新")},
+            {w->ChkAutoScanFolder, {204, 16, 137, 21}, QStringLiteral("自动列出所有文件")},
+            {w->ChkAutoDownLoad, {16, 40, 105, 21}, QStringLiteral("自动下载第一项")},
+            {w->ChkAutoOpen, {204, 40, 133, 21}, QStringLiteral("下载完成后自动打开")},
+        };
+        for (const Expect &e : controls) {
+            QCOMPARE(e.w->geometry(), e.r);
+            if (auto *label = qobject_cast<QLabel *>(e.w))
+                QCOMPARE(label->text(), e.text);
+            if (auto *button = qobject_cast<QAbstractButton *>(e.w))
+                QCOMPARE(button->text(), e.text);
+        }
+        QCOMPARE(w->GBoxSetting->title(), QStringLiteral("Setting"));
+        for (auto *b : {w->PButtonSearch, w->PButtonDownLoad, w->PButtonPath})
+            QVERIFY(!b->isDefault() && !b->autoDefault());
+    }
+
+    void tabsAndColumns()
+    {
+        auto w = start();
+        const QStringList tabs = {"Search", "DownLoad", "History", "Report", "Option"};
+        QCOMPARE(w->TControlShow->Count(), tabs.size());
+        for (int i = 0; i < tabs.size(); ++i)
+            QCOMPARE(w->TControlShow->Bar()->tabText(i), tabs[i]);
+        QCOMPARE(w->TControlShow->CurrentIndex(), 0);
+        QVERIFY(w->ListSearch->isVisible() && !w->ListHistory->isVisible());
+        w->SelectPage(frmMain::PageHistory);
+        QVERIFY(!w->ListSearch->isVisible() && w->ListHistory->isVisible());
+
+        struct Columns { QTreeWidget *list; QStringList captions; QList<int> widths; };
+        const QList<Columns> lists = {
+            {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL"}, {33, 67, 200, 267}},
+            {w->ListDownLoad, {"Read", "Name", "Size", "Path"}, {40, 100, 67, 333}},
+            {w->ListHistory, {"Time", "Name", "Size", "Path", "URL"}, {133, 100, 67, 333, 333}},
+        };
+        for (const Columns &c : lists) {
+            QCOMPARE(c.list->columnCount(), c.captions.size());
+            for (int i = 0; i < c.captions.size(); ++i) {
+                QCOMPARE(c.list->headerItem()->text(i), c.captions[i]);
+                QCOMPARE(c.list->columnWidth(i), c.widths[i]);
+            }
+        }
+    }
+
+    void linkLabels()
+    {
+        auto w = start();
+        const AppConfig &config = AppConfig::Current();
+        struct Expect { LinkLabel *l; QPoint at; QString text; QString tip; };
+        const QList<Expect> labels = {
+            {w->LblCompany, {12, 388}, config.MakerWebAddress, config.MakerCompanyName},
+            {w->LabQQ, {172, 388}, QStringLiteral("技术支持"), QStringLiteral("技术支持")},
+            {w->LblUpdata, {240, 388}, QStringLiteral("检查更新"), QStringLiteral("检查更新")},
+        };
+        for (const Expect &e : labels) {
+            QCOMPARE(e.l->pos(), e.at);
+            QCOMPARE(e.l->text(), e.text);
+            QCOMPARE(e.l->toolTip(), e.tip);
+            QCOMPARE(e.l->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(e.l->font().underline());
+            QCOMPARE(e.l->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        }
+    }
+
+    void tenIdleTasks()
+    {
+        auto w = start();
+        for (MyDownLoad *task : w->Tasks) {
+            QVERIFY(task);
+            QCOMPARE(task->Step(), 0);
+        }
+    }
+
+    void firstStartStatesAndDesktop()
+    {
+        frmMain w;
+        w.SetTerminator([] {});
+        // No Set.ini: the first-start states; update check on (nothing answers, so it is silent).
+        w.Load();
+        QVERIFY(w.ChkAutoUpdata->isChecked());
+        QVERIFY(w.ChkAutoScanFolder->isChecked());
+        QVERIFY(!w.ChkAutoDownLoad->isChecked());
+        QVERIFY(!w.ChkAutoOpen->isChecked());
+        QCOMPARE(w.FEditPath->text(), ShellOps::DesktopFolder());
+        QVERIFY(w.AnnounceUpToDate);
+    }
+
+    void savedFolderFallbacks_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("existing folder") << QStringLiteral("<tmp>") << true;
+        QTest::newRow("missing folder") << QStringLiteral("<tmp>/gone") << false;
+        QTest::newRow("empty folder text") << QString() << false;
+    }
+    void savedFolderFallbacks()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, kept);
+        saved.replace(QStringLiteral("<tmp>"), m_dir->path());
+        writeSettings({0, 0, 1, 1, saved});
+        auto w = start();
+        QCOMPARE(w->FEditPath->text(), kept ? saved : ShellOps::DesktopFolder());
+        // The options of the file apply whatever happened to the folder.
+        QVERIFY(!w->ChkAutoUpdata->isChecked());
+        QVERIFY(!w->ChkAutoScanFolder->isChecked());
+        QVERIFY(w->ChkAutoDownLoad->isChecked());
+        QVERIFY(w->ChkAutoOpen->isChecked());
+    }
+
+    void damagedSettingsCountAsMissing()
+    {
+        QFile f(DataPaths::SettingsFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1,1,0");
+        f.close();
+        frmMain w;
+        w.SetTerminator([] {});
+        w.Load();
+        QVERIFY(w.ChkAutoUpdata->isChecked() && w.ChkAutoScanFolder->isChecked());
+        QCOMPARE(w.FEditPath->text(), ShellOps::DesktopFolder());
+        // Nothing is overwritten until the program itself writes the file.
+        QFile again(DataPaths::SettingsFile());
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("1,1,0"));
+    }
+
+    void stateOtherThanOneIsOff()
+    {
+        writeSettings({0, 2, 0, 0, m_dir->path()});
+        auto w = start();
+        QVERIFY(!w->ChkAutoScanFolder->isChecked());
+    }
+
+    void closingWritesSettings()
+    {
+        auto w = start();
+        w->ChkAutoUpdata->setChecked(true);
+        w->ChkAutoOpen->setChecked(true);
+        const QString folder = QDir(m_dir->path()).filePath(QStringLiteral("a, b"));
+        QDir().mkpath(folder);
+        w->FEditPath->setText(folder);
+        w->close();
+        const auto read = ReadSettingsFile(DataPaths::SettingsFile());
+        QVERIFY(read);
+        QCOMPARE(read->AutoUpdata, 1);
+        QCOMPARE(read->AutoScanFolder, 1);
+        QCOMPARE(read->AutoDownLoad, 0);
+        QCOMPARE(read->AutoOpen, 1);
+        QCOMPARE(read->SaveFolder, folder);
+    }
+
+    void reportKeepsEveryEntryAndSelectsNewest()
+    {
+        auto w = start();
+        for (int i = 0; i < 5000; ++i)
+            w->AddReport(QStringLiteral(" Search: "), QString::number(i));
+        QCOMPARE(w->ListReport->count(), 5000);
+        QCOMPARE(w->ListReport->currentRow(), 4999);
+        QVERIFY(w->ListReport->item(4999)->text().endsWith(QStringLiteral(" Search: 4999")));
+    }
+
+    void closeCommandEndsWithoutWritingSettings_data()
+    {
+        QTest::addColumn<QByteArrayList>("commands");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("close text") << QByteArrayList{"AppClose"} << true;
+        QTest::newRow("close then other") << QByteArrayList{"AppClose", "Other123"} << false;
+        QTest::newRow("other case") << QByteArrayList{"APPCLOSE"} << false;
+    }
+    void closeCommandEndsWithoutWritingSettings()
+    {
+        QFETCH(QByteArrayList, commands);
+        QFETCH(bool, ends);
+        writeSettings({0, 1, 0, 0, m_dir->path()});
+        const QByteArray before = [] { QFile f(DataPaths::SettingsFile()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        frmMain w;
+        bool terminated = false;
+        w.SetTerminator([&] { terminated = true; });
+        w.Load();
+        QVERIFY(w.Dde->IsListening());
+        QSignalSpy conversationEnded(w.Dde, &CloseServer::conversationEnded);
+        const QString name = CloseServer::DefaultName();
+        QThread *client = QThread::create([name, commands] {
+            QLocalSocket socket;
+            socket.connectToServer(name);
+            if (!socket.waitForConnected(5000))
+                return;
+            for (const QByteArray &c : commands) {
+                socket.write(c + '\n');
+                socket.waitForBytesWritten(5000);
+                while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {}
+                socket.readLine();
+            }
+            socket.disconnectFromServer();
+        });
+        client->start();
+        QVERIFY(conversationEnded.wait(10000));
+        client->wait();
+        delete client;
+        QCOMPARE(terminated, ends);
+        QCOMPARE(w.Ended(), ends);
+        w.close();
+        QFile after(DataPaths::SettingsFile());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        if (ends)
+            QCOMPARE(after.readAll(), before);
+    }
+};
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmmain.moc"
