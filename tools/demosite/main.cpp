@@ -1,4 +1,5 @@
 #include "downloadroutes.h"
+#include "searchroutes.h"
 #include "testsite.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,8 @@ int main(int argc, char *argv[])
     const quint16 port = argc > 1 ? static_cast<quint16>(QByteArray(argv[1]).toUShort()) : 0;
     if (!site.Start(port))
         return 1;
-    DownloadRoutes downloads(site); // part pages, PDF host pages and PDFs for any part name
+    SearchRoutes search(site);       // /view.jsp result pages
+    DownloadRoutes downloads(site);  // part pages, PDF host pages and PDFs for any part name
     QTextStream(stdout) << site.BaseUrl() << Qt::endl;
     return app.exec();
 }

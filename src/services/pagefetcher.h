@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+// Fetches the whole body of one URL and returns it decoded with the program's code page.
+// Synchronous for the caller: a local event loop runs meanwhile, which repaints but handles no
+// user input, so no click or key can start a second action. Never an error, never a message:
+// a failure gives what arrived before it, or the empty text. The HTTP status is not looked at,
+// so an error page comes back as its body.
+// A transfer that stays silent for `idleTimeoutMs` is ended and gives what it has so far.
+QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000);
+
+// The percent-encoded form of `text` for a query value: its bytes in the program's code page,
+// unreserved characters (letters, digits, "-._~") unchanged, everything else as %XX, so that
+// spaces, "&", "#" or "?" in a part name cannot change what is requested.
+QString QueryValue(const QString &text);

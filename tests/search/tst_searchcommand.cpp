@@ -1,0 +1,323 @@
+#include "modalhelper.h"
+#include "search/resultparser.h"
+#include "searchroutes.h"
+#include "services/appconfig.h"
+#include "services/codepage.h"
+#include "services/datapaths.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/tabcontrol.h"
+#include "testsite.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+// The search command on the real window, against the test site's search routes.
+class tst_SearchCommand : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSite> m_site;
+    std::unique_ptr<SearchRoutes> m_routes;
+    std::unique_ptr<frmMain> m_window;
+
+    void configure(const QString &searchHost)
+    {
+        AppConfig config = AppConfig::Defaults();
+        config.SearchHostBase = searchHost;
+        config.UpdateServerBase = QStringLiteral("http://127.0.0.1:9"); // nothing listens there
+        AppConfig::SetCurrent(config);
+    }
+
+    frmMain *window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<frmMain>();
+            m_window->SetTerminator([] {});
+            m_window->Load();
+            m_window->activateWindow();
+        }
+        return m_window.get();
+    }
+
+    // Types the part name and presses Enter in the part box; the command runs to its end inside.
+    void search(const QString &name)
+    {
+        window()->FEditPart->setText(name);
+        QTest::keyClick(window()->FEditPart, Qt::Key_Return);
+    }
+
+    QStringList reportLines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < m_window->ListReport->count(); ++i)
+            lines << m_window->ListReport->item(i)->text();
+        return lines;
+    }
+
+    // The report lines from the label on (the time of day in front differs).
+    QStringList reportTail() const
+    {
+        QStringList tails;
+        for (const QString &line : reportLines()) {
+            const qsizetype space = line.indexOf(QLatin1Char(' '));
+            tails << line.mid(space >= 0 ? space : 0);
+        }
+        return tails;
+    }
+
+    QStringList row(int i) const
+    {
+        QTreeWidgetItem *item = m_window->ListSearch->topLevelItem(i);
+        return {item->text(0), item->text(1), item->text(2), item->text(3)};
+    }
+
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        CodePage::Select(QString());
+        m_dir = std::make_unique<QTemporaryDir>();
+        DataPaths::Init(m_dir->path());
+        QString error;
+        QVERIFY2(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_dir->path()}, &error), qPrintable(error));
+        m_site = std::make_unique<TestSite>();
+        QVERIFY(m_site->Start());
+        m_routes = std::make_unique<SearchRoutes>(*m_site);
+        configure(m_site->BaseUrl());
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_routes.reset();
+        m_site.reset();
+        CodePage::Select(QString());
+    }
+
+    void rowsAndReportLines()
+    {
+        search(QStringLiteral("vlm30"));
+        frmMain *w = window();
+        QCOMPARE(w->ListSearch->topLevelItemCount(), 3);
+        const QString base = m_site->BaseUrl();
+        QCOMPARE(row(0), (QStringList{QStringLiteral("1*"), QStringLiteral("VLM3021"),
+                                      QStringLiteral("Dual low-noise operational amplifier"),
+                                      base + QStringLiteral("/datasheet/VLM3021.html")}));
+        QCOMPARE(row(2), (QStringList{QStringLiteral("3*"), QStringLiteral("VLM3024"),
+                                      QStringLiteral("Quad low-noise operational amplifier"),
+                                      base + QStringLiteral("/datasheet/VLM3024.html")}));
+        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: vlm30"), QStringLiteral(" Result: 3")}));
+        QCOMPARE(w->ListReport->currentRow(), 1);
+        QCOMPARE(w->ListSearch->selectedItems(), QList<QTreeWidgetItem *>{w->ListSearch->topLevelItem(0)});
+        QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
+        QVERIFY(w->PButtonSearch->isEnabled());
+        // The part box's text is selected, so the next name typed replaces it.
+        QCOMPARE(w->FEditPart->selectedText(), QStringLiteral("vlm30"));
+
+        // The next search, from the button and another tab, replaces the rows.
+        w->SelectPage(frmMain::PageHistory);
+        w->FEditPart->setText(QStringLiteral("VLR1117"));
+        w->PButtonSearch->click();
+        QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
+        QCOMPARE(w->ListSearch->topLevelItemCount(), 2);
+        QCOMPARE(row(0).mid(0, 2), (QStringList{QStringLiteral("4*"), QStringLiteral("VLR1117-3.3")}));
+        QCOMPARE(reportTail().mid(2), (QStringList{QStringLiteral(" Search: VLR1117"), QStringLiteral(" Result: 2")}));
+    }
+
+    void noResults()
+    {
+        window()->ChkAutoDownLoad->setChecked(true);
+        ModalAnswer box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        search(QStringLiteral("nothing-like-it"));
+        QCOMPARE(window()->ListSearch->topLevelItemCount(), 0);
+        QVERIFY(window()->ListSearch->selectedItems().isEmpty());
+        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: nothing-like-it"), QStringLiteral(" Result: 0")}));
+        QVERIFY(!box.seen); // no download was asked for
+    }
+
+    void numberShownWithStar()
+    {
+        m_routes->SetPage("<tr><td><a id=\"my8\" title=\"(007)\" href=\"https://srv/d/8.htm\">CD34</a></td><td>Regulator</td></tr>");
+        search(QStringLiteral("CD34"));
+        QCOMPARE(row(0), (QStringList{QStringLiteral("7*"), QStringLiteral("CD34"), QStringLiteral("Regulator"),
+                                      QStringLiteral("https://srv/d/8.htm")}));
+    }
+
+    void shortNameRejected_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one character") << QStringLiteral("a");
+        QTest::newRow("two characters") << QStringLiteral("ab");
+        QTest::newRow("two Chinese characters") << QStringLiteral("芯片");
+    }
+    void shortNameRejected()
+    {
+        QFETCH(QString, name);
+        frmMain *w = window();
+        w->SelectPage(frmMain::PageOption);
+        ModalAnswer box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        search(name);
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("型号名称必须大于2个字符！"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(m_site->Requests().size(), 0);
+        QCOMPARE(w->ListReport->count(), 0);
+        QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageOption));
+        QVERIFY(w->PButtonSearch->isEnabled());
+    }
+
+    // Enter and the button, while the page is on its way and while rows go in, start nothing.
+    void noSecondSearchWhileBusy()
+    {
+        m_routes->SetSlowMs(300);
+        m_routes->SetMode(SearchRoutes::Mode::Slow);
+        frmMain *w = window();
+        QList<bool> enabledMeanwhile;
+        auto pressAgain = [this, w, &enabledMeanwhile] {
+            enabledMeanwhile << w->PButtonSearch->isEnabled();
+            QTest::keyClick(w->FEditPart, Qt::Key_Return);
+            w->PButtonSearch->click();
+        };
+        QTimer::singleShot(50, w, pressAgain); // during the fetch
+        bool once = false;
+        connect(w->ListSearch->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+            if (!once) {
+                once = true;
+                QTimer::singleShot(0, w, pressAgain); // between two rows
+            }
+        });
+        search(QStringLiteral("VLM"));
+        QCOMPARE(enabledMeanwhile, (QList<bool>{false, false}));
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/view.jsp")), 1);
+        QCOMPARE(w->ListSearch->topLevelItemCount(), 3);
+        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: 3")}));
+        QVERIFY(w->PButtonSearch->isEnabled());
+    }
+
+    // A failed or broken fetch: the rows that could be read, the result line, no message.
+    void failedFetch_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("error status") << int(SearchRoutes::Mode::ErrorStatus) << 0;
+        QTest::newRow("empty body") << int(SearchRoutes::Mode::EmptyBody) << 0;
+        QTest::newRow("page broken off in a block") << int(SearchRoutes::Mode::BrokenBody) << 3;
+        QTest::newRow("connection dropped") << int(SearchRoutes::Mode::Drop) << -1;
+        QTest::newRow("site unreachable") << -1 << 0;
+    }
+    void failedFetch()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, rows);
+        const QString word = QStringLiteral("VLM");
+        if (mode < 0) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const quint16 closed = probe.serverPort();
+            probe.close();
+            configure(QStringLiteral("http://127.0.0.1:%1").arg(closed));
+        } else {
+            m_routes->SetMode(SearchRoutes::Mode(mode));
+        }
+        if (rows < 0) {
+            // What the first half of the page holds.
+            const QByteArray full = CodePage::Encode(SearchRoutes::PageHtml(SearchRoutes::Matching(word), m_site->BaseUrl()));
+            rows = int(ParseAllRows(CodePage::Decode(full.left(full.size() / 2))).size());
+        }
+        ModalAnswer box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        search(word);
+        QVERIFY(!box.seen);
+        QCOMPARE(window()->ListSearch->topLevelItemCount(), rows);
+        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: %1").arg(rows)}));
+        QVERIFY(window()->PButtonSearch->isEnabled());
+    }
+
+    // The part name goes into the query percent-encoded in the program's code page, so nothing
+    // in it can change what is asked; the site reads back exactly what was typed.
+    void queryAsReceived_data()
+    {
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("plain") << QString() << QStringLiteral("VLM3021") << QByteArray("/view.jsp?Searchword=VLM3021");
+        QTest::newRow("three spaces") << QString() << QStringLiteral("   ") << QByteArray("/view.jsp?Searchword=%20%20%20");
+        QTest::newRow("delimiters") << QString() << QStringLiteral("a b&c=d#e?f+g/h")
+                                    << QByteArray("/view.jsp?Searchword=a%20b%26c%3Dd%23e%3Ff%2Bg%2Fh");
+        QTest::newRow("percent sign") << QString() << QStringLiteral("50%off") << QByteArray("/view.jsp?Searchword=50%25off");
+        QTest::newRow("unreserved unchanged") << QString() << QStringLiteral("VL-1.2_x~") << QByteArray("/view.jsp?Searchword=VL-1.2_x~");
+        QTest::newRow("GBK") << QStringLiteral("GBK") << QStringLiteral("低功耗") << QByteArray("/view.jsp?Searchword=%B5%CD%B9%A6%BA%C4");
+        QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << QStringLiteral("低功耗")
+                               << QByteArray("/view.jsp?Searchword=%E4%BD%8E%E5%8A%9F%E8%80%97");
+    }
+    void queryAsReceived()
+    {
+        QFETCH(QString, codePage);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, target);
+        QVERIFY(CodePage::Select(codePage));
+        search(name);
+        QCOMPARE(m_site->Requests().size(), 1);
+        QCOMPARE(m_site->Requests().first().target, target);
+        QCOMPARE(m_routes->Searchwords(), QStringList{name});
+        QCOMPARE(reportTail().first(), QStringLiteral(" Search: ") + name);
+    }
+
+    // With the auto-download option the download command runs on row 1 before Search is
+    // enabled again: its question about the missing folder comes while the button is off.
+    void autoDownloadRunsBeforeSearchIsEnabled()
+    {
+        frmMain *w = window();
+        w->ChkAutoDownLoad->setChecked(true);
+        w->FEditPath->setText(m_dir->filePath(QStringLiteral("missing")));
+        ModalAnswer box;
+        bool enabledDuringBox = true;
+        QList<QTreeWidgetItem *> selectedDuringBox;
+        AnswerNextBox(&box, QMessageBox::Ok, [&](QMessageBox *) {
+            enabledDuringBox = w->PButtonSearch->isEnabled();
+            selectedDuringBox = w->ListSearch->selectedItems();
+        });
+        search(QStringLiteral("VLT"));
+        QVERIFY(box.seen);
+        QVERIFY(box.text.startsWith(QStringLiteral("没有找到路径: ")));
+        QVERIFY(!enabledDuringBox);
+        QCOMPARE(selectedDuringBox, QList<QTreeWidgetItem *>{w->ListSearch->topLevelItem(0)});
+        QVERIFY(w->PButtonSearch->isEnabled());
+    }
+
+    void doubleClickRunsTheDownloadCommand()
+    {
+        frmMain *w = window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        search(QStringLiteral("VLT"));
+        QCOMPARE(w->ListSearch->topLevelItemCount(), 1);
+        w->FEditPath->setText(m_dir->filePath(QStringLiteral("missing")));
+        ModalAnswer box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        QTreeWidgetItem *item = w->ListSearch->topLevelItem(0);
+        const QPoint at(10, w->ListSearch->visualItemRect(item).center().y());
+        // A widget's double-click arrives after the press and release of a first click.
+        QTest::mouseClick(w->ListSearch->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->ListSearch->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(box.seen);
+        QVERIFY(box.text.startsWith(QStringLiteral("没有找到路径: ")));
+    }
+};
+
+QTEST_MAIN(tst_SearchCommand)
+#include "tst_searchcommand.moc"

@@ -1,0 +1,216 @@
+#include "modalhelper.h"
+#include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+#include "testsite.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class tst_UpdateCheck : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSite> m_site;
+    UrlCatcher m_catcher;
+
+    void serve(const QByteArray &page) { m_site->RouteStatic(QStringLiteral("/file.htm"), page); }
+
+    void writeSettings(int autoUpdate)
+    {
+        QString error;
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {autoUpdate, 0, 0, 0, m_dir->path()}, &error));
+    }
+
+    QByteArray settingsBytes() const
+    {
+        QFile f(DataPaths::SettingsFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    static constexpr const char *newer = "<p>Vellumar.exe: 1.0.0.63</td><td><a href=\"files/set up.zip\">get</a>";
+    static constexpr const char *current = "<p>Vellumar.exe: 1.0.0.62</td><td><a href=\"files/setup.zip\">get</a>";
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_catcher, "open");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        DataPaths::Init(m_dir->path());
+        m_site = std::make_unique<TestSite>();
+        QVERIFY(m_site->Start());
+        AppConfig config = AppConfig::Defaults();
+        config.UpdateServerBase = m_site->BaseUrl();
+        config.MakerWebAddress = QStringLiteral("http://maker.example.com/home");
+        config.SupportMessengerId = QStringLiteral("12345");
+        config.SupportEmailAddress = QStringLiteral("help@maker.example.com");
+        AppConfig::SetCurrent(config);
+        m_catcher.urls.clear();
+    }
+
+    void startUpUpToDateIsSilentClickSpeaks()
+    {
+        serve(current);
+        writeSettings(1);
+        frmMain w;
+        w.SetTerminator([] {});
+        ModalAnswer unexpected;
+        AnswerNextBox(&unexpected, QMessageBox::Ok);
+        w.Load();
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 1);
+        QVERIFY(w.AnnounceUpToDate);
+
+        // A click on the label speaks; the timer above answers it.
+        w.UpdateCheck();
+        QVERIFY(unexpected.seen);
+        QCOMPARE(unexpected.text, QStringLiteral("你的程序版本: 1.0.0.62\r\n已经的最新版本了！"));
+        QCOMPARE(unexpected.icon, QMessageBox::Information);
+        QCOMPARE(unexpected.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 2);
+    }
+
+    void optionOffSendsNoRequest()
+    {
+        serve(newer);
+        writeSettings(0);
+        frmMain w;
+        w.SetTerminator([] {});
+        w.Load();
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 0);
+        QVERIFY(w.AnnounceUpToDate);
+    }
+
+    void newerAnsweredNoGoesOn()
+    {
+        serve(newer);
+        writeSettings(1);
+        frmMain w;
+        bool ended = false;
+        w.SetTerminator([&] { ended = true; });
+        ModalAnswer question;
+        AnswerNextBox(&question, QMessageBox::No);
+        w.Load();
+        QVERIFY(question.seen);
+        QCOMPARE(question.text, QStringLiteral("你的程序版本: 1.0.0.62\r\n最新版本:  1.0.0.63\r\n现在更新吗？"));
+        QCOMPARE(question.icon, QMessageBox::Information);
+        QCOMPARE(question.buttons.size(), 2);
+        QVERIFY(!ended);
+        QVERIFY(w.AnnounceUpToDate); // start-up went on to its end
+        QVERIFY(m_catcher.urls.isEmpty());
+    }
+
+    void yesStartsTheUpdaterAndEndsWithoutSaving()
+    {
+        serve(newer);
+        writeSettings(1);
+        const QByteArray before = settingsBytes();
+        const QString marker = QDir(m_dir->path()).filePath(QStringLiteral("updater-ran"));
+        const QString updater = QDir(m_dir->path()).filePath(QStringLiteral("Update.exe"));
+        {
+            QFile script(updater);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+        }
+        QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        frmMain w;
+        bool ended = false;
+        w.SetTerminator([&] { ended = true; });
+        w.UpdaterPath = updater;
+        ModalAnswer question;
+        AnswerNextBox(&question, QMessageBox::Yes);
+        w.Load();
+        QVERIFY(question.seen);
+        QVERIFY(ended);
+        QVERIFY(!w.AnnounceUpToDate); // ended inside the start-up check, before the history
+        QTRY_VERIFY(QFile::exists(marker));
+        w.close();
+        QCOMPARE(settingsBytes(), before);
+        QVERIFY(m_catcher.urls.isEmpty());
+    }
+
+    void yesWithoutUpdaterOpensTheAddress()
+    {
+        serve(newer);
+        writeSettings(0);
+        frmMain w;
+        bool ended = false;
+        w.SetTerminator([&] { ended = true; });
+        w.UpdaterPath = QDir(m_dir->path()).filePath(QStringLiteral("Update.exe")); // not there
+        w.Load();
+        ModalAnswer question;
+        AnswerNextBox(&question, QMessageBox::Yes);
+        w.UpdateCheck();
+        QVERIFY(question.seen);
+        QVERIFY(!ended);
+        QCOMPARE(m_catcher.urls.size(), 1);
+        QCOMPARE(m_catcher.urls.first().toString(QUrl::FullyEncoded), m_site->BaseUrl() + QStringLiteral("/files/set%20up.zip"));
+    }
+
+    void incompletePagesAreSilent_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("no colon") << QByteArray("1.0.0.99 Vellumar.exe 1.0.0.99<a href=\"x\">");
+        QTest::newRow("no <") << QByteArray("Vellumar.exe: 1.0.0.99");
+        QTest::newRow("not a number") << QByteArray("Vellumar.exe: 1.0.0.x9<a href=\"x\">");
+        QTest::newRow("one quote") << QByteArray("Vellumar.exe: 1.0.0.99<a href=\"x");
+        QTest::newRow("error page") << QByteArray("<html>404</html>");
+    }
+    void incompletePagesAreSilent()
+    {
+        QFETCH(QByteArray, page);
+        serve(page);
+        writeSettings(0);
+        frmMain w;
+        w.SetTerminator([] {});
+        w.Load();
+        ModalAnswer unexpected;
+        AnswerNextBox(&unexpected, QMessageBox::Ok);
+        w.UpdateCheck(); // a click: even the up-to-date notice stays away
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 1);
+        QVERIFY(!unexpected.seen);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void makerLinks()
+    {
+        writeSettings(0);
+        frmMain w;
+        w.SetTerminator([] {});
+        w.Load();
+        ModalAnswer support;
+        AnswerNextBox(&support, QMessageBox::Ok);
+        w.LabQQ_Click();
+        QCOMPARE(support.text, QStringLiteral("QQ: 12345\r\nEmail: help@maker.example.com"));
+        QCOMPARE(support.icon, QMessageBox::Information);
+        QCOMPARE(support.title, QStringLiteral("Vellumar"));
+
+        w.LblCompany_Click();
+        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(QStringLiteral("http://maker.example.com/home"))});
+    }
+};
+
+QTEST_MAIN(tst_UpdateCheck)
+#include "tst_updatecheck.moc"
