@@ -41,6 +41,9 @@ bool CloseServer::Listen(const QString &name)
         QMetaObject::invokeMethod(this, [this] { emit endRequested(); }, Qt::QueuedConnection);
     });
     holder->server->OnCommand = [this](bool requested) { m_closeRequested = requested; };
+    holder->server->OnConversationEnd = [this] {
+        QMetaObject::invokeMethod(this, [this] { emit conversationEnded(); }, Qt::QueuedConnection);
+    };
     if (!holder->server->Start(name.toStdWString())) {
         delete holder;
         return false;
