@@ -1,0 +1,51 @@
+// MsgBoxEx and ShellOpen on Windows: the native message box with the CBT-hook placement, and
+// the shell's "open" verb, behind the portable headers.
+#include "services/ui/msgboxex.h"
+#include "services/ui/shellopen.h"
+#include "services/win32/win32_msgboxex.h"
+#include "services/win32/win32_shellops.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace {
+QPointer<QWidget> g_owner;
+
+HWND ownerWindow()
+{
+    QWidget *owner = g_owner ? g_owner.data() : QApplication::activeWindow();
+    return owner ? reinterpret_cast<HWND>(owner->window()->winId()) : nullptr;
+}
+} // namespace
+
+QString AppTitle() { return QStringLiteral("Vellumar"); }
+
+void SetMsgBoxOwner(QWidget *owner) { g_owner = owner; }
+
+int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int y, const QIcon &icon)
+{
+    HICON handle = nullptr;
+    if (!icon.isNull()) {
+        const int extent = GetSystemMetrics(SM_CXICON);
+        handle = icon.pixmap(extent, extent).toImage().toHICON();
+    }
+    win32::SetAppTitle(AppTitle().toStdWString());
+    const int answer = win32::MsgBoxEx(ownerWindow(), prompt.toStdWString(), static_cast<unsigned>(flags),
+                                       title.toStdWString(), x, y, handle);
+    if (handle)
+        DestroyIcon(handle); // the box is gone, and with it the only user of the icon
+    return answer;
+}
+
+bool ShellOpen(const QString &target)
+{
+    // Paths built with QDir carry forward slashes; a web address is handed over as it is.
+    static const QRegularExpression localPath(QStringLiteral("^([A-Za-z]:[/\\\\]|[/\\\\]{2})"));
+    const QString shown = localPath.match(target).hasMatch() ? QDir::toNativeSeparators(target) : target;
+    return win32::ShellOpen(ownerWindow(), shown.toStdWString());
+}
