@@ -9,6 +9,7 @@
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "testsite.h"
+#include "urlcatcher.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -26,13 +27,6 @@
 
 #include <memory>
 
-class OpenCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // From a search row to a saved datasheet, on the real window against the local site.
 class tst_DownloadFlow : public QObject {
@@ -44,7 +38,7 @@ class tst_DownloadFlow : public QObject {
     std::unique_ptr<DownloadRoutes> m_downloads;
     std::unique_ptr<frmMain> m_w;
     QString m_folder;
-    OpenCatcher m_opened;
+    UrlCatcher m_opened{{QStringLiteral("file")}};
 
     QStringList reportLines() const
     {
@@ -103,7 +97,6 @@ private slots:
     void initTestCase()
     {
         qApp->setQuitOnLastWindowClosed(false);
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
     }
 
     void init()
@@ -127,7 +120,7 @@ private slots:
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
-        m_opened.urls.clear();
+        m_opened.Urls.clear();
     }
 
     void cleanup() { m_w.reset(); }
@@ -299,7 +292,7 @@ private slots:
         QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12"));
         QVERIFY(waitSaved(1));
         const QString path = QDir(m_folder).filePath(QStringLiteral("LM317.pdf"));
-        QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(m_opened.Urls, QList<QUrl>{QUrl::fromLocalFile(path)});
         QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(0), QString());
     }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "urlcatcher.h"
 // Helpers for the tests that drive the real main window: a data folder, the window itself,
 // message boxes answered as a user would, and shell opens captured instead of run.
 #include "services/appconfig.h"
@@ -119,14 +120,8 @@ private:
 };
 
 // Receives the files handed to the desktop while it lives.
-class OpenCapture : public QObject {
-    Q_OBJECT
+// Captures file opens only.
+class OpenCapture : public UrlCatcher {
 public:
-    OpenCapture() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenCapture() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QStringList Opened;
-
-public slots:
-    void open(const QUrl &url) { Opened.append(url.toLocalFile()); }
+    OpenCapture() : UrlCatcher({QStringLiteral("file")}) {}
 };

@@ -1,5 +1,6 @@
 #include "services/shellops.h"
 #include "services/ui/shellopen.h"
+#include "urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -8,14 +9,6 @@
 #include <QTest>
 #include <QUrl>
 
-// Records what would have been handed to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class tst_ShellOps : public QObject {
     Q_OBJECT
@@ -59,15 +52,11 @@ private slots:
     void openHandsFilesAndAddressesOver()
     {
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
         ShellOpen(QStringLiteral("/tmp/some file.pdf"));
         ShellOpen(QStringLiteral("http://example.com/a?b=c"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QCOMPARE(catcher.urls.size(), 2);
-        QCOMPARE(catcher.urls[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some file.pdf")));
-        QCOMPARE(catcher.urls[1], QUrl(QStringLiteral("http://example.com/a?b=c")));
+        QCOMPARE(catcher.Urls.size(), 2);
+        QCOMPARE(catcher.Urls[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some file.pdf")));
+        QCOMPARE(catcher.Urls[1], QUrl(QStringLiteral("http://example.com/a?b=c")));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "testsite.h"
+#include "urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,13 +15,6 @@
 
 #include <memory>
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class tst_UpdateCheck : public QObject {
     Q_OBJECT
@@ -51,8 +45,6 @@ private slots:
     void initTestCase()
     {
         qApp->setQuitOnLastWindowClosed(false);
-        for (const char *scheme : {"http", "https", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_catcher, "open");
     }
 
     void init()
@@ -67,7 +59,7 @@ private slots:
         config.SupportMessengerId = QStringLiteral("12345");
         config.SupportEmailAddress = QStringLiteral("help@maker.example.com");
         AppConfig::SetCurrent(config);
-        m_catcher.urls.clear();
+        m_catcher.Urls.clear();
     }
 
     void startUpUpToDateIsSilentClickSpeaks()
@@ -118,7 +110,7 @@ private slots:
         QCOMPARE(question.buttons.size(), 2);
         QVERIFY(!ended);
         QVERIFY(w.AnnounceUpToDate); // start-up went on to its end
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(m_catcher.Urls.isEmpty());
     }
 
     void yesStartsTheUpdaterAndEndsWithoutSaving()
@@ -148,7 +140,7 @@ private slots:
         QTRY_VERIFY(QFile::exists(marker));
         w.close();
         QCOMPARE(settingsBytes(), before);
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(m_catcher.Urls.isEmpty());
     }
 
     void yesWithoutUpdaterOpensTheAddress()
@@ -165,8 +157,8 @@ private slots:
         w.UpdateCheck();
         QVERIFY(question.seen);
         QVERIFY(!ended);
-        QCOMPARE(m_catcher.urls.size(), 1);
-        QCOMPARE(m_catcher.urls.first().toString(QUrl::FullyEncoded), m_site->BaseUrl() + QStringLiteral("/files/set%20up.zip"));
+        QCOMPARE(m_catcher.Urls.size(), 1);
+        QCOMPARE(m_catcher.Urls.first().toString(QUrl::FullyEncoded), m_site->BaseUrl() + QStringLiteral("/files/set%20up.zip"));
     }
 
     void incompletePagesAreSilent_data()
@@ -208,7 +200,7 @@ private slots:
         QCOMPARE(support.title, QStringLiteral("Vellumar"));
 
         w.LblCompany_Click();
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(QStringLiteral("http://maker.example.com/home"))});
+        QCOMPARE(m_catcher.Urls, QList<QUrl>{QUrl(QStringLiteral("http://maker.example.com/home"))});
     }
 };
 
