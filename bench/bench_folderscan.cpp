@@ -1,5 +1,6 @@
 // A save folder of 20,000 PDFs (and some other files): the scan alone, and the scan that
 // rebuilds the real downloaded-files list, as one keystroke in the folder box does.
+#include "widgetbenchmain.h"
 #include "history/folderscan.h"
 #include "services/datapaths.h"
 #include "shell/ui/frmmain.h"
@@ -67,13 +68,4 @@ void BM_FolderScanIntoList(benchmark::State &state)
 BENCHMARK(BM_FolderScanIntoList)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELLUMAR_WIDGET_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 // Loading a history of 100,000 records: the file's parse alone, and the start-up step that
 // fills the real history list.
+#include "widgetbenchmain.h"
 #include "history/historyfile.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
@@ -66,13 +67,4 @@ void BM_LoadHistoryIntoList(benchmark::State &state)
 BENCHMARK(BM_LoadHistoryIntoList)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELLUMAR_WIDGET_BENCHMARK_MAIN()
