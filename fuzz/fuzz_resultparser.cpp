@@ -1,14 +1,17 @@
-// The result page parser on any page: it must end, move forward on every row, and agree with
-// a fresh parser for each call.
+// The result page parser on any page, run as the search command runs it: the page decoded as
+// fetched, then row after row until the end answer. It must end, move forward on every row,
+// agree with a fresh parser for each call, and give the rows of ParseAllRows.
 #include "search/resultparser.h"
+#include "services/codepage.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString page = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString page = CodePage::Decode(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     ResultParser parser(page);
+    QList<SearchRow> rows;
     qsizetype start = 0;
     for (;;) {
         qsizetype next = -1;
@@ -21,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         if (!(*row == *fresh) || next != freshNext || next <= start || next > page.size())
             __builtin_trap();
+        rows.append(*row);
         start = next;
     }
+    if (rows != ParseAllRows(page))
+        __builtin_trap();
     return 0;
 }
