@@ -8,6 +8,7 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -84,6 +85,7 @@ struct MyDownLoad::Impl {
     void dropReply();
     void fail(const QString &reason);
     QString responseFailure() const;
+    QString lostReason() const;
     void metaData();
     void readyRead();
     void finished();
@@ -146,6 +148,12 @@ QString MyDownLoad::Impl::responseFailure() const
     return networkFailure(reply, timedOut);
 }
 
+QString MyDownLoad::Impl::lostReason() const
+{
+    return QFileInfo(folder).isDir() ? QStringLiteral("file removed while downloading")
+                                     : QStringLiteral("save folder not found");
+}
+
 void MyDownLoad::Impl::metaData()
 {
     idle.start(timeoutMs);
@@ -183,6 +191,9 @@ void MyDownLoad::Impl::readyRead()
     received += data.size();
     if (received > fileLimit)
         return fail(QStringLiteral("file too large"));
+    // Looked at once per progress step: a part file removed meanwhile would swallow the rest.
+    if ((lastTold < 0 || received - lastTold >= ProgressStep) && part.Lost())
+        return fail(lostReason());
     tellProgress(false);
 }
 
@@ -242,6 +253,8 @@ void MyDownLoad::Impl::pdfRead()
 {
     dropReply();
     QString why = part.Close();
+    if (why.isEmpty() && part.Lost())
+        why = lostReason();
     if (why.isEmpty())
         why = part.CheckPdf();
     if (!why.isEmpty())

@@ -88,6 +88,8 @@ QString PartFile::CheckPdf()
     return {};
 }
 
+bool PartFile::Lost() const { return !m_path.isEmpty() && !QFileInfo::exists(m_path); }
+
 void PartFile::Release()
 {
     m_file.reset();

@@ -27,6 +27,9 @@ public:
     void Remove();
 
     bool IsOpen() const { return m_file && m_file->isOpen(); }
+    // The file was removed by someone else (with its folder, say) while it was being written:
+    // the writes still succeed, into a file nobody can reach.
+    bool Lost() const;
     QString Path() const { return m_path; }
     qint64 Size() const { return m_size; }
 

@@ -84,6 +84,66 @@ bool isBlank(QStringView line)
             return false;
     return true;
 }
+
+// No record of ours comes near this; a longer line is damage and is skipped without being held.
+constexpr qsizetype kMaxLineBytes = 1 << 20;
+constexpr qint64 kReadPieceBytes = 1 << 20;
+
+// Splits bytes into lines at every CR and every LF (CR LF leaves a blank line between) and
+// keeps the complete records. Bytes 0D and 0A are never part of a multi-byte character in the
+// code pages in use, so each line can be decoded on its own.
+class HistoryReader {
+public:
+    explicit HistoryReader(std::vector<HistoryRecord> *out) : m_out(out) {}
+
+    void Feed(QByteArrayView bytes)
+    {
+        while (!bytes.isEmpty()) {
+            const qsizetype end = lineEnd(bytes);
+            const QByteArrayView head = bytes.first(end < 0 ? bytes.size() : end);
+            if (!m_skipping) {
+                if (m_line.size() + head.size() > kMaxLineBytes) {
+                    m_line.clear();
+                    m_skipping = true;
+                } else {
+                    m_line += head;
+                }
+            }
+            if (end < 0)
+                return;
+            endLine();
+            bytes = bytes.sliced(end + 1);
+        }
+    }
+
+    void Finish() { endLine(); }
+
+private:
+    static qsizetype lineEnd(QByteArrayView bytes)
+    {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\r' || bytes[i] == '\n')
+                return i;
+        return -1;
+    }
+
+    void endLine()
+    {
+        if (!m_skipping && !m_line.isEmpty()) {
+            const QString line = CodePage::Decode(m_line);
+            if (!isBlank(line)) {
+                if (auto record = parseLine(line))
+                    m_out->push_back(std::move(*record));
+            }
+        }
+        m_line.clear();
+        m_skipping = false;
+    }
+
+    std::vector<HistoryRecord> *m_out;
+    QByteArray m_line;
+    bool m_skipping = false;
+};
 } // namespace
 
 QByteArray HistoryLine(const HistoryRecord &record) { return CodePage::Encode(lineText(record)); }
@@ -91,20 +151,9 @@ QByteArray HistoryLine(const HistoryRecord &record) { return CodePage::Encode(li
 std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes)
 {
     std::vector<HistoryRecord> records;
-    const QString text = CodePage::Decode(bytes);
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = start;
-        while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n'))
-            ++end;
-        const QStringView line = all.mid(start, end - start);
-        if (!isBlank(line)) {
-            if (auto record = parseLine(line))
-                records.push_back(std::move(*record));
-        }
-        start = end + 1; // CR LF leaves an empty line between, which is blank
-    }
+    HistoryReader reader(&records);
+    reader.Feed(bytes);
+    reader.Finish();
     return records;
 }
 
@@ -119,13 +168,21 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
             *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
-        return false;
+    // Piece by piece, so a huge or damaged file costs no more memory than one piece and one line.
+    HistoryReader reader(records);
+    for (;;) {
+        const QByteArray piece = file.read(kReadPieceBytes);
+        if (file.error() != QFileDevice::NoError) {
+            records->clear();
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+            return false;
+        }
+        if (piece.isEmpty())
+            break;
+        reader.Feed(piece);
     }
-    *records = ParseHistory(bytes);
+    reader.Finish();
     return true;
 }
 

@@ -23,11 +23,13 @@ struct HistoryRecord {
 QByteArray HistoryLine(const HistoryRecord &record);
 
 // Every complete record of a file's bytes, in file order. Damaged lines (fewer or more than
-// five fields, an unclosed quote, text after a closing quote) and blank lines are skipped.
+// five fields, an unclosed quote, text after a closing quote, more than a megabyte) and blank
+// lines are skipped.
 std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes);
 
 // A missing file gives no records and no error. A file that cannot be read gives no records,
-// false and the reason in `error`.
+// false and the reason in `error`. The file is read piece by piece: memory stays bounded
+// whatever its size.
 bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error);
 
 // Opens for appending (creating the file), writes the one record, closes. When the file does

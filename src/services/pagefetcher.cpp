@@ -9,7 +9,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-QString GetUrlStr(const QString &url, int idleTimeoutMs)
+#include <algorithm>
+
+QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes)
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // A manager per call: nothing (connections, cookies, cache) carries over to the next fetch.
@@ -24,14 +26,21 @@ QString GetUrlStr(const QString &url, int idleTimeoutMs)
     QNetworkReply *reply = manager.get(request);
     // Collected as it arrives: an aborted or broken reply still gives the bytes received so far.
     QByteArray body;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&body, reply] { body += reply->readAll(); });
+    // Qt may hold no more than the rest of the limit, so memory stays bounded before the cut too.
+    reply->setReadBufferSize(std::max<qint64>(maxBytes, 1));
+    auto take = [&body, reply, maxBytes] {
+        body += reply->read(std::max<qint64>(maxBytes - body.size(), 0));
+        if (body.size() >= maxBytes && !reply->isFinished())
+            reply->abort(); // finishes the reply, which leaves the loop
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (reply->isOpen()) // not after a time-out, which closes the reply
-        body += reply->readAll();
+    if (reply->isOpen()) // not after a time-out or the cut, which close the reply
+        take();
     // The loop may also have been left because the program is ending.
     if (!reply->isFinished())
         reply->abort();

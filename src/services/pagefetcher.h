@@ -6,8 +6,11 @@
 // user input, so no click or key can start a second action. Never an error, never a message:
 // a failure gives what arrived before it, or the empty text. The HTTP status is not looked at,
 // so an error page comes back as its body.
-// A transfer that stays silent for `idleTimeoutMs` is ended and gives what it has so far.
-QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000);
+// A transfer that stays silent for `idleTimeoutMs` is ended and gives what it has so far; so is
+// one whose body grows beyond `maxBytes` (it gives the first `maxBytes`), so that a site that
+// sends without end cannot use up the memory.
+constexpr qint64 DefaultPageLimitBytes = 32 << 20; // result pages are a few hundred kilobytes
+QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000, qint64 maxBytes = DefaultPageLimitBytes);
 
 // The percent-encoded form of `text` for a query value: its bytes in the program's code page,
 // unreserved characters (letters, digits, "-._~") unchanged, everything else as %XX, so that

@@ -156,6 +156,34 @@ private slots:
         QCOMPARE(names(ParseHistory(bytes)), expected);
     }
 
+    // Read from disk piece by piece: an oversized line (longer than any record, spanning pieces)
+    // is skipped without being held, and the records around it stay.
+    void oversizedLinesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray a = HistoryLine(kFirst), b = HistoryLine(kSecond);
+        const QByteArray junk(3 << 20, 'x');
+        const QStringList ab{kFirst.Name, kSecond.Name};
+        QTest::newRow("three megabytes between records") << a + junk + "\r\n" + b << ab;
+        QTest::newRow("three megabytes at the end, no line end") << a + b + junk << ab;
+        QTest::newRow("a record padded beyond a megabyte")
+            << a + "\"t\",\"" + junk + "\",\"s\",\"p\",\"u\"\r\n" + b << ab;
+    }
+    void oversizedLinesAreSkipped()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path, bytes));
+        std::vector<HistoryRecord> records;
+        QString error;
+        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QCOMPARE(names(records), expected);
+        QCOMPARE(names(ParseHistory(bytes)), expected);
+    }
+
     // A file cut short without a line end: the next record still starts on a line of its own.
     void appendAfterACutRecord()
     {

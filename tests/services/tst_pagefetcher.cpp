@@ -205,6 +205,37 @@ private slots:
         // 10 pieces 100 ms apart take a second, well beyond the 400 ms of silence allowed.
         QCOMPARE(GetUrlStr(url(QStringLiteral("/stall")), 400), QString::fromLatin1(body.left(expectedBytes)));
     }
+
+    // A body beyond the limit is cut there and the call returns, so a site that never stops
+    // sending cannot fill the memory.
+    void bodyBeyondTheLimitIsCut_data()
+    {
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addColumn<bool>("withLength");
+        QTest::addColumn<int>("expectedBytes");
+        QTest::newRow("at once") << 50000 << 0 << true << 4096;
+        QTest::newRow("in pieces, no length") << 50000 << 1000 << false << 4096;
+        QTest::newRow("exactly the limit") << 4096 << 0 << true << 4096;
+        QTest::newRow("below the limit") << 4095 << 0 << true << 4095;
+    }
+    void bodyBeyondTheLimitIsCut()
+    {
+        QFETCH(int, bodyBytes);
+        QFETCH(int, chunkBytes);
+        QFETCH(bool, withLength);
+        QFETCH(int, expectedBytes);
+        const QByteArray body = ascii(bodyBytes);
+        m_site->Route(QStringLiteral("/big"), [=](const TestSite::Request &) {
+            TestSite::Reply reply;
+            reply.body = body;
+            reply.chunkBytes = chunkBytes;
+            reply.chunkDelayMs = 5;
+            reply.sendContentLength = withLength;
+            return reply;
+        });
+        QCOMPARE(GetUrlStr(url(QStringLiteral("/big")), 30000, 4096), QString::fromLatin1(body.left(expectedBytes)));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PageFetcher)
