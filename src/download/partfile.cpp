@@ -55,8 +55,15 @@ QString PartFile::Write(const QByteArray &data)
 {
     if (!IsOpen())
         return QStringLiteral("cannot write the file: not open");
-    if (m_file->write(data) != data.size())
-        return WriteFailure(*m_file);
+    // A write the disk could take only part of ends short without an error; going on with the
+    // rest gives the error (a full disk) or finishes the piece.
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 more = m_file->write(data.constData() + written, data.size() - written);
+        if (more <= 0)
+            return WriteFailure(*m_file);
+        written += more;
+    }
     m_size += data.size();
     return {};
 }

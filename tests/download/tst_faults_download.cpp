@@ -1,0 +1,304 @@
+// Faults while a datasheet downloads, on the real window against the local site: the disk
+// fills up, the save folder is read-only or goes away, a connection drops, a server falls
+// silent, History.log cannot take the record. Each ends in a clear message, leaves nothing
+// half-written where the user looks, and the program goes on.
+#include "download/mydownload.h"
+#include "downloadroutes.h"
+#include "history/historyfile.h"
+#include "modalhelper.h"
+#include "scratchmount.h"
+#include "searchroutes.h"
+#include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/tabcontrol.h"
+#include "testsite.h"
+#include "urlcatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using R = DownloadRoutes;
+
+namespace {
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Everything in a folder, hidden part files included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const HistoryRecord kEarlier{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("OP07.pdf"), QStringLiteral("210.55KB"),
+                             QStringLiteral("/d/OP07.pdf"), QStringLiteral("http://127.0.0.1/datasheet/OP07.html")};
+} // namespace
+
+class tst_FaultsDownload : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_data;   // Set.ini and History.log
+    QString m_folder; // the save folder
+    std::unique_ptr<TestSite> m_site;
+    std::unique_ptr<SearchRoutes> m_search;
+    std::unique_ptr<DownloadRoutes> m_downloads;
+    std::unique_ptr<frmMain> m_w;
+    ScratchMount m_mount;
+    UrlCatcher m_opened{{QStringLiteral("file")}};
+
+    QString lastReport() const
+    {
+        const QString line = m_w->ListReport->item(m_w->ListReport->count() - 1)->text();
+        return line.mid(line.indexOf(QLatin1String(" "))); // without the time of day
+    }
+
+    void startWindow()
+    {
+        m_w = std::make_unique<frmMain>();
+        m_w->SetTerminator([] {});
+        m_w->Load();
+    }
+
+    // Searches and starts the download of the row of `partNo`.
+    void download(const QString &partNo)
+    {
+        m_w->FEditPart->setText(partNo.left(3));
+        m_w->SearchCommand();
+        for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
+            if (m_w->ListSearch->topLevelItem(i)->text(1) == partNo)
+                m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(i));
+        QCOMPARE(m_w->SelectedSearchRow()->text(1), partNo);
+        m_w->PButtonDownLoad_Click();
+    }
+
+    bool allIdle() const
+    {
+        for (const MyDownLoad *task : m_w->Tasks)
+            if (task->Step() != 0)
+                return false;
+        return true;
+    }
+
+    // The program goes on: a download into a sound folder still saves its file.
+    void nextDownloadWorks()
+    {
+        const QString other = QDir(m_root->path()).filePath(QStringLiteral("Other"));
+        QVERIFY(QDir().mkpath(other));
+        m_w->FEditPath->setText(other);
+        const int before = m_w->ListDownLoad->topLevelItemCount();
+        download(QStringLiteral("NE555"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), before + 1, 15000);
+        QVERIFY(QFile::exists(QDir(other).filePath(QStringLiteral("NE555.pdf"))));
+        QVERIFY(!m_w->Ended());
+    }
+
+    // The common outcome of a failed download.
+    void checkFailed(const QString &reason)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(allIdle(), 20000);
+        QCOMPARE(lastReport(), QStringLiteral(" Failed: LM317.pdf,") + reason);
+        QCOMPARE(entries(m_folder), QStringList());
+        QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
+        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
+        QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
+        QVERIFY(!m_w->Ended());
+    }
+
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        m_data = QDir(m_root->path()).filePath(QStringLiteral("Data"));
+        m_folder = QDir(m_root->path()).filePath(QStringLiteral("Datasheets"));
+        QVERIFY(QDir().mkpath(m_data) && QDir().mkpath(m_folder));
+        DataPaths::Init(m_data);
+        m_site = std::make_unique<TestSite>();
+        QVERIFY(m_site->Start());
+        m_search = std::make_unique<SearchRoutes>(*m_site);
+        m_downloads = std::make_unique<DownloadRoutes>(*m_site);
+        AppConfig config = m_downloads->Config();
+        config.SearchHostBase = m_site->BaseUrl();
+        config.UpdateServerBase = m_site->BaseUrl();
+        AppConfig::SetCurrent(config);
+        QString error;
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        m_search->SetPage(SearchRoutes::PageHtml({{12, QStringLiteral("LM317"), QStringLiteral("Adjustable regulator")},
+                                                  {13, QStringLiteral("NE555"), QStringLiteral("Timer")}},
+                                                 m_site->BaseUrl())
+                              .toUtf8());
+    }
+
+    void cleanup()
+    {
+        m_w.reset();
+        QString why;
+        if (!m_mount.Unmount(&why))
+            qWarning("%s", qPrintable(why));
+    }
+
+    // The save folder fails under a streaming PDF, or refuses it from the start.
+    void saveFolderFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full while the PDF streams") << "full" << "disk full";
+        QTest::newRow("read-only file system") << "read-only" << "no permission";
+        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder not found";
+    }
+    void saveFolderFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const QByteArray large = R::LargePdf(2 << 20, AppConfig::Current().SiteTitlePhrase);
+        QString why;
+        if (fault == "full") {
+            if (!m_mount.Mount(m_folder, 256 * 1024, &why))
+                QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+            m_downloads->Add(QStringLiteral("LM317"), {.Pdf = large});
+        } else if (fault == "read-only") {
+            if (!m_mount.Mount(m_folder, 1 << 20, &why) || !m_mount.SetReadOnly(true, &why))
+                QSKIP(qPrintable(QStringLiteral("needs a read-only tmpfs (") + why + QLatin1Char(')')));
+        } else {
+            m_downloads->Add(QStringLiteral("LM317"), {.Pdf = large, .PdfFile = R::Slow(64 * 1024, 5)});
+        }
+        startWindow();
+        download(QStringLiteral("LM317"));
+        if (fault == "deleted") {
+            QTRY_VERIFY_WITH_TIMEOUT(m_w->Tasks[0]->BytesReceived() > 0, 15000);
+            QCOMPARE(entries(m_folder).size(), 1); // the hidden part file
+            QVERIFY(QDir(m_folder).removeRecursively());
+        }
+        checkFailed(reason);
+        nextDownloadWorks();
+    }
+
+    // Each of the three answers breaks off half-way.
+    void connectionDropped_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("part page") << "part";
+        QTest::newRow("PDF host page") << "host";
+        QTest::newRow("PDF") << "pdf";
+    }
+    void connectionDropped()
+    {
+        QFETCH(QString, answer);
+        R::Part part;
+        (answer == "part" ? part.PartPage : answer == "host" ? part.HostPage : part.PdfFile) =
+            R::DropAfter(answer == "pdf" ? 300 : 60);
+        m_downloads->Add(QStringLiteral("LM317"), part);
+        startWindow();
+        download(QStringLiteral("LM317"));
+        checkFailed(QStringLiteral("connection lost"));
+        nextDownloadWorks();
+    }
+
+    // A server that takes the request and never says a word: the idle time-out ends the
+    // download, and until then the window goes on working.
+    void silentServer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("part page") << "part";
+        QTest::newRow("PDF host page") << "host";
+        QTest::newRow("PDF") << "pdf";
+    }
+    void silentServer()
+    {
+        QFETCH(QString, answer);
+        R::Part part;
+        (answer == "part" ? part.PartPage : answer == "host" ? part.HostPage : part.PdfFile) = R::NeverAnswer();
+        m_downloads->Add(QStringLiteral("LM317"), part);
+        startWindow();
+        m_w->Tasks[0]->SetTimeout(3000);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.callOnTimeout([&ticks] { ++ticks; });
+        ticker.start(10);
+        download(QStringLiteral("LM317"));
+        QCOMPARE(m_w->Tasks[0]->PageUrl(), m_downloads->PartPageUrl(QStringLiteral("LM317")));
+
+        // Meanwhile: timers fire, a search runs, another download completes.
+        QTRY_VERIFY(ticks >= 3);
+        download(QStringLiteral("NE555"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), 1, 15000);
+        QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(1), QStringLiteral("NE555.pdf"));
+        QVERIFY2(m_w->Tasks[0]->Step() > 0, "the silent download ended before the window was tried");
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 20000);
+        QCOMPARE(lastReport(), QStringLiteral(" Failed: LM317.pdf,timed out"));
+        QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
+        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QVERIFY(!m_w->Ended());
+    }
+
+    // History.log cannot take the record: the stop-icon message with the reason; the file is
+    // saved and listed in both lists, History.log keeps what it held, and later downloads work.
+    void historyReadOnlyAtCompletion_data()
+    {
+        QTest::addColumn<bool>("readOnlyMount");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only file system") << true;
+    }
+    void historyReadOnlyAtCompletion()
+    {
+        QFETCH(bool, readOnlyMount);
+        QString why;
+        if (readOnlyMount && !m_mount.Mount(m_data, 1 << 20, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a tmpfs for the data folder (") + why + QLatin1Char(')')));
+        QString error;
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        QVERIFY(AppendHistoryRecord(DataPaths::HistoryFile(), kEarlier, &error));
+        if (readOnlyMount) {
+            if (!m_mount.SetReadOnly(true, &why))
+                QSKIP(qPrintable(QStringLiteral("cannot remount read-only (") + why + QLatin1Char(')')));
+        } else {
+            QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray history = readBytes(DataPaths::HistoryFile());
+        const QByteArray settings = readBytes(DataPaths::SettingsFile());
+        startWindow();
+        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+
+        for (const QString partNo : {QStringLiteral("LM317"), QStringLiteral("NE555")}) {
+            const int rows = m_w->ListDownLoad->topLevelItemCount();
+            ModalAnswer stop;
+            AnswerNextBox(&stop, QMessageBox::Ok);
+            download(partNo);
+            QTRY_VERIFY_WITH_TIMEOUT(stop.seen, 15000);
+            QCOMPARE(stop.icon, QMessageBox::Critical);
+            QVERIFY2(stop.text.contains(DataPaths::HistoryFile()), qPrintable(stop.text));
+            QTRY_VERIFY(allIdle());
+
+            const QString path = QDir(m_folder).filePath(partNo + QStringLiteral(".pdf"));
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), rows + 1);
+            QCOMPARE(m_w->ListDownLoad->topLevelItem(rows)->text(3), path);
+            QCOMPARE(m_w->ListHistory->topLevelItemCount(), rows + 2);
+            QCOMPARE(m_w->ListHistory->topLevelItem(rows + 1)->text(3), path);
+            QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
+        }
+        QCOMPARE(m_w->ListHistory->topLevelItem(0)->text(1), kEarlier.Name);
+        QCOMPARE(readBytes(DataPaths::HistoryFile()), history);
+        QCOMPARE(readBytes(DataPaths::SettingsFile()), settings);
+        QVERIFY(!m_w->Ended());
+    }
+};
+
+QTEST_MAIN(tst_FaultsDownload)
+#include "tst_faults_download.moc"
