@@ -217,8 +217,10 @@ bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &rec
     for (const HistoryRecord &record : records)
         text += lineText(record);
     const QByteArray bytes = CodePage::Encode(text);
+    // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
+    // full disk) and would put the empty temporary file in place of the history.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
         return false;

@@ -3,6 +3,8 @@
 // them. Start-up goes on with what is readable, nothing is overwritten before the program
 // writes it itself, and a killed write leaves the old file or the new one, never a mix.
 #include "history/historyfile.h"
+#include "modalhelper.h"
+#include "scratchmount.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
@@ -230,6 +232,63 @@ private slots:
         QCOMPARE(written->AutoOpen, 1);
         QCOMPARE(written->SaveFolder, m_folder);
         QCOMPARE(readBytes(settings).size(), SettingsBytes(*written).size());
+    }
+
+    // The data folder's disk is full: the history rewrite and the settings write fail with the
+    // old files whole; an append keeps the records before it.
+    void fullDiskKeepsTheOldFiles()
+    {
+        const QString data = QDir(m_dir->path()).filePath(QStringLiteral("Data"));
+        QVERIFY(QDir().mkpath(data));
+        ScratchMount mount;
+        QString why;
+        if (!mount.Mount(data, 256 * 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+        DataPaths::Init(data);
+        const std::vector<HistoryRecord> three{record(1), record(2), record(3)}; // files that do not exist
+        QVERIFY(writeBytes(DataPaths::HistoryFile(), historyBytes(three)));
+        QVERIFY(writeBytes(DataPaths::SettingsFile(), SettingsBytes({0, 1, 0, 0, m_folder})));
+        {
+            QFile filler(QDir(data).filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        const QByteArray historyBefore = readBytes(DataPaths::HistoryFile());
+        const QByteArray settingsBefore = readBytes(DataPaths::SettingsFile());
+
+        auto w = std::make_unique<frmMain>();
+        w->SetTerminator([] {});
+        w->Load();
+        QCOMPARE(w->ListHistory->topLevelItemCount(), 3);
+
+        // Forgetting a record whose file is gone rewrites History.log: refused by the disk.
+        ModalAnswer question, stop;
+        AnswerNextBox(&question, QMessageBox::Yes, [&stop](QMessageBox *) { AnswerNextBox(&stop, QMessageBox::Ok); });
+        w->ListHistory->setCurrentItem(w->ListHistory->topLevelItem(1));
+        w->ListHistory_DblClick();
+        QVERIFY(question.seen);
+        QTRY_VERIFY(stop.seen);
+        QCOMPARE(stop.icon, QMessageBox::Critical);
+        QCOMPARE(w->ListHistory->topLevelItemCount(), 2);
+        QCOMPARE(readBytes(DataPaths::HistoryFile()), historyBefore);
+
+        // An append may find room in the file's last block or not; the records before it stay.
+        const HistoryRecord added = record(4);
+        QString error;
+        w->AppendHistory(added.Time, added.Name, added.Size, added.Path, added.Url, &error);
+        std::vector<HistoryRecord> after;
+        QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &after, &error));
+        QVERIFY(after.size() >= 3);
+        QCOMPARE(std::vector<HistoryRecord>(after.begin(), after.begin() + 3), three);
+
+        // The settings written at the close: refused, the old file whole, the window closed.
+        w->ChkAutoOpen->setChecked(true);
+        QVERIFY(w->close());
+        QCOMPARE(readBytes(DataPaths::SettingsFile()), settingsBefore);
+        w.reset();
+        DataPaths::Init(m_dir->path());
     }
 
     // A child process rewrites the file again and again and is killed at a random moment;
