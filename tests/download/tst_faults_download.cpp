@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <unistd.h>
 
 using R = DownloadRoutes;
 
@@ -158,7 +159,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full while the PDF streams") << "full" << "disk full";
-        QTest::newRow("read-only file system") << "read-only" << "no permission";
+        QTest::newRow("read-only save folder") << "read-only" << "no permission";
         QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder not found";
     }
     void saveFolderFaults()
@@ -171,6 +172,9 @@ private slots:
             if (!m_mount.Mount(m_folder, 256 * 1024, &why))
                 QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
             m_downloads->Add(QStringLiteral("LM317"), {.Pdf = large});
+        } else if (fault == "read-only" && ::geteuid() != 0) {
+            // Permission bits stop every account but root's.
+            QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner));
         } else if (fault == "read-only") {
             if (!m_mount.Mount(m_folder, 1 << 20, &why) || !m_mount.SetReadOnly(true, &why))
                 QSKIP(qPrintable(QStringLiteral("needs a read-only tmpfs (") + why + QLatin1Char(')')));

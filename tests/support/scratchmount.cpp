@@ -17,7 +17,7 @@ bool run(const QString &program, const QStringList &args, QString *why)
         return true;
     if (why)
         *why = program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(": ")
-            + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+            + QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
     return false;
 }
 } // namespace
