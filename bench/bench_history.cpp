@@ -3,6 +3,7 @@
 #include "widgetbenchmain.h"
 #include "history/historyfile.h"
 #include "services/appconfig.h"
+#include "services/codepage.h"
 #include "services/datapaths.h"
 #include "shell/ui/frmmain.h"
 
@@ -40,6 +41,22 @@ void BM_ParseHistory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_ParseHistory)->Unit(benchmark::kMillisecond);
+
+// The same in GBK, the code page of files written on a Chinese system.
+void BM_ParseHistoryGbk(benchmark::State &state)
+{
+    CodePage::Select(QStringLiteral("GBK"));
+    const QByteArray bytes = historyBytes();
+    for (auto _ : state) {
+        auto records = ParseHistory(bytes);
+        benchmark::DoNotOptimize(records.data());
+        if (records.size() != kRecords)
+            state.SkipWithError("records lost");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    CodePage::Select(QString());
+}
+BENCHMARK(BM_ParseHistoryGbk)->Unit(benchmark::kMillisecond);
 
 void BM_LoadHistoryIntoList(benchmark::State &state)
 {
