@@ -26,7 +26,7 @@ QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes)
     QNetworkReply *reply = manager.get(request);
     // Collected as it arrives: an aborted or broken reply still gives the bytes received so far.
     QByteArray body;
-    // Qt may hold no more than the rest of the limit, so memory stays bounded before the cut too.
+    // Qt itself holds no more than the limit either, so memory stays bounded before the cut too.
     reply->setReadBufferSize(std::max<qint64>(maxBytes, 1));
     auto take = [&body, reply, maxBytes] {
         body += reply->read(std::max<qint64>(maxBytes - body.size(), 0));
