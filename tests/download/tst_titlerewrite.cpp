@@ -23,6 +23,16 @@ QByteArray written(const QByteArray &name)
 
 class tst_TitleRewrite : public QObject {
     Q_OBJECT
+
+    static QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("t.pdf"));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+
 private slots:
     void initTestCase() { QCOMPARE(Phrase.size(), 44); }
 
@@ -88,11 +98,8 @@ private slots:
         QCOMPARE(buffer, expected);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath("t.pdf");
+        const QString path = writeFile(dir, input);
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(input);
-        f.close();
         QString error;
         QCOMPARE(rewriter.RewriteFile(path, &error, 50).value_or(-1), count);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -126,11 +133,8 @@ private slots:
         QVERIFY(count > 2);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath("t.pdf");
+        const QString path = writeFile(dir, input);
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(input);
-        f.close();
         QString error;
         QCOMPARE(rewriter.RewriteFile(path, &error, chunk).value_or(-1), count);
         QVERIFY(f.open(QIODevice::ReadOnly));

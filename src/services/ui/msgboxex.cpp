@@ -25,12 +25,12 @@ QMessageBox::Icon iconOf(int flags)
     }
 }
 
-struct ButtonSpec {
+struct ButtonCode {
     QMessageBox::StandardButton button;
     int code;
 };
 
-QList<ButtonSpec> buttonsOf(int flags)
+QList<ButtonCode> buttonsOf(int flags)
 {
     switch (flags & 0x0F) {
     case 1: return {{QMessageBox::Ok, MsgBox::OK}, {QMessageBox::Cancel, MsgBox::Cancel}};
@@ -96,12 +96,12 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
         box.setIconPixmap(icon.pixmap(extent, extent));
     }
     QHash<QAbstractButton *, int> codes;
-    const QList<ButtonSpec> specs = buttonsOf(flags);
-    for (const ButtonSpec &spec : specs)
-        codes.insert(box.addButton(spec.button), spec.code);
-    box.setDefaultButton(static_cast<QPushButton *>(codes.key(specs.first().code)));
-    if (specs.size() == 1 || (flags & 0x0F) == 1 || (flags & 0x0F) == 3 || (flags & 0x0F) == 5)
-        box.setEscapeButton(codes.key(specs.last().code));
+    const QList<ButtonCode> entries = buttonsOf(flags);
+    for (const ButtonCode &entry : entries)
+        codes.insert(box.addButton(entry.button), entry.code);
+    box.setDefaultButton(static_cast<QPushButton *>(codes.key(entries.first().code)));
+    if (entries.size() == 1 || (flags & 0x0F) == 1 || (flags & 0x0F) == 3 || (flags & 0x0F) == 5)
+        box.setEscapeButton(codes.key(entries.last().code));
     box.installEventFilter(new Placer(&box, x, y));
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
@@ -109,5 +109,5 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
         return codes.value(clicked);
     // Closed without a button (Escape on a box that has no Cancel): as Win32 does, the
     // single OK or the Cancel button; a Yes/No box cannot be closed that way.
-    return specs.size() == 1 ? MsgBox::OK : MsgBox::Cancel;
+    return entries.size() == 1 ? MsgBox::OK : MsgBox::Cancel;
 }
