@@ -8,6 +8,7 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
+#include "datasheetsite.h"
 #include "testsite.h"
 #include "urlcatcher.h"
 
@@ -33,9 +34,10 @@ class tst_DownloadFlow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<TestSite> m_site;
-    std::unique_ptr<SearchRoutes> m_search;
-    std::unique_ptr<DownloadRoutes> m_downloads;
+    std::unique_ptr<DatasheetSite> m_datasheets;
+    TestSite *m_site = nullptr;
+    SearchRoutes *m_search = nullptr;
+    DownloadRoutes *m_downloads = nullptr;
     std::unique_ptr<frmMain> m_w;
     QString m_folder;
     UrlCatcher m_opened{{QStringLiteral("file")}};
@@ -72,11 +74,6 @@ class tst_DownloadFlow : public QObject {
         return out;
     }
 
-    void serveParts(const QList<SearchRoutes::Part> &parts)
-    {
-        m_search->SetPage(SearchRoutes::PageHtml(parts, m_site->BaseUrl()).toUtf8());
-    }
-
     void search(const QString &word)
     {
         m_w->FEditPart->setText(word);
@@ -105,18 +102,14 @@ private slots:
         DataPaths::Init(m_data->path());
         m_folder = QDir(m_data->path()).filePath(QStringLiteral("Datasheets"));
         QDir().mkpath(m_folder);
-        m_site = std::make_unique<TestSite>();
-        QVERIFY(m_site->Start());
-        m_search = std::make_unique<SearchRoutes>(*m_site);
-        m_downloads = std::make_unique<DownloadRoutes>(*m_site);
-        AppConfig config = m_downloads->Config();
-        config.SearchHostBase = m_site->BaseUrl();
-        config.UpdateServerBase = m_site->BaseUrl();
-        AppConfig::SetCurrent(config);
+        m_datasheets = std::make_unique<DatasheetSite>();
+        QVERIFY(m_datasheets->Start());
+        m_site = &m_datasheets->Site;
+        m_search = m_datasheets->Search.get();
+        m_downloads = m_datasheets->Downloads.get();
         QString error;
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
-        serveParts({{12, QStringLiteral("LM317"), QStringLiteral("Adjustable regulator")},
-                    {13, QStringLiteral("NE555"), QStringLiteral("Timer")}});
+        m_datasheets->ServeParts();
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();

@@ -13,6 +13,7 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
+#include "datasheetsite.h"
 #include "testsite.h"
 #include "urlcatcher.h"
 
@@ -54,9 +55,10 @@ class tst_FaultsDownload : public QObject {
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_data;   // Set.ini and History.log
     QString m_folder; // the save folder
-    std::unique_ptr<TestSite> m_site;
-    std::unique_ptr<SearchRoutes> m_search;
-    std::unique_ptr<DownloadRoutes> m_downloads;
+    std::unique_ptr<DatasheetSite> m_datasheets;
+    TestSite *m_site = nullptr;
+    SearchRoutes *m_search = nullptr;
+    DownloadRoutes *m_downloads = nullptr;
     std::unique_ptr<frmMain> m_w;
     ScratchMount m_mount;
     UrlCatcher m_opened{{QStringLiteral("file")}};
@@ -129,20 +131,14 @@ private slots:
         m_folder = QDir(m_root->path()).filePath(QStringLiteral("Datasheets"));
         QVERIFY(QDir().mkpath(m_data) && QDir().mkpath(m_folder));
         DataPaths::Init(m_data);
-        m_site = std::make_unique<TestSite>();
-        QVERIFY(m_site->Start());
-        m_search = std::make_unique<SearchRoutes>(*m_site);
-        m_downloads = std::make_unique<DownloadRoutes>(*m_site);
-        AppConfig config = m_downloads->Config();
-        config.SearchHostBase = m_site->BaseUrl();
-        config.UpdateServerBase = m_site->BaseUrl();
-        AppConfig::SetCurrent(config);
+        m_datasheets = std::make_unique<DatasheetSite>();
+        QVERIFY(m_datasheets->Start());
+        m_site = &m_datasheets->Site;
+        m_search = m_datasheets->Search.get();
+        m_downloads = m_datasheets->Downloads.get();
         QString error;
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
-        m_search->SetPage(SearchRoutes::PageHtml({{12, QStringLiteral("LM317"), QStringLiteral("Adjustable regulator")},
-                                                  {13, QStringLiteral("NE555"), QStringLiteral("Timer")}},
-                                                 m_site->BaseUrl())
-                              .toUtf8());
+        m_datasheets->ServeParts();
     }
 
     void cleanup()
