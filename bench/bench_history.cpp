@@ -29,23 +29,11 @@ QByteArray historyBytes()
     return bytes;
 }
 
+// gbk:1 reads the same file in GBK, the code page of files written on a Chinese system.
 void BM_ParseHistory(benchmark::State &state)
 {
-    const QByteArray bytes = historyBytes();
-    for (auto _ : state) {
-        auto records = ParseHistory(bytes);
-        benchmark::DoNotOptimize(records.data());
-        if (records.size() != kRecords)
-            state.SkipWithError("records lost");
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_ParseHistory)->Unit(benchmark::kMillisecond);
-
-// The same in GBK, the code page of files written on a Chinese system.
-void BM_ParseHistoryGbk(benchmark::State &state)
-{
-    CodePage::Select(QStringLiteral("GBK"));
+    const bool gbk = state.range(0) == 1;
+    CodePage::Select(gbk ? QStringLiteral("GBK") : QString());
     const QByteArray bytes = historyBytes();
     for (auto _ : state) {
         auto records = ParseHistory(bytes);
@@ -56,7 +44,7 @@ void BM_ParseHistoryGbk(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
     CodePage::Select(QString());
 }
-BENCHMARK(BM_ParseHistoryGbk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseHistory)->ArgName("gbk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadHistoryIntoList(benchmark::State &state)
 {
