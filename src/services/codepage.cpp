@@ -4,7 +4,8 @@
 #include <QStringEncoder>
 
 namespace {
-QString g_name; // empty: the system's encoding
+QString g_name;       // empty: the system's encoding
+int g_generation = 0; // bumped on every Select, so cached converters follow it
 
 QStringDecoder makeDecoder()
 {
@@ -36,6 +37,7 @@ bool Select(const QString &name)
     if (!IsKnown(name))
         return false;
     g_name = name;
+    ++g_generation;
     return true;
 }
 
@@ -43,14 +45,27 @@ QString Name() { return g_name.isEmpty() ? QStringLiteral("System") : g_name; }
 
 QString Decode(const QByteArray &bytes)
 {
+    // Opening an ICU converter costs far more than a short line, so one is kept per thread.
+    thread_local QStringDecoder decoder;
+    thread_local int generation = -1;
+    if (generation != g_generation) {
+        decoder = makeDecoder();
+        generation = g_generation;
+    }
+    decoder.resetState();
     // One decoder over the whole byte sequence, so a multi-byte character is never split.
-    QStringDecoder decoder = makeDecoder();
     return decoder.decode(bytes);
 }
 
 QByteArray Encode(const QString &text)
 {
-    QStringEncoder encoder = makeEncoder();
+    thread_local QStringEncoder encoder;
+    thread_local int generation = -1;
+    if (generation != g_generation) {
+        encoder = makeEncoder();
+        generation = g_generation;
+    }
+    encoder.resetState();
     return encoder.encode(text);
 }
 
