@@ -20,6 +20,20 @@ QStringEncoder makeEncoder()
         return QStringEncoder(QStringConverter::System);
     return QStringEncoder(g_name.toLatin1().constData());
 }
+// Opening an ICU converter costs far more than converting a short line, so one of each kind is
+// kept per thread and replaced when another code page is selected.
+template <typename Converter>
+Converter &cached(Converter (*make)())
+{
+    thread_local Converter converter;
+    thread_local int generation = -1;
+    if (generation != g_generation) {
+        converter = make();
+        generation = g_generation;
+    }
+    converter.resetState();
+    return converter;
+}
 } // namespace
 
 namespace CodePage {
@@ -45,28 +59,14 @@ QString Name() { return g_name.isEmpty() ? QStringLiteral("System") : g_name; }
 
 QString Decode(const QByteArray &bytes)
 {
-    // Opening an ICU converter costs far more than a short line, so one is kept per thread.
-    thread_local QStringDecoder decoder;
-    thread_local int generation = -1;
-    if (generation != g_generation) {
-        decoder = makeDecoder();
-        generation = g_generation;
-    }
-    decoder.resetState();
+    QStringDecoder &decoder = cached<QStringDecoder>(makeDecoder);
     // One decoder over the whole byte sequence, so a multi-byte character is never split.
     return decoder.decode(bytes);
 }
 
 QByteArray Encode(const QString &text)
 {
-    thread_local QStringEncoder encoder;
-    thread_local int generation = -1;
-    if (generation != g_generation) {
-        encoder = makeEncoder();
-        generation = g_generation;
-    }
-    encoder.resetState();
-    return encoder.encode(text);
+    return cached<QStringEncoder>(makeEncoder).encode(text);
 }
 
 QByteArray EncodeSingleBytes(const QString &text, char replacement)
