@@ -9,6 +9,7 @@
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "datasheetsite.h"
+#include "reportentries.h"
 #include "testsite.h"
 #include "urlcatcher.h"
 
@@ -35,44 +36,9 @@ class tst_DownloadFlow : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<DatasheetSite> m_datasheets;
-    TestSite *m_site = nullptr;
-    SearchRoutes *m_search = nullptr;
-    DownloadRoutes *m_downloads = nullptr;
     std::unique_ptr<frmMain> m_w;
     QString m_folder;
     UrlCatcher m_opened{{QStringLiteral("file")}};
-
-    QStringList reportLines() const
-    {
-        QStringList lines;
-        for (int i = 0; i < m_w->ListReport->count(); ++i)
-            lines << m_w->ListReport->item(i)->text();
-        return lines;
-    }
-
-    // The report lines without their time of day, from the first one with `label` on.
-    QStringList reportFrom(const QString &label) const
-    {
-        QStringList out;
-        bool on = false;
-        for (const QString &line : reportLines()) {
-            const qsizetype at = line.indexOf(QLatin1String(" "), 0);
-            Q_UNUSED(at);
-            // The label begins with the first " X: " after the time.
-            static const QStringList labels = {" Search: ", " Result: ", " Start: ", " About: ", " Save As: ", " Failed: "};
-            for (const QString &l : labels) {
-                const qsizetype p = line.indexOf(l);
-                if (p >= 0) {
-                    if (l == label)
-                        on = true;
-                    if (on)
-                        out << line.mid(p);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
 
     void search(const QString &word)
     {
@@ -104,9 +70,6 @@ private slots:
         QDir().mkpath(m_folder);
         m_datasheets = std::make_unique<DatasheetSite>();
         QVERIFY(m_datasheets->Start());
-        m_site = &m_datasheets->Site;
-        m_search = m_datasheets->Search.get();
-        m_downloads = m_datasheets->Downloads.get();
         QString error;
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
         m_datasheets->ServeParts();
@@ -159,7 +122,7 @@ private slots:
         QVERIFY2(line.startsWith('"') && line.endsWith(expectedTail), line.constData());
         QCOMPARE(line.count('\n'), 1);
 
-        const QStringList lines = reportFrom(QStringLiteral(" Search: "));
+        const QStringList lines = ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Search: "));
         QCOMPARE(lines, (QStringList{QStringLiteral(" Search: LM3"), QStringLiteral(" Result: 2"),
                                      QStringLiteral(" Start: LM317.pdf,Adjustable regulator"),
                                      QStringLiteral(" About: LM317.pdf,12KB"),
@@ -203,7 +166,7 @@ private slots:
 
     void sameRowTwiceBeforeCompletionStartsTwoTasks()
     {
-        m_downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, {},
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, {},
                                                   DownloadRoutes::Slow(64, 20)});
         search(QStringLiteral("LM3"));
         ModalAnswer unexpected;
@@ -221,7 +184,7 @@ private slots:
     void busyTasksAreSkippedAndTenBusyRefuse()
     {
         for (const char *name : {"LM317", "NE555"})
-            m_downloads->Add(QString::fromLatin1(name), {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
+            m_datasheets->Downloads->Add(QString::fromLatin1(name), {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
         search(QStringLiteral("LM3"));
         m_w->PButtonDownLoad_Click();
         m_w->PButtonDownLoad_Click();
@@ -291,13 +254,13 @@ private slots:
 
     void pagePartReadThenFailureLeavesTwoLines()
     {
-        m_downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, DownloadRoutes::ErrorStatus(404), {}});
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, DownloadRoutes::ErrorStatus(404), {}});
         search(QStringLiteral("LM3"));
         m_w->SelectPage(frmMain::PageSearch);
         m_w->PButtonDownLoad_Click();
         QSignalSpy failed(m_w->Tasks[0], &MyDownLoad::StateChanged);
         QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 15000);
-        const QStringList lines = reportFrom(QStringLiteral(" Start: "));
+        const QStringList lines = ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Start: "));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));
         QVERIFY2(lines[2].startsWith(QStringLiteral(" Failed: LM317.pdf,")) && lines[2].contains(QStringLiteral("404")),

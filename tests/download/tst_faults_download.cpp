@@ -14,6 +14,7 @@
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "datasheetsite.h"
+#include "reportentries.h"
 #include "testsite.h"
 #include "urlcatcher.h"
 
@@ -56,18 +57,9 @@ class tst_FaultsDownload : public QObject {
     QString m_data;   // Set.ini and History.log
     QString m_folder; // the save folder
     std::unique_ptr<DatasheetSite> m_datasheets;
-    TestSite *m_site = nullptr;
-    SearchRoutes *m_search = nullptr;
-    DownloadRoutes *m_downloads = nullptr;
     std::unique_ptr<frmMain> m_w;
     ScratchMount m_mount;
     UrlCatcher m_opened{{QStringLiteral("file")}};
-
-    QString lastReport() const
-    {
-        const QString line = m_w->ListReport->item(m_w->ListReport->count() - 1)->text();
-        return line.mid(line.indexOf(QLatin1String(" "))); // without the time of day
-    }
 
     void startWindow()
     {
@@ -113,7 +105,7 @@ class tst_FaultsDownload : public QObject {
     void checkFailed(const QString &reason)
     {
         QTRY_VERIFY_WITH_TIMEOUT(allIdle(), 20000);
-        QCOMPARE(lastReport(), QStringLiteral(" Failed: LM317.pdf,") + reason);
+        QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,") + reason);
         QCOMPARE(entries(m_folder), QStringList());
         QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
         QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
@@ -133,9 +125,6 @@ private slots:
         DataPaths::Init(m_data);
         m_datasheets = std::make_unique<DatasheetSite>();
         QVERIFY(m_datasheets->Start());
-        m_site = &m_datasheets->Site;
-        m_search = m_datasheets->Search.get();
-        m_downloads = m_datasheets->Downloads.get();
         QString error;
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
         m_datasheets->ServeParts();
@@ -167,7 +156,7 @@ private slots:
         if (fault == "full") {
             if (!m_mount.Mount(m_folder, 256 * 1024, &why))
                 QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
-            m_downloads->Add(QStringLiteral("LM317"), {.Pdf = large});
+            m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.Pdf = large});
         } else if (fault == "read-only" && ::geteuid() != 0) {
             // Permission bits stop every account but root's.
             QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -175,7 +164,7 @@ private slots:
             if (!m_mount.Mount(m_folder, 1 << 20, &why) || !m_mount.SetReadOnly(true, &why))
                 QSKIP(qPrintable(QStringLiteral("needs a read-only tmpfs (") + why + QLatin1Char(')')));
         } else {
-            m_downloads->Add(QStringLiteral("LM317"), {.Pdf = large, .PdfFile = R::Slow(64 * 1024, 5)});
+            m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.Pdf = large, .PdfFile = R::Slow(64 * 1024, 5)});
         }
         startWindow();
         download(QStringLiteral("LM317"));
@@ -202,7 +191,7 @@ private slots:
         R::Part part;
         (answer == "part" ? part.PartPage : answer == "host" ? part.HostPage : part.PdfFile) =
             R::DropAfter(answer == "pdf" ? 300 : 60);
-        m_downloads->Add(QStringLiteral("LM317"), part);
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), part);
         startWindow();
         download(QStringLiteral("LM317"));
         checkFailed(QStringLiteral("connection lost"));
@@ -223,7 +212,7 @@ private slots:
         QFETCH(QString, answer);
         R::Part part;
         (answer == "part" ? part.PartPage : answer == "host" ? part.HostPage : part.PdfFile) = R::NeverAnswer();
-        m_downloads->Add(QStringLiteral("LM317"), part);
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), part);
         startWindow();
         m_w->Tasks[0]->SetTimeout(3000);
         int ticks = 0;
@@ -231,7 +220,7 @@ private slots:
         ticker.callOnTimeout([&ticks] { ++ticks; });
         ticker.start(10);
         download(QStringLiteral("LM317"));
-        QCOMPARE(m_w->Tasks[0]->PageUrl(), m_downloads->PartPageUrl(QStringLiteral("LM317")));
+        QCOMPARE(m_w->Tasks[0]->PageUrl(), m_datasheets->Downloads->PartPageUrl(QStringLiteral("LM317")));
 
         // Meanwhile: timers fire, a search runs, another download completes.
         QTRY_VERIFY(ticks >= 3);
@@ -241,7 +230,7 @@ private slots:
         QVERIFY2(m_w->Tasks[0]->Step() > 0, "the silent download ended before the window was tried");
 
         QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 20000);
-        QCOMPARE(lastReport(), QStringLiteral(" Failed: LM317.pdf,timed out"));
+        QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,timed out"));
         QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
         QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
         QVERIFY(!m_w->Ended());

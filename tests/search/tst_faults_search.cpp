@@ -7,6 +7,7 @@
 #include "services/pagefetcher.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
+#include "reportentries.h"
 #include "testsite.h"
 
 #include <QLineEdit>
@@ -41,12 +42,6 @@ class tst_FaultsSearch : public QObject {
     std::unique_ptr<TestSite> m_site;
     std::unique_ptr<SearchRoutes> m_routes;
     std::unique_ptr<frmMain> m_w;
-
-    QString lastReport() const
-    {
-        const QString line = m_w->ListReport->item(m_w->ListReport->count() - 1)->text();
-        return line.mid(line.indexOf(QLatin1Char(' ')));
-    }
 
     QByteArray row(int number, const QString &partNo) const
     {
@@ -111,7 +106,7 @@ private slots:
 
         m_w->FEditPart->setText(QStringLiteral("LM3"));
         m_w->SearchCommand();
-        QCOMPARE(lastReport(), QStringLiteral(" Result: %1").arg(found.size()));
+        QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: %1").arg(found.size()));
         QStringList listed;
         for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
             listed << m_w->ListSearch->topLevelItem(i)->text(1);
@@ -122,7 +117,7 @@ private slots:
         // The next search works as ever.
         m_routes->SetPage(row(7, QStringLiteral("OP07")));
         m_w->SearchCommand();
-        QCOMPARE(lastReport(), QStringLiteral(" Result: 1"));
+        QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: 1"));
         QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(1), QStringLiteral("OP07"));
     }
 };

@@ -7,6 +7,7 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
+#include "reportentries.h"
 #include "testsite.h"
 
 #include <QApplication>
@@ -56,25 +57,6 @@ class tst_SearchCommand : public QObject {
         QTest::keyClick(window()->FEditPart, Qt::Key_Return);
     }
 
-    QStringList reportLines() const
-    {
-        QStringList lines;
-        for (int i = 0; i < m_window->ListReport->count(); ++i)
-            lines << m_window->ListReport->item(i)->text();
-        return lines;
-    }
-
-    // The report lines from the label on (the time of day in front differs).
-    QStringList reportTail() const
-    {
-        QStringList tails;
-        for (const QString &line : reportLines()) {
-            const qsizetype space = line.indexOf(QLatin1Char(' '));
-            tails << line.mid(space >= 0 ? space : 0);
-        }
-        return tails;
-    }
-
     QStringList row(int i) const
     {
         QTreeWidgetItem *item = m_window->ListSearch->topLevelItem(i);
@@ -117,7 +99,7 @@ private slots:
         QCOMPARE(row(2), (QStringList{QStringLiteral("3*"), QStringLiteral("VLM3024"),
                                       QStringLiteral("Quad low-noise operational amplifier"),
                                       base + QStringLiteral("/datasheet/VLM3024.html")}));
-        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: vlm30"), QStringLiteral(" Result: 3")}));
+        QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: vlm30"), QStringLiteral(" Result: 3")}));
         QCOMPARE(w->ListReport->currentRow(), 1);
         QCOMPARE(w->ListSearch->selectedItems(), QList<QTreeWidgetItem *>{w->ListSearch->topLevelItem(0)});
         QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
@@ -132,7 +114,7 @@ private slots:
         QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
         QCOMPARE(w->ListSearch->topLevelItemCount(), 2);
         QCOMPARE(row(0).mid(0, 2), (QStringList{QStringLiteral("4*"), QStringLiteral("VLR1117-3.3")}));
-        QCOMPARE(reportTail().mid(2), (QStringList{QStringLiteral(" Search: VLR1117"), QStringLiteral(" Result: 2")}));
+        QCOMPARE(ReportEntries(m_window->ListReport).mid(2), (QStringList{QStringLiteral(" Search: VLR1117"), QStringLiteral(" Result: 2")}));
     }
 
     void noResults()
@@ -143,7 +125,7 @@ private slots:
         search(QStringLiteral("nothing-like-it"));
         QCOMPARE(window()->ListSearch->topLevelItemCount(), 0);
         QVERIFY(window()->ListSearch->selectedItems().isEmpty());
-        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: nothing-like-it"), QStringLiteral(" Result: 0")}));
+        QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: nothing-like-it"), QStringLiteral(" Result: 0")}));
         QVERIFY(!box.seen); // no download was asked for
     }
 
@@ -205,7 +187,7 @@ private slots:
         QCOMPARE(enabledMeanwhile, (QList<bool>{false, false}));
         QCOMPARE(m_site->RequestCount(QStringLiteral("/view.jsp")), 1);
         QCOMPARE(w->ListSearch->topLevelItemCount(), 3);
-        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: 3")}));
+        QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: 3")}));
         QVERIFY(w->PButtonSearch->isEnabled());
     }
 
@@ -244,7 +226,7 @@ private slots:
         search(word);
         QVERIFY(!box.seen);
         QCOMPARE(window()->ListSearch->topLevelItemCount(), rows);
-        QCOMPARE(reportTail(), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: %1").arg(rows)}));
+        QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: %1").arg(rows)}));
         QVERIFY(window()->PButtonSearch->isEnabled());
     }
 
@@ -275,7 +257,7 @@ private slots:
         QCOMPARE(m_site->Requests().size(), 1);
         QCOMPARE(m_site->Requests().first().target, target);
         QCOMPARE(m_routes->Searchwords(), QStringList{name});
-        QCOMPARE(reportTail().first(), QStringLiteral(" Search: ") + name);
+        QCOMPARE(ReportEntries(m_window->ListReport).first(), QStringLiteral(" Search: ") + name);
     }
 
     // With the auto-download option the download command runs on row 1 before Search is
