@@ -1,3 +1,4 @@
+#include "randombytes.h"
 #include "download/titlerewrite.h"
 
 #include <QFile>
@@ -117,10 +118,7 @@ private slots:
     void fileScanMatchesBufferScan()
     {
         QFETCH(int, chunk);
-        QRandomGenerator noise(chunk);
-        QByteArray input(20000, Qt::Uninitialized);
-        for (char &c : input)
-            c = char(noise.bounded(256));
+        QByteArray input = RandomBytes(20000, quint32(chunk));
         // Occurrences next to every multiple of the chunk, with a few offsets around the edge,
         // and two back to back.
         for (qsizetype at = chunk; at + 2 * Phrase.size() < input.size(); at += 7 * std::max(chunk, 44) + 3)

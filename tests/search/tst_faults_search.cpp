@@ -7,6 +7,7 @@
 #include "services/pagefetcher.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
+#include "randombytes.h"
 #include "reportentries.h"
 #include "testsite.h"
 
@@ -22,17 +23,7 @@
 
 namespace {
 // Random bytes without a double quote, so no row marker turns up by chance.
-QByteArray garbage(qsizetype bytes)
-{
-    QByteArray out(bytes, Qt::Uninitialized);
-    QRandomGenerator random(20110817);
-    for (char &c : out) {
-        c = char(random.bounded(256));
-        if (c == '"')
-            c = '\'';
-    }
-    return out;
-}
+QByteArray garbage(qsizetype bytes) { return RandomBytes(bytes, 20110817).replace('"', '\''); }
 } // namespace
 
 class tst_FaultsSearch : public QObject {

@@ -2,6 +2,7 @@
 // or a hundred megabytes long at start-up, and the program killed in the middle of rewriting
 // them. Start-up goes on with what is readable, nothing is overwritten before the program
 // writes it itself, and a killed write leaves the old file or the new one, never a mix.
+#include "randombytes.h"
 #include "history/historyfile.h"
 #include "modalhelper.h"
 #include "scratchmount.h"
@@ -93,17 +94,7 @@ QByteArray fingerprint(const QString &path)
 
 // Random bytes, line ends included, but no comma: a line of five plain fields is a record by
 // the reading rules, whatever it holds, so junk with four commas on a line would be one.
-QByteArray junk(qsizetype bytes)
-{
-    QByteArray out(bytes, Qt::Uninitialized);
-    QRandomGenerator random(4711);
-    for (char &c : out) {
-        c = char(random.bounded(256));
-        if (c == ',')
-            c = ';';
-    }
-    return out;
-}
+QByteArray junk(qsizetype bytes) { return RandomBytes(bytes, 4711).replace(',', ';'); }
 
 // The child's side of the kill test: rewrites the file with the old and the new content in
 // turn, for ever, and says so once the first write is done.
