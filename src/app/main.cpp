@@ -1,3 +1,4 @@
+#include "commands.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
@@ -10,6 +11,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTimer>
+
+#include <string_view>
 
 namespace {
 // Renders each of the five pages to <dir>/page-<index>.png, for looking at the window
@@ -26,15 +29,33 @@ void saveScreenshots(frmMain &window, const QString &dir)
 }
 } // namespace
 
+void SetApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Vellumar"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessivane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.0.%3")
+                                                .arg(VELLUMAR_VERSION_MAJOR)
+                                                .arg(VELLUMAR_VERSION_MINOR)
+                                                .arg(VELLUMAR_VERSION_REVISION));
+}
+
 int main(int argc, char *argv[])
 {
+    // The window-less commands never touch the display.
+    if (argc > 1) {
+        const std::string_view command(argv[1]);
+        if (command == "fetch")
+            return RunFetchCommand(argc, argv);
+        if (command == "search")
+            return RunSearchCommand(argc, argv);
+        if (command == "find")
+            return RunFindCommand(argc, argv);
+        if (command == "--index-worker")
+            return RunIndexWorker(argc, argv);
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vellumar"));
-    QApplication::setOrganizationName(QStringLiteral("Tessivane"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.0.%3")
-                                            .arg(VELLUMAR_VERSION_MAJOR)
-                                            .arg(VELLUMAR_VERSION_MINOR)
-                                            .arg(VELLUMAR_VERSION_REVISION));
+    SetApplicationIdentity();
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
 
     QCommandLineParser parser;
