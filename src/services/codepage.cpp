@@ -42,8 +42,17 @@ bool IsKnown(const QString &name)
 {
     if (name.isEmpty())
         return true;
-    QStringDecoder probe(name.toLatin1().constData());
-    return probe.isValid();
+    QStringEncoder encoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (!encoder.isValid() || !decoder.isValid())
+        return false;
+    // The file formats and the page markers are ASCII, read byte by byte: every ASCII character
+    // must be its own single byte both ways (UTF-16 or UTF-7 would read as missing files).
+    QByteArray ascii(0x7f, Qt::Uninitialized);
+    for (int i = 0; i < ascii.size(); ++i)
+        ascii[i] = char(i + 1);
+    const QString text = QString::fromLatin1(ascii);
+    return encoder.encode(text) == ascii && !encoder.hasError() && decoder.decode(ascii) == text && !decoder.hasError();
 }
 
 bool Select(const QString &name)
