@@ -1,6 +1,7 @@
 #include "appconfig.h"
 
 #include "codepage.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -86,10 +87,10 @@ AppConfig AppConfig::Defaults()
     return c;
 }
 
-AppConfig AppConfig::Load(const QString &path, QStringList *problems)
+AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *fileError)
 {
     AppConfig config = Defaults();
-    if (!QFileInfo(path).isFile())
+    if (!IsRegularFileOrMissing(path, fileError) || !QFileInfo(path).isFile())
         return config;
     QSettings ini(path, QSettings::IniFormat);
     for (const Rule &rule : rules) {
