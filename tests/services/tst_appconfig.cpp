@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_AppConfig : public QObject {
     Q_OBJECT
 
@@ -33,6 +35,19 @@ private slots:
         QStringList problems;
         const AppConfig c = AppConfig::Load(dir.filePath(QStringLiteral("Config.ini")), &problems);
         QVERIFY(problems.isEmpty());
+        QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
+    }
+
+    void pipeInPlaceOfTheFileIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Config.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QStringList problems;
+        QString fileError;
+        const AppConfig c = AppConfig::Load(path, &problems, &fileError);
+        QVERIFY(problems.isEmpty());
+        QVERIFY2(fileError.contains(path), qPrintable(fileError));
         QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
     }
 
