@@ -51,13 +51,15 @@ std::optional<QDateTime> Moment(const QString &text)
     // The general date the program writes: the short date, then the long time unless midnight.
     const QLocale locale;
     const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    const QDateTime moment = locale.toDateTime(text, dateFormat + QLatin1Char(' ') + TimeText::LongTimeFormat());
-    if (moment.isValid())
-        return moment;
-    const QDate day = locale.toDate(text, dateFormat);
-    if (day.isValid())
-        return QDateTime(day, QTime(0, 0));
-    return std::nullopt;
+    QDateTime moment = locale.toDateTime(text, dateFormat + QLatin1Char(' ') + TimeText::LongTimeFormat());
+    if (!moment.isValid())
+        moment = QDateTime(locale.toDate(text, dateFormat), QTime(0, 0));
+    if (!moment.isValid())
+        return std::nullopt;
+    // A two-digit year reads as 19yy; every history was written after 2000.
+    if (!dateFormat.contains(QLatin1StringView("yyyy")) && moment.date().year() < 2000)
+        moment = moment.addYears(100);
+    return moment;
 }
 
 std::optional<double> Bytes(const QString &text)
