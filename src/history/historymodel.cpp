@@ -4,6 +4,8 @@
 #include "textindex.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 const char *const kCaptions[HistoryModel::ColumnCount] = {"Time", "Name", "Size", "Path", "URL"};
@@ -186,11 +188,8 @@ bool lessByValue(const Keyed &a, const Keyed &b)
     return compareTexts(a, b) < 0;
 }
 
-std::optional<double> sortValue(int column, const QString &text)
+std::optional<double> momentValue(const std::optional<QDateTime> &moment)
 {
-    if (column == HistoryModel::ColumnSize)
-        return HistorySortValue::Bytes(text);
-    const std::optional<QDateTime> moment = HistorySortValue::Moment(text);
     if (!moment)
         return std::nullopt;
     // Local calendar time, counted without a time zone: comparable whatever the zone does.
@@ -198,48 +197,114 @@ std::optional<double> sortValue(int column, const QString &text)
 }
 } // namespace
 
+namespace {
+// Letter case folded as the case-insensitive compare folds it, for one-byte texts (U+00B5, the
+// one character that folds beyond them, is never stored in one byte).
+const std::array<uchar, 256> &foldTable()
+{
+    static const std::array<uchar, 256> table = [] {
+        std::array<uchar, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            const char32_t folded = QChar::toCaseFolded(char32_t(c));
+            t[static_cast<size_t>(c)] = static_cast<uchar>(folded < 256 ? folded : c);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// A row's sort text: one-byte texts folded once into `folded`, so that most compares are a
+// memcmp; wide texts compare through Qt's case-insensitive compare of the record's field.
+struct TextKey {
+    quint32 offset;
+    quint32 size;
+    quint32 id;
+    bool wide;
+};
+} // namespace
+
+std::vector<quint32> HistoryModel::sortedByText(int column, Qt::SortOrder order) const
+{
+    const std::array<uchar, 256> &fold = foldTable();
+    size_t total = 0;
+    for (quint32 id : d->order)
+        total += static_cast<size_t>(d->records[id].Field(column).size());
+    std::vector<uchar> folded;
+    folded.reserve(total);
+    std::vector<TextKey> keys;
+    keys.reserve(d->order.size());
+    for (quint32 id : d->order) {
+        const PackedRecord &record = d->records[id];
+        const QAnyStringView text = record.Field(column);
+        TextKey key{static_cast<quint32>(folded.size()), static_cast<quint32>(text.size()), id, record.Wide()};
+        if (!key.wide)
+            for (char c : QLatin1StringView(static_cast<const char *>(text.data()), text.size()))
+                folded.push_back(fold[static_cast<uchar>(c)]);
+        keys.push_back(key);
+    }
+    const auto less = [&](const TextKey &a, const TextKey &b) {
+        if (a.wide || b.wide)
+            return QAnyStringView::compare(d->records[a.id].Field(column), d->records[b.id].Field(column),
+                                           Qt::CaseInsensitive) < 0;
+        const int c = std::memcmp(folded.data() + a.offset, folded.data() + b.offset, std::min(a.size, b.size));
+        return c != 0 ? c < 0 : a.size < b.size;
+    };
+    // Descending is ascending with the sides swapped, so equal rows keep their order either way.
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(keys.begin(), keys.end(), less);
+    else
+        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey &a, const TextKey &b) { return less(b, a); });
+    std::vector<quint32> ids;
+    ids.reserve(keys.size());
+    for (const TextKey &key : keys)
+        ids.push_back(key.id);
+    return ids;
+}
+
+std::vector<quint32> HistoryModel::sortedByValue(int column, Qt::SortOrder order) const
+{
+    std::vector<Keyed> keyed;
+    keyed.reserve(d->order.size());
+    const HistorySortValue::MomentReader moments;
+    for (quint32 id : d->order) {
+        Keyed key{d->records[id].Field(column), id};
+        const QString text = key.text.toString();
+        const std::optional<double> value = column == ColumnSize ? HistorySortValue::Bytes(text) : momentValue(moments(text));
+        key.value = value.value_or(0);
+        key.valued = value.has_value();
+        keyed.push_back(key);
+    }
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(keyed.begin(), keyed.end(), lessByValue);
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return lessByValue(b, a); });
+    std::vector<quint32> ids;
+    ids.reserve(keyed.size());
+    for (const Keyed &key : keyed)
+        ids.push_back(key.id);
+    return ids;
+}
+
 void HistoryModel::Sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<quint32> ids;
-    ids.reserve(static_cast<size_t>(before.size()));
+    std::vector<quint32> held;
+    held.reserve(static_cast<size_t>(before.size()));
     for (const QModelIndex &index : before)
-        ids.push_back(d->order[static_cast<size_t>(index.row())]);
+        held.push_back(d->order[static_cast<size_t>(index.row())]);
 
-    std::vector<Keyed> keyed;
-    keyed.reserve(d->order.size());
     const bool byValue = d->byValue && (column == ColumnTime || column == ColumnSize);
-    for (quint32 id : d->order) {
-        Keyed key{d->records[id].Field(column), id};
-        if (byValue) {
-            const std::optional<double> value = sortValue(column, key.text.toString());
-            key.value = value.value_or(0);
-            key.valued = value.has_value();
-        }
-        keyed.push_back(key);
-    }
-    // Descending is ascending with the sides swapped, so equal rows keep their order either way.
-    const bool ascending = order == Qt::AscendingOrder;
-    if (byValue)
-        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
-            return ascending ? lessByValue(a, b) : lessByValue(b, a);
-        });
-    else
-        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed &a, const Keyed &b) {
-            return ascending ? compareTexts(a, b) < 0 : compareTexts(b, a) < 0;
-        });
-    for (size_t r = 0; r < keyed.size(); ++r) {
-        d->order[r] = keyed[r].id;
-        d->row[keyed[r].id] = static_cast<quint32>(r);
-    }
+    d->order = byValue ? sortedByValue(column, order) : sortedByText(column, order);
+    for (size_t r = 0; r < d->order.size(); ++r)
+        d->row[d->order[r]] = static_cast<quint32>(r);
 
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
-        after.append(index(static_cast<int>(d->row[ids[static_cast<size_t>(i)]]), before[i].column()));
+        after.append(index(static_cast<int>(d->row[held[static_cast<size_t>(i)]]), before[i].column()));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -55,6 +56,9 @@ public:
     bool SortByValue() const;
 
 private:
+    std::vector<quint32> sortedByText(int column, Qt::SortOrder order) const;
+    std::vector<quint32> sortedByValue(int column, Qt::SortOrder order) const;
+
     struct Store;
     std::unique_ptr<Store> d;
 };
@@ -64,6 +68,18 @@ namespace HistorySortValue {
 // The general date texts of the current locale (with or without the time) and the
 // year-month-day form of older history files ("2011-8-17 15:04:05").
 std::optional<QDateTime> Moment(const QString &text);
+// The same, with the locale's formats looked up once (for reading many texts).
+class MomentReader {
+public:
+    MomentReader();
+    std::optional<QDateTime> operator()(const QString &text) const;
+
+private:
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_dateTimeFormat;
+    bool m_twoDigitYear;
+};
 // Size texts as the size text helper writes them: "512Byte", "210.55KB", "1.00MB" (the current
 // locale's decimal point, or a dot).
 std::optional<double> Bytes(const QString &text);

@@ -44,23 +44,30 @@ std::optional<QDateTime> yearFirst(QStringView text)
 }
 } // namespace
 
-std::optional<QDateTime> Moment(const QString &text)
+MomentReader::MomentReader()
+    : m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
+      m_dateTimeFormat(m_dateFormat + QLatin1Char(' ') + TimeText::LongTimeFormat()),
+      m_twoDigitYear(!m_dateFormat.contains(QLatin1StringView("yyyy")))
+{
+}
+
+std::optional<QDateTime> MomentReader::operator()(const QString &text) const
 {
     if (std::optional<QDateTime> moment = yearFirst(text))
         return moment;
     // The general date the program writes: the short date, then the long time unless midnight.
-    const QLocale locale;
-    const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    QDateTime moment = locale.toDateTime(text, dateFormat + QLatin1Char(' ') + TimeText::LongTimeFormat());
+    QDateTime moment = m_locale.toDateTime(text, m_dateTimeFormat);
     if (!moment.isValid())
-        moment = QDateTime(locale.toDate(text, dateFormat), QTime(0, 0));
+        moment = QDateTime(m_locale.toDate(text, m_dateFormat), QTime(0, 0));
     if (!moment.isValid())
         return std::nullopt;
     // A two-digit year reads as 19yy; every history was written after 2000.
-    if (!dateFormat.contains(QLatin1StringView("yyyy")) && moment.date().year() < 2000)
+    if (m_twoDigitYear && moment.date().year() < 2000)
         moment = moment.addYears(100);
     return moment;
 }
+
+std::optional<QDateTime> Moment(const QString &text) { return MomentReader()(text); }
 
 std::optional<double> Bytes(const QString &text)
 {

@@ -17,6 +17,8 @@ public:
     explicit PackedRecord(const HistoryRecord &record);
 
     QAnyStringView Field(int field) const;
+    // True when the characters are stored as UTF-16, false when as one byte each (Latin-1).
+    bool Wide() const { return header().wide != 0; }
     QString Text(int field) const { return Field(field).toString(); }
     HistoryRecord Unpacked() const;
 

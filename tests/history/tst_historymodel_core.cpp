@@ -178,6 +178,10 @@ private slots:
         QTest::newRow("sizes as texts") << QStringList{"512Byte", "1.00MB", "210.55KB", "99.00KB", "1023Byte"};
         QTest::newRow("beyond ascii") << QStringList{"µA", "Äb", "äa", "MA", "运", "Zz", "", "\U0001F600", "ÿ"};
         QTest::newRow("mixed one-byte and wide rows") << QStringList{"é", "É运", "e", "f运", "E"};
+        QStringList everyByte;
+        for (char16_t c = 1; c < 256; ++c)
+            everyByte << QString(QChar(c)) << QStringLiteral("a") + QChar(c) << QString(QChar(c)) + QChar(0x100 + c);
+        QTest::newRow("every one-byte character") << everyByte;
     }
     void sortsStablyByTextWithoutLetterCase()
     {
