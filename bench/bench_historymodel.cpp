@@ -6,6 +6,7 @@
 #include "history/historymodel.h"
 #include "history/ui/textsortitem.h"
 #include "services/formatsize.h"
+#include "services/timetext.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -85,6 +86,25 @@ void BM_SortModel(benchmark::State &state)
 }
 BENCHMARK(BM_SortModel)->ArgNames({"column", "value"})->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Times as this program writes them (the locale's general date) sorted by the moment they name.
+void BM_SortModelLocaleTimes(benchmark::State &state)
+{
+    std::vector<HistoryRecord> written = records();
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0, 1));
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i].Time = TimeText::GeneralDate(start.addSecs(static_cast<qint64>(i) * 317));
+    HistoryModel model;
+    model.SetSortByValue(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.Clear();
+        model.AppendBatch(written);
+        state.ResumeTiming();
+        model.Sort(HistoryModel::ColumnTime, Qt::AscendingOrder);
+    }
+}
+BENCHMARK(BM_SortModelLocaleTimes)->Unit(benchmark::kMillisecond);
 
 void BM_SortTreeAnchor(benchmark::State &state)
 {

@@ -188,13 +188,6 @@ bool lessByValue(const Keyed &a, const Keyed &b)
     return compareTexts(a, b) < 0;
 }
 
-std::optional<double> momentValue(const std::optional<QDateTime> &moment)
-{
-    if (!moment)
-        return std::nullopt;
-    // Local calendar time, counted without a time zone: comparable whatever the zone does.
-    return static_cast<double>(moment->date().toJulianDay()) * 86400000.0 + moment->time().msecsSinceStartOfDay();
-}
 } // namespace
 
 namespace {
@@ -269,7 +262,11 @@ std::vector<quint32> HistoryModel::sortedByValue(int column, Qt::SortOrder order
     for (quint32 id : d->order) {
         Keyed key{d->records[id].Field(column), id};
         const QString text = key.text.toString();
-        const std::optional<double> value = column == ColumnSize ? HistorySortValue::Bytes(text) : momentValue(moments(text));
+        std::optional<double> value;
+        if (column == ColumnSize)
+            value = HistorySortValue::Bytes(text);
+        else if (const std::optional<qint64> ms = moments.Milliseconds(text))
+            value = static_cast<double>(*ms);
         key.value = value.value_or(0);
         key.valued = value.has_value();
         keyed.push_back(key);

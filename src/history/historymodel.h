@@ -1,5 +1,6 @@
 #pragma once
 #include "history/historyfile.h"
+#include "history/momentformat.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The history records as the history list shows them: Time, Name, Size, Path, URL. The model
@@ -73,12 +75,19 @@ class MomentReader {
 public:
     MomentReader();
     std::optional<QDateTime> operator()(const QString &text) const;
+    // The moment as milliseconds of the local calendar since a fixed day: for comparing.
+    std::optional<qint64> Milliseconds(const QString &text) const;
 
 private:
+    std::optional<std::pair<QDate, QTime>> read(const QString &text) const;
+
     QLocale m_locale;
     QString m_dateFormat;
     QString m_dateTimeFormat;
     bool m_twoDigitYear;
+    // Both formats read by hand when they can be.
+    std::optional<MomentFormat> m_fastDate;
+    std::optional<MomentFormat> m_fastDateTime;
 };
 // Size texts as the size text helper writes them: "512Byte", "210.55KB", "1.00MB" (the current
 // locale's decimal point, or a dot).

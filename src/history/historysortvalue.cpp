@@ -23,7 +23,7 @@ int number(QStringView text)
 
 // "2011-8-17" and "2011-8-17 15:04:05" (one or two digits for month, day and hour), as older
 // history files hold them; read by hand, since a format parse per row makes a sort slow.
-std::optional<QDateTime> yearFirst(QStringView text)
+std::optional<std::pair<QDate, QTime>> yearFirst(QStringView text)
 {
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     const QList<QStringView> date = text.left(blank).split(QLatin1Char('-'));
@@ -33,38 +33,63 @@ std::optional<QDateTime> yearFirst(QStringView text)
     if (!day.isValid())
         return std::nullopt;
     if (blank < 0)
-        return QDateTime(day, QTime(0, 0));
+        return std::pair(day, QTime(0, 0));
     const QList<QStringView> clock = text.mid(blank + 1).split(QLatin1Char(':'));
     if (clock.size() != 3 || clock[1].size() != 2 || clock[2].size() != 2)
         return std::nullopt;
     const QTime time(number(clock[0]), number(clock[1]), number(clock[2]));
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(day, time);
+    return std::pair(day, time);
 }
 } // namespace
 
 MomentReader::MomentReader()
     : m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
       m_dateTimeFormat(m_dateFormat + QLatin1Char(' ') + TimeText::LongTimeFormat()),
-      m_twoDigitYear(!m_dateFormat.contains(QLatin1StringView("yyyy")))
+      m_twoDigitYear(!m_dateFormat.contains(QLatin1StringView("yyyy"))),
+      m_fastDate(MomentFormat::Compile(m_dateFormat, m_locale)),
+      m_fastDateTime(MomentFormat::Compile(m_dateTimeFormat, m_locale))
 {
+    if (!m_fastDate || !m_fastDateTime)
+        m_fastDate.reset(), m_fastDateTime.reset();
 }
 
-std::optional<QDateTime> MomentReader::operator()(const QString &text) const
+// Date and time apart: a QDateTime of local time costs a time-zone lookup, too slow per row.
+std::optional<std::pair<QDate, QTime>> MomentReader::read(const QString &text) const
 {
-    if (std::optional<QDateTime> moment = yearFirst(text))
+    if (auto moment = yearFirst(text))
         return moment;
     // The general date the program writes: the short date, then the long time unless midnight.
+    if (m_fastDateTime) {
+        if (auto moment = m_fastDateTime->Read(text))
+            return moment;
+        return m_fastDate->Read(text);
+    }
     QDateTime moment = m_locale.toDateTime(text, m_dateTimeFormat);
     if (!moment.isValid())
         moment = QDateTime(m_locale.toDate(text, m_dateFormat), QTime(0, 0));
     if (!moment.isValid())
         return std::nullopt;
+    QDate day = moment.date();
     // A two-digit year reads as 19yy; every history was written after 2000.
-    if (m_twoDigitYear && moment.date().year() < 2000)
-        moment = moment.addYears(100);
-    return moment;
+    if (m_twoDigitYear && day.year() < 2000)
+        day = day.addYears(100);
+    return std::pair(day, moment.time());
+}
+
+std::optional<QDateTime> MomentReader::operator()(const QString &text) const
+{
+    const auto moment = read(text);
+    return moment ? std::optional(QDateTime(moment->first, moment->second)) : std::nullopt;
+}
+
+std::optional<qint64> MomentReader::Milliseconds(const QString &text) const
+{
+    const auto moment = read(text);
+    if (!moment)
+        return std::nullopt;
+    return moment->first.toJulianDay() * 86400000 + moment->second.msecsSinceStartOfDay();
 }
 
 std::optional<QDateTime> Moment(const QString &text) { return MomentReader()(text); }

@@ -267,7 +267,7 @@ private slots:
     void valuesOfWrittenTexts_data()
     {
         QTest::addColumn<QString>("locale");
-        for (const char *name : {"C", "en_US", "de_DE", "zh_CN", "fr_FR"})
+        for (const char *name : {"C", "en_US", "de_DE", "zh_CN", "fr_FR", "ar_EG", "ko_KR", "fa_IR", "bg_BG"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void valuesOfWrittenTexts()
@@ -295,18 +295,46 @@ private slots:
         }
     }
 
+    // The general dates of every locale the library knows read back as the moment written.
+    void momentsOfEveryLocale()
+    {
+        const QLocale before;
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const QDateTime moment(QDate(2026, 12, 24), QTime(16, 47, 5));
+        const QDateTime morning(QDate(2011, 3, 9), QTime(9, 5, 3));
+        QStringList failed;
+        for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry)) {
+            QLocale::setDefault(locale);
+            const HistorySortValue::MomentReader read;
+            for (const QDateTime &written : {moment, morning, QDateTime(moment.date(), QTime(0, 0))})
+                if (read(TimeText::GeneralDate(written)) != written)
+                    failed << locale.name() + QLatin1Char(' ') + TimeText::GeneralDate(written);
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(QString::number(failed.size()) + QLatin1Char(' ') + failed.mid(0, 30).join(QLatin1String(" | "))));
+    }
+
     void oddTextsHaveNoValue_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         for (const char *odd : {"", "KB", "Byte", "1.5KB", "1.500KB", "12 KB", "1.00GB", "abc.deKB", "1,00,00MB", "1e3Byte",
                                 "2011-8", "2011-8-32", "2011-8-17 25:00:00", "2011-8-17 15:04", "11-8-17 15:04:05",
-                                "2011-8-17 15:04:05 extra", "yesterday"})
-            QTest::newRow(odd) << QString::fromLatin1(odd);
+                                "2011-8-17 15:04:05 extra", "yesterday", "24 Dex 2026", "24 Dec 2026 16:47", "32 Dec 2026"})
+            QTest::newRow(odd) << "C" << QString::fromLatin1(odd);
+        QTest::newRow("en_US: no AM or PM") << "en_US" << "12/24/26 4:47:05";
+        QTest::newRow("en_US: hour 13 PM") << "en_US" << "12/24/26 13:47:05 PM";
+        QTest::newRow("en_US: month 13") << "en_US" << "13/24/26";
+        QTest::newRow("en_US: three-digit year") << "en_US" << "12/24/202";
+        QTest::newRow("C: a decimal comma") << "C" << "210,55KB";
+        QTest::newRow("de_DE: one-digit day") << "de_DE" << "4.12.26";
     }
     void oddTextsHaveNoValue()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, text);
-        QLocale::setDefault(QLocale::c());
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         QVERIFY(!HistorySortValue::Bytes(text));
         QVERIFY(!HistorySortValue::Moment(text));
     }
