@@ -176,6 +176,20 @@ void BM_RemoveOneTreeAnchor(benchmark::State &state)
 }
 BENCHMARK(BM_RemoveOneTreeAnchor)->Unit(benchmark::kMicrosecond);
 
+// One batch of a loader: how long a batch of 10,000 records holds the window's thread.
+void BM_AppendBatchOf10000(benchmark::State &state)
+{
+    const std::vector<HistoryRecord> batch(records().begin(), records().begin() + 10000);
+    HistoryModel model;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.Clear();
+        state.ResumeTiming();
+        model.AppendBatch(batch);
+    }
+}
+BENCHMARK(BM_AppendBatchOf10000)->Unit(benchmark::kMillisecond);
+
 void BM_RecordsForRewrite(benchmark::State &state)
 {
     HistoryModel model;

@@ -105,9 +105,14 @@ void HistoryModel::AppendBatch(const std::vector<HistoryRecord> &records)
         return;
     const int at = rowCount();
     beginInsertRows({}, at, at + static_cast<int>(records.size()) - 1);
-    d->records.reserve(d->records.size() + records.size());
-    d->order.reserve(d->order.size() + records.size());
-    d->row.reserve(d->row.size() + records.size());
+    // Geometric growth: loading appends batch after batch.
+    const auto grow = [n = records.size()](auto &v) {
+        if (v.size() + n > v.capacity())
+            v.reserve(std::max(v.size() + n, v.capacity() * 2));
+    };
+    grow(d->records);
+    grow(d->order);
+    grow(d->row);
     for (const HistoryRecord &record : records)
         d->append(record);
     endInsertRows();

@@ -7,10 +7,12 @@ namespace {
 // case-insensitive compare of two one-byte texts would not, so it would sort differently.
 bool fitsOneByte(const QString &text)
 {
-    for (QChar c : text)
-        if (c.unicode() > 0xFF || c.unicode() == 0xB5)
-            return false;
-    return true;
+    // No early exit: the loop vectorises, and most texts fit.
+    const auto *units = text.utf16();
+    bool wide = false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        wide |= (units[i] > 0xFF) | (units[i] == 0xB5);
+    return !wide;
 }
 } // namespace
 
@@ -34,8 +36,10 @@ PackedRecord::PackedRecord(const HistoryRecord &record)
         if (wide) {
             std::memcpy(out + at * 2, field.utf16(), static_cast<size_t>(field.size()) * 2);
         } else {
+            const auto *units = field.utf16();
+            char *to = out + at;
             for (qsizetype k = 0; k < field.size(); ++k)
-                out[at + k] = static_cast<char>(field[k].unicode());
+                to[k] = static_cast<char>(units[k]);
         }
         at += field.size();
         head.end[i] = static_cast<quint32>(at);

@@ -63,3 +63,4 @@ void TextIndex::Clear()
     m_nodes.shrink_to_fit();
     m_free = kNone;
 }
+
