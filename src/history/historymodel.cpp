@@ -244,7 +244,9 @@ std::vector<quint32> HistoryModel::sortedByText(int column, Qt::SortOrder order)
         if (a.wide || b.wide)
             return QAnyStringView::compare(d->records[a.id].Field(column), d->records[b.id].Field(column),
                                            Qt::CaseInsensitive) < 0;
-        const int c = std::memcmp(folded.data() + a.offset, folded.data() + b.offset, std::min(a.size, b.size));
+        const quint32 common = std::min(a.size, b.size);
+        // (With no characters at all the buffer may have no address, which memcmp must not get.)
+        const int c = common == 0 ? 0 : std::memcmp(folded.data() + a.offset, folded.data() + b.offset, common);
         return c != 0 ? c < 0 : a.size < b.size;
     };
     // Descending is ascending with the sides swapped, so equal rows keep their order either way.
