@@ -134,6 +134,28 @@ void BM_FindLinkModel(benchmark::State &state)
 }
 BENCHMARK(BM_FindLinkModel)->ArgName("hit")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The worst case of the index: one text in every record (here all sizes alike), looked up and
+// taken off the chain of 100,000 entries.
+void BM_SharedTextModel(benchmark::State &state)
+{
+    std::vector<HistoryRecord> alike = records();
+    for (HistoryRecord &r : alike)
+        r.Size = QStringLiteral("210.55KB");
+    HistoryModel model;
+    model.AppendBatch(alike);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.FindLink(QStringLiteral("210.55KB")));
+        if (state.range(0) == 1) {
+            const HistoryRecord gone = model.Record(0);
+            model.RemoveRow(0);
+            state.PauseTiming();
+            model.Append(gone);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_SharedTextModel)->ArgName("remove")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_FindLinkTreeAnchor(benchmark::State &state)
 {
     QTreeWidget list;

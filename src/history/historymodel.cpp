@@ -152,16 +152,30 @@ std::vector<HistoryRecord> HistoryModel::Records() const
 
 int HistoryModel::FindLink(const QString &text) const
 {
-    quint32 best = TextIndex::kNone;
-    d->index.ForEach(TextIndex::Hash(text), [&](quint32 id) {
-        const quint32 r = d->row[id];
-        if (r >= best)
-            return;
+    const quint64 hash = TextIndex::Hash(text);
+    const auto holds = [&](quint32 id) {
         for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
-            if (d->records[id].Field(c) == QAnyStringView(text)) {
-                best = r;
-                return;
-            }
+            if (d->records[id].Field(c) == QAnyStringView(text))
+                return true;
+        return false;
+    };
+    // The first row of the chain is nearly always the answer: a text shared by many records
+    // (a size) then costs one look at a record, not one per record.
+    quint32 first = TextIndex::kNone;
+    quint32 firstId = 0;
+    d->index.ForEach(hash, [&](quint32 id) {
+        if (d->row[id] < first) {
+            first = d->row[id];
+            firstId = id;
+        }
+    });
+    if (first == TextIndex::kNone || holds(firstId))
+        return first == TextIndex::kNone ? -1 : static_cast<int>(first);
+    // Another text with the same hash came first: look at every candidate.
+    quint32 best = TextIndex::kNone;
+    d->index.ForEach(hash, [&](quint32 id) {
+        if (d->row[id] < best && holds(id))
+            best = d->row[id];
     });
     return best == TextIndex::kNone ? -1 : static_cast<int>(best);
 }
