@@ -59,7 +59,7 @@ struct HistoryModel::Store {
         row.pop_back();
     }
 
-    const PackedRecord &at(int r) const { return records[order[static_cast<size_t>(r)]]; }
+    const PackedRecord &at(int r) const { return records[order.at(static_cast<size_t>(r))]; }
 };
 
 HistoryModel::HistoryModel(QObject *parent) : QAbstractTableModel(parent), d(std::make_unique<Store>()) {}
