@@ -236,7 +236,7 @@ double rssMB()
 
 #ifdef __GLIBC__
 double heapMB() { return double(mallinfo2().uordblks) / (1 << 20); }
-void giveBack() { giveBack(); }
+void giveBack() { malloc_trim(0); }
 #else
 double heapMB() { return 0; }
 void giveBack() {}
