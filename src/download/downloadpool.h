@@ -63,8 +63,10 @@ public:
     // JobFinished(Failed) the same way.
     DownloadJobId Enqueue(const QString &pageUrl, const QString &saveFolder);
 
-    // Cancels a waiting or running job: true when it was one. Its part file is removed and its
-    // task is idle before this returns; JobFinished(Cancelled) is sent before this returns too.
+    // Cancels a waiting or running job: true when it was one. Its task is idle before this
+    // returns (the next waiting job starts from the event loop), JobFinished(Cancelled) is sent
+    // before this returns too, and its part file is removed by the task's transfer thread right
+    // after (a matter of milliseconds; at once when the pool is destroyed).
     // A job that is saving its file is either saved whole (JobFinished(Saved) comes, Cancel
     // returns false) or leaves nothing; never a partly rewritten file under its final name.
     bool Cancel(DownloadJobId id);
