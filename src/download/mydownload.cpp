@@ -175,9 +175,9 @@ void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint
     fileName = *saved;
     filePath = FileNames::JoinPath(folder, fileName);
     received = total = bytes;
-    emit q->ProgressChanged(received, total);
     phase = 0;
-    step = 0;
+    step = 0; // before anything is told: the file is saved, there is nothing left to cancel
+    emit q->ProgressChanged(received, total);
     emit q->StateChanged(FileSaved);
 }
 
