@@ -145,7 +145,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full while the PDF streams") << "full" << "disk full";
         QTest::newRow("read-only save folder") << "read-only" << "no permission";
-        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder not found";
+        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder moved or deleted";
     }
     void saveFolderFaults()
     {
