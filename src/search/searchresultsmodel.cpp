@@ -1,12 +1,33 @@
 #include "searchresultsmodel.h"
 
+#include <QCoreApplication>
+
 namespace {
-const char *const kCaptions[SearchResultsModel::ColumnCount] = {"NO", "Part no", "Electronics Description", "URL"};
+const char *const kCaptions[SearchResultsModel::ColumnCount] = {"NO", "Part no", "Electronics Description", "URL",
+                                                                 QT_TRANSLATE_NOOP("SearchResultsModel", "Status")};
+
+QString modelText(const char *text) { return QCoreApplication::translate("SearchResultsModel", text); }
+} // namespace
+
+QString SearchResultsModel::Status::Text() const
+{
+    switch (State) {
+    case Kind::None: return {};
+    case Kind::InHistory: return modelText("In history");
+    case Kind::InFolder: return modelText("In folder");
+    case Kind::Waiting: return modelText("Waiting");
+    case Kind::Running:
+        return Percent < 0 ? modelText("Running") : modelText("Running %1%").arg(Percent);
+    case Kind::Saved: return modelText("Saved: %1").arg(Detail);
+    case Kind::Failed: return modelText("Failed: %1").arg(Detail);
+    case Kind::Cancelled: return modelText("Cancelled");
+    }
+    return {};
 }
 
 SearchResultsModel::Row SearchResultsModel::FromSearchRow(const SearchRow &row)
 {
-    return {QString::number(row.Number) + QLatin1Char('*'), row.PartNo, row.Description, row.Url};
+    return {QString::number(row.Number) + QLatin1Char('*'), row.PartNo, row.Description, row.Url, {}};
 }
 
 SearchResultsModel::SearchResultsModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -22,14 +43,19 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    const Row &row = m_rows[static_cast<size_t>(index.row())];
+    if (role == IsErrorRole)
+        return row.State.IsError();
+    if (role == Qt::ToolTipRole && index.column() == ColumnStatus && !row.State.Detail.isEmpty())
+        return row.State.Text(); // a long reason stays readable in a narrow column
     if (role != Qt::DisplayRole)
         return {};
-    const Row &row = m_rows[static_cast<size_t>(index.row())];
     switch (index.column()) {
     case ColumnNo: return row.No;
     case ColumnPartNo: return row.PartNo;
     case ColumnDescription: return row.Description;
     case ColumnUrl: return row.Url;
+    case ColumnStatus: return row.State.Text();
     default: return {};
     }
 }
@@ -38,7 +64,7 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return QString::fromUtf8(kCaptions[section]);
+    return section == ColumnStatus ? modelText(kCaptions[section]) : QString::fromUtf8(kCaptions[section]);
 }
 
 int SearchResultsModel::AppendRow(const SearchRow &row)
@@ -91,4 +117,13 @@ bool SearchResultsModel::DropStartMark(int row)
         return false;
     SetNoText(row, no.chopped(1));
     return true;
+}
+
+void SearchResultsModel::SetStatus(int row, const Status &status)
+{
+    if (row < 0 || row >= rowCount() || m_rows[static_cast<size_t>(row)].State == status)
+        return;
+    m_rows[static_cast<size_t>(row)].State = status;
+    // The error flag colours the whole row.
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole, Qt::ToolTipRole, IsErrorRole});
 }

@@ -8,18 +8,37 @@
 #include <vector>
 
 // The rows of one search, as the search list shows them: NO, Part no, Electronics Description,
-// URL. The model owns its rows; it does not sort.
+// URL, and what became of the row's download (Status). The model owns its rows; it does not sort.
 class SearchResultsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Columns in display order. A later column goes before ColumnCount.
-    enum Column { ColumnNo, ColumnPartNo, ColumnDescription, ColumnUrl, ColumnCount };
+    enum Column { ColumnNo, ColumnPartNo, ColumnDescription, ColumnUrl, ColumnStatus, ColumnCount };
+
+    // True on the cells of a row whose download failed; the view paints them in the palette's
+    // error colour (the model knows no palette).
+    static constexpr int IsErrorRole = Qt::UserRole + 1;
+
+    // What the Status column tells about a row.
+    struct Status {
+        enum class Kind { None, InHistory, InFolder, Waiting, Running, Saved, Failed, Cancelled };
+        Kind State = Kind::None;
+        int Percent = -1; // Running: 0..100, -1 while the size is unknown
+        QString Detail;   // Saved: the file name; Failed: the reason
+
+        bool operator==(const Status &) const = default;
+        QString Text() const;
+        bool IsError() const { return State == Kind::Failed; }
+        bool IsActive() const { return State == Kind::Waiting || State == Kind::Running; }
+        bool MayRetry() const { return State == Kind::Failed || State == Kind::Cancelled; }
+    };
 
     struct Row {
         QString No; // the row's number, followed by "*" until a download of it starts
         QString PartNo;
         QString Description;
         QString Url;
+        Status State;
 
         bool operator==(const Row &) const = default;
     };
@@ -45,6 +64,8 @@ public:
     void SetNoText(int row, const QString &text);
     // Drops a trailing "*" from the NO text (a download of the row started); true when one went.
     bool DropStartMark(int row);
+    // Out of range does nothing.
+    void SetStatus(int row, const Status &status);
 
 private:
     std::vector<Row> m_rows;

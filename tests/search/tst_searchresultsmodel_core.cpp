@@ -23,13 +23,13 @@ QStringList rowTexts(const QAbstractItemModel &model, int row)
 class tst_SearchResultsModel : public QObject {
     Q_OBJECT
 private slots:
-    void showsFourCaptionedColumns()
+    void showsCaptionedColumns()
     {
         SearchResultsModel model;
         QStringList captions;
         for (int c = 0; c < model.columnCount(); ++c)
             captions << model.headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{"NO", "Part no", "Electronics Description", "URL"}));
+        QCOMPARE(captions, (QStringList{"NO", "Part no", "Electronics Description", "URL", "Status"}));
         QVERIFY(!model.headerData(model.columnCount(), Qt::Horizontal).isValid());
     }
 
@@ -41,7 +41,7 @@ private slots:
         model.AppendRows({part(2, "NE555"), part(10, "TL431")});
         model.AppendRows({});
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(rowTexts(model, 0), (QStringList{"1*", "LM358", "LM358 description", "http://127.0.0.1/part/LM358"}));
+        QCOMPARE(rowTexts(model, 0), (QStringList{"1*", "LM358", "LM358 description", "http://127.0.0.1/part/LM358", ""}));
         QCOMPARE(rowTexts(model, 2).first(), QStringLiteral("10*"));
         QCOMPARE(model.RowAt(1).PartNo, QStringLiteral("NE555"));
 
@@ -70,6 +70,62 @@ private slots:
         QCOMPARE(model.RowAt(1).No, QStringLiteral("x"));
         model.SetNoText(5, QStringLiteral("y")); // out of range: nothing
         QCOMPARE(model.rowCount(), 2);
+    }
+
+    void statusTexts_data()
+    {
+        using K = SearchResultsModel::Status::Kind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("none") << int(K::None) << -1 << "" << "" << false;
+        QTest::newRow("in history") << int(K::InHistory) << -1 << "" << "In history" << false;
+        QTest::newRow("in folder") << int(K::InFolder) << -1 << "" << "In folder" << false;
+        QTest::newRow("waiting") << int(K::Waiting) << -1 << "" << "Waiting" << false;
+        QTest::newRow("running, size unknown") << int(K::Running) << -1 << "" << "Running" << false;
+        QTest::newRow("running 0%") << int(K::Running) << 0 << "" << "Running 0%" << false;
+        QTest::newRow("running 57%") << int(K::Running) << 57 << "" << "Running 57%" << false;
+        QTest::newRow("saved") << int(K::Saved) << -1 << "LM317(1).pdf" << "Saved: LM317(1).pdf" << false;
+        QTest::newRow("failed") << int(K::Failed) << -1 << "HTTP 404" << "Failed: HTTP 404" << true;
+        QTest::newRow("cancelled") << int(K::Cancelled) << -1 << "" << "Cancelled" << false;
+    }
+    void statusTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, percent);
+        QFETCH(QString, detail);
+        QFETCH(QString, text);
+        QFETCH(bool, error);
+        SearchResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.AppendRows({part(1, "LM358"), part(2, "NE555")});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const SearchResultsModel::Status status{SearchResultsModel::Status::Kind(kind), percent, detail};
+        model.SetStatus(1, status);
+        QCOMPARE(model.index(1, SearchResultsModel::ColumnStatus).data().toString(), text);
+        // The error flag is on every cell of the row, so the whole row takes the error colour.
+        for (int c = 0; c < SearchResultsModel::ColumnCount; ++c)
+            QCOMPARE(model.index(1, c).data(SearchResultsModel::IsErrorRole).toBool(), error);
+        QVERIFY(!model.index(0, 0).data(SearchResultsModel::IsErrorRole).toBool());
+        QCOMPARE(model.RowAt(1).State, status);
+        // Setting the same status again repaints nothing; out of range does nothing.
+        const qsizetype after = changed.size();
+        model.SetStatus(1, status);
+        model.SetStatus(2, status);
+        model.SetStatus(-1, status);
+        QCOMPARE(changed.size(), after);
+    }
+
+    void failureReasonInTheToolTip()
+    {
+        SearchResultsModel model;
+        model.AppendRow(part(1, "LM358"));
+        model.SetStatus(0, {SearchResultsModel::Status::Kind::Failed, -1, QStringLiteral("save folder moved or deleted")});
+        QCOMPARE(model.index(0, SearchResultsModel::ColumnStatus).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Failed: save folder moved or deleted"));
+        QVERIFY(!model.index(0, SearchResultsModel::ColumnUrl).data(Qt::ToolTipRole).isValid());
     }
 };
 

@@ -1,0 +1,99 @@
+#include "downloadburst.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString burstText(const char *text, int n = -1) { return QCoreApplication::translate("DownloadBurst", text, nullptr, n); }
+} // namespace
+
+DownloadBurst::DownloadBurst(DownloadPool &pool, QObject *parent) : QObject(parent), m_pool(pool)
+{
+    qRegisterMetaType<DownloadBurst::Counts>();
+    connect(&m_pool, &DownloadPool::JobStarted, this, [this](DownloadJobId id, int) {
+        if (File *file = fileOf(id)) {
+            file->State = FileState::Running;
+            emit Changed();
+        }
+    });
+    connect(&m_pool, &DownloadPool::JobFinished, this, &DownloadBurst::finished);
+}
+
+DownloadBurst::File *DownloadBurst::fileOf(DownloadJobId id)
+{
+    const auto it = m_byId.constFind(id);
+    return it == m_byId.cend() ? nullptr : &m_files[it.value()];
+}
+
+void DownloadBurst::queued(DownloadJobId id, const QString &name)
+{
+    m_byId.insert(id, m_files.size());
+    m_files.push_back({id, name, FileState::Waiting});
+    emit Changed();
+}
+
+void DownloadBurst::finished(const DownloadJobResult &result)
+{
+    File *file = fileOf(result.Id);
+    if (!file)
+        return;
+    using Outcome = DownloadJobResult::Outcome;
+    file->State = result.State == Outcome::Saved    ? FileState::Saved
+                  : result.State == Outcome::Failed ? FileState::Failed
+                                                    : FileState::Cancelled;
+    if (!result.FileName.isEmpty())
+        file->Name = result.FileName;
+    const Counts counts = Current();
+    emit Changed();
+    if (counts.Waiting == 0 && counts.Running == 0 && m_pool.ActiveCount() == 0) {
+        m_files.clear();
+        m_byId.clear();
+        emit Ended(counts);
+    }
+}
+
+DownloadBurst::Counts DownloadBurst::Current() const
+{
+    Counts c;
+    for (const File &f : m_files) {
+        switch (f.State) {
+        case FileState::Waiting: ++c.Waiting; break;
+        case FileState::Running: ++c.Running; break;
+        case FileState::Saved: ++c.Saved; break;
+        case FileState::Failed: ++c.Failed; break;
+        case FileState::Cancelled: ++c.Cancelled; break;
+        }
+    }
+    return c;
+}
+
+bool DownloadBurst::CompletionMaySwitchPage() const
+{
+    // The completing task is still busy when its event comes; anything beyond it is other work.
+    return m_pool.ActiveCount() <= 1 && m_pool.WaitingCount() == 0;
+}
+
+QStringList DownloadBurst::Lines(int limit) const
+{
+    static const char *const kStates[] = {QT_TRANSLATE_NOOP("DownloadBurst", "waiting"),
+                                          QT_TRANSLATE_NOOP("DownloadBurst", "running"),
+                                          QT_TRANSLATE_NOOP("DownloadBurst", "saved"),
+                                          QT_TRANSLATE_NOOP("DownloadBurst", "failed"),
+                                          QT_TRANSLATE_NOOP("DownloadBurst", "cancelled")};
+    QStringList lines;
+    const int shown = std::min<int>(limit, int(m_files.size()));
+    for (int i = 0; i < shown; ++i)
+        lines << m_files[size_t(i)].Name + QStringLiteral(": ") + burstText(kStates[int(m_files[size_t(i)].State)]);
+    if (int(m_files.size()) > shown)
+        lines << burstText("... and %n more", int(m_files.size()) - shown);
+    return lines;
+}
+
+QString DownloadBurst::Summary(const Counts &counts)
+{
+    QString text = burstText("%n saved", counts.Saved);
+    if (counts.Failed > 0)
+        text += QStringLiteral(", ") + burstText("%n failed", counts.Failed);
+    if (counts.Cancelled > 0)
+        text += QStringLiteral(", ") + burstText("%n cancelled", counts.Cancelled);
+    return text;
+}
