@@ -68,8 +68,9 @@ DownloadBurst::Counts DownloadBurst::Current() const
 
 bool DownloadBurst::CompletionMaySwitchPage() const
 {
-    // The completing task is still busy when its event comes; anything beyond it is other work.
-    return m_pool.ActiveCount() <= 1 && m_pool.WaitingCount() == 0;
+    // The pool still holds the completing job when its task's event comes; anything beyond it
+    // is other work.
+    return m_pool.RunningJobCount() <= 1 && m_pool.WaitingCount() == 0;
 }
 
 QStringList DownloadBurst::Lines(int limit) const

@@ -24,7 +24,7 @@ RowDownloads::RowDownloads(DownloadPool &pool, SearchResultsModel &model, Downlo
 
 QString RowDownloads::NotAPartPageReason()
 {
-    return QCoreApplication::translate("RowDownloads", "not a part page");
+    return QCoreApplication::translate("RowDownloads", "no file name in the page address");
 }
 
 RowDownloads::StartResult RowDownloads::StartRow(int row, const QString &folder)

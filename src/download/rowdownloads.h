@@ -21,7 +21,7 @@ public:
     RowDownloads(DownloadPool &pool, SearchResultsModel &model, DownloadBurst &burst, QObject *parent = nullptr);
 
     enum class StartResult { Queued, AlreadyActive, NotAPartPage, Gone };
-    // The reason shown for a link that names no file (no "." in its last segment).
+    // The reason shown for a link that names no file (no "." in its last segment): the task's own.
     static QString NotAPartPageReason();
 
     // Queues the row's link into `folder`: the row shows "Waiting" and loses its "*". A link
