@@ -2,6 +2,7 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
+#include "services/translations.h"
 #include "services/ui/msgboxex.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
@@ -74,7 +75,12 @@ int main(int argc, char *argv[])
 
     DataPaths::Init(parser.value(dataDir));
     QStringList problems;
-    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    // Empty: no translator, the built-in texts. The problems are read again to be in that language.
+    if (!config.Language.isEmpty() && Translations::Install(config.Language) && !problems.isEmpty()) {
+        problems.clear();
+        config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    }
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     for (const QString &problem : problems)

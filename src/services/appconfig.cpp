@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -38,6 +39,10 @@ bool baseUrl(const QString &v)
 }
 bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && !v.endsWith(QLatin1Char('/')); }
 bool codePage(const QString &v) { return CodePage::IsKnown(v); }
+bool language(const QString &v)
+{
+    return v.isEmpty() || v == QLatin1String("en") || v == QLatin1String("zh_CN");
+}
 
 const Rule rules[] = {
     {"Search/SearchHostBase", &AppConfig::SearchHostBase, baseUrl,
@@ -55,6 +60,7 @@ const Rule rules[] = {
     {"Maker/SupportMessengerId", &AppConfig::SupportMessengerId, anyText, ""},
     {"Maker/SupportEmailAddress", &AppConfig::SupportEmailAddress, anyText, ""},
     {"Text/CodePage", &AppConfig::CodePage, codePage, "must name an encoding this system knows, such as GBK"},
+    {"Text/Language", &AppConfig::Language, language, "must be empty, en or zh_CN"},
 };
 } // namespace
 
@@ -93,7 +99,7 @@ AppConfig AppConfig::Load(const QString &path, QStringList *problems)
         if (rule.valid(value)) {
             config.*rule.field = value;
         } else if (problems) {
-            problems->append(QStringLiteral("Config.ini: %1 = \"%2\" %3; the default is used.")
+            problems->append(QCoreApplication::translate("AppConfig", "Config.ini: %1 = \"%2\" %3; the default is used.")
                                  .arg(key, value, QString::fromLatin1(rule.description)));
         }
     }

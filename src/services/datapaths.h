@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// Where the program keeps Set.ini, History.log and Config.ini: the program folder when it is
+// Where the program keeps Set.ini, History.log, Config.ini and Window.ini: the program folder when it is
 // writable (a portable install), otherwise the per-user application data folder, or a folder
 // named with --data-dir.
 namespace DataPaths {
@@ -16,6 +16,7 @@ QString DataFolder();
 QString SettingsFile();  // Set.ini
 QString HistoryFile();   // History.log
 QString ConfigFile();    // Config.ini
+QString WindowFile();    // Window.ini: the window's size, place, page and column widths
 QString UpdaterProgram(); // Update.exe in the program folder
 
 } // namespace DataPaths

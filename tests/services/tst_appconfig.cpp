@@ -63,6 +63,9 @@ private slots:
         QTest::newRow("unknown code page") << QByteArray("[Text]\nCodePage=NoSuchCodePage\n") << "Text/CodePage";
         QTest::newRow("host with trailing slash") << QByteArray("[Search]\nSearchHostBase=http://x.example/\n") << "Search/SearchHostBase";
         QTest::newRow("pdf host over https") << QByteArray("[Search]\nPdfHostBaseUrl=https://x.example\n") << "Search/PdfHostBaseUrl";
+        QTest::newRow("unknown language") << QByteArray("[Text]\nLanguage=de\n") << "Text/Language";
+        QTest::newRow("language in other case") << QByteArray("[Text]\nLanguage=zh_cn\n") << "Text/Language";
+        QTest::newRow("language with region dash") << QByteArray("[Text]\nLanguage=zh-CN\n") << "Text/Language";
     }
     void brokenValuesFallBackWithOneMessageEach()
     {
@@ -78,6 +81,27 @@ private slots:
         QCOMPARE(c.SiteTitlePhrase, d.SiteTitlePhrase);
         QCOMPARE(c.CloseCommand, d.CloseCommand);
         QCOMPARE(c.CodePage, d.CodePage);
+        QCOMPARE(c.Language, d.Language);
+    }
+
+    void languageTakesTheThreeSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("no key") << QByteArray("[Text]\n") << QString();
+        QTest::newRow("empty") << QByteArray("[Text]\nLanguage=\n") << QString();
+        QTest::newRow("en") << QByteArray("[Text]\nLanguage=en\n") << QStringLiteral("en");
+        QTest::newRow("zh_CN") << QByteArray("[Text]\nLanguage=zh_CN\n") << QStringLiteral("zh_CN");
+    }
+    void languageTakesTheThreeSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(c.Language, language);
     }
 };
 
