@@ -1,0 +1,83 @@
+#include "filterbar.h"
+
+#include <QAbstractItemModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+FilterBar::FilterBar(QTreeView *list, QWidget *parent)
+    : QWidget(parent)
+    , m_list(list)
+    , m_box(new QLineEdit(this))
+    , m_close(new QToolButton(this))
+{
+    m_box->setObjectName(QStringLiteral("FEditFilter"));
+    m_box->setClearButtonEnabled(true);
+    m_box->installEventFilter(this);
+    m_close->setObjectName(QStringLiteral("PButtonFilterClose"));
+    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setAutoRaise(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->addWidget(m_box);
+    layout->addWidget(m_close);
+    hide();
+
+    connect(m_box, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_text = text.trimmed();
+        applyAll();
+    });
+    connect(m_close, &QToolButton::clicked, this, &FilterBar::Close);
+    // Rows that come in while a filter is set (a download saved, the history still loading).
+    connect(m_list->model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (!parent.isValid() && !m_text.isEmpty())
+            applyTo(first, last);
+    });
+    connect(m_list->model(), &QAbstractItemModel::modelReset, this, &FilterBar::applyAll);
+}
+
+void FilterBar::Open()
+{
+    show();
+    m_box->setFocus(Qt::ShortcutFocusReason);
+    m_box->selectAll();
+}
+
+void FilterBar::Close()
+{
+    m_box->clear(); // shows every row
+    hide();
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+bool FilterBar::Matches(const QAbstractItemModel &model, int row, const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    for (int column = 0; column < model.columnCount(); ++column)
+        if (model.index(row, column).data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void FilterBar::applyTo(int first, int last)
+{
+    const QAbstractItemModel &model = *m_list->model();
+    for (int row = first; row <= last; ++row)
+        m_list->setRowHidden(row, QModelIndex(), !Matches(model, row, m_text));
+}
+
+void FilterBar::applyAll() { applyTo(0, m_list->model()->rowCount() - 1); }
+
+bool FilterBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        Close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
