@@ -3,6 +3,7 @@
 #include "services/codepage.h"
 #include "services/datapaths.h"
 #include "services/translations.h"
+#include "services/ui/appstyle.h"
 #include "services/ui/msgboxex.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -27,6 +29,26 @@ void saveScreenshots(frmMain &window, const QString &dir)
         QApplication::processEvents();
         window.grab().save(QDir(dir).filePath(QStringLiteral("page-%1-%2.png").arg(i).arg(QLatin1String(names[i]))));
     }
+}
+
+// Empty: the size the window opened with.
+bool sizeForScreenshots(frmMain &window, const QString &size)
+{
+    if (size.isEmpty())
+        return true;
+    if (size == QLatin1String("maximized")) {
+        window.showMaximized();
+    } else {
+        const QStringList parts = size.split(QLatin1Char('x'));
+        bool okWidth = false, okHeight = false;
+        const int width = parts.value(0).toInt(&okWidth), height = parts.value(1).toInt(&okHeight);
+        if (parts.size() != 2 || !okWidth || !okHeight || width <= 0 || height <= 0)
+            return false;
+        window.resize(width, height);
+    }
+    // The new size reaches the layout through the event loop.
+    QApplication::processEvents();
+    return true;
 }
 } // namespace
 
@@ -57,6 +79,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     SetApplicationIdentity();
+    UseAppStyle();
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
 
     QCommandLineParser parser;
@@ -69,8 +92,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshots(QStringLiteral("screenshot"),
                                          QStringLiteral("Render each page to <dir>/page-N-NAME.png and quit."),
                                          QStringLiteral("dir"));
+    const QCommandLineOption screenshotSize(QStringLiteral("screenshot-size"),
+                                            QStringLiteral("With --screenshot: the window's size, WIDTHxHEIGHT or \"maximized\"."),
+                                            QStringLiteral("size"));
     parser.addOption(dataDir);
     parser.addOption(screenshots);
+    parser.addOption(screenshotSize);
     parser.process(app);
 
     DataPaths::Init(parser.value(dataDir));
@@ -91,6 +118,10 @@ int main(int argc, char *argv[])
     if (window.Ended())
         return 0;
     if (parser.isSet(screenshots)) {
+        if (!sizeForScreenshots(window, parser.value(screenshotSize))) {
+            fprintf(stderr, "--screenshot-size: WIDTHxHEIGHT or maximized\n");
+            return 2;
+        }
         saveScreenshots(window, parser.value(screenshots));
         return 0;
     }
