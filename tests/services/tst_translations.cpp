@@ -114,7 +114,7 @@ private slots:
         const QString scan = dir.filePath(QStringLiteral("scan.ts"));
         QProcess lupdate;
         lupdate.start(QStringLiteral(VELLUMAR_LUPDATE),
-                      {QStringLiteral(VELLUMAR_SOURCE_DIR), QStringLiteral("-locations"), QStringLiteral("none"),
+                      {QStringLiteral(VELLUMAR_SRC_DIR), QStringLiteral("-locations"), QStringLiteral("none"),
                        QStringLiteral("-silent"), QStringLiteral("-ts"), scan});
         QVERIFY(lupdate.waitForFinished(120000));
         QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
