@@ -46,6 +46,21 @@ private slots:
         QCOMPARE(AnchorLayout::Placed(QRect(76, 12, 177, 21), anchors, QSize(437, 409), size), placed);
     }
 
+    void widgetThatDoesNotGrowKeepsItsOwnSize()
+    {
+        QWidget window;
+        auto *layout = new AnchorLayout(&window, QSize(437, 409));
+        auto *label = new QLabel(QStringLiteral("x"), &window);
+        label->setGeometry(12, 388, 56, 14);
+        layout->Add(label, AnchorLayout::FollowBottom);
+        label->resize(120, 16); // a longer text, sized anew
+        window.resize(437, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        layout->activate();
+        QCOMPARE(label->geometry(), QRect(12, 479, 120, 16));
+    }
+
     void windowNeverSmallerThanDesigned()
     {
         QWidget window;

@@ -69,10 +69,14 @@ void AnchorLayout::setGeometry(const QRect &rect)
     for (const Entry &entry : std::as_const(m_entries)) {
         const QRect r = Placed(entry.Place, entry.How, m_designSize, rect.size()).translated(rect.topLeft());
         // The widget itself, not the item: an item would bend the place to the widget's size
-        // hints, and the design places are exact.
-        if (QWidget *w = entry.Item->widget())
+        // hints, and the design places are exact. A widget that does not grow keeps the size
+        // it has (a label sized to its text, a bar that sizes itself).
+        QWidget *w = entry.Item->widget();
+        if (!w)
+            entry.Item->setGeometry(r);
+        else if (entry.How & Grow)
             w->setGeometry(r);
         else
-            entry.Item->setGeometry(r);
+            w->move(r.topLeft());
     }
 }

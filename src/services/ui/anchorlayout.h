@@ -4,7 +4,8 @@
 #include <QRect>
 
 // Keeps each widget exactly at its place of the design size, and when the parent grows beyond
-// that size moves or stretches it by the growth, as its anchors say. The design size is also the
+// that size moves or stretches it by the growth, as its anchors say. A widget that does not grow
+// is only moved: it keeps the size it gives itself. The design size is also the
 // least size: the window is never smaller than the layout it was drawn for.
 class AnchorLayout : public QLayout {
     Q_OBJECT
