@@ -1,15 +1,27 @@
 #include "translations.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace {
-std::unique_ptr<QTranslator> &installed()
+std::vector<std::unique_ptr<QTranslator>> &installed()
 {
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
+    static std::vector<std::unique_ptr<QTranslator>> translators;
+    return translators;
+}
+
+bool load(const QString &file, const QString &folder = {})
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file, folder))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed().push_back(std::move(translator));
+    return true;
 }
 } // namespace
 
@@ -22,17 +34,16 @@ QString ResourcePath(const QString &language)
 
 bool Install(const QString &language)
 {
-    if (installed()) {
-        QCoreApplication::removeTranslator(installed().get());
-        installed().reset();
-    }
+    for (const auto &translator : installed())
+        QCoreApplication::removeTranslator(translator.get());
+    installed().clear();
     if (language.isEmpty())
         return true;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(ResourcePath(language)))
+    if (!load(ResourcePath(language)))
         return false;
-    QCoreApplication::installTranslator(translator.get());
-    installed() = std::move(translator);
+    // Qt's own texts (the message boxes' buttons, the edit boxes' menus), where the system has
+    // them; without them those stay in English.
+    load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     return true;
 }
 

@@ -7,9 +7,10 @@ namespace Translations {
 
 QString ResourcePath(const QString &language); // ":/i18n/vellumar_<language>.qm"
 
-// Installs the translator for `language` on the application (once; a second call replaces the
-// first). Empty: removes it, so every text is the built-in one. False when the language has no
-// translation file, which leaves the built-in texts.
+// Installs the translators for `language` on the application: the program's own and Qt's (the
+// standard buttons' captions) where the system has it. A second call replaces the first. Empty:
+// removes them, so every text is the built-in one. False when the program has no translation for
+// the language, which leaves the built-in texts.
 bool Install(const QString &language);
 
 } // namespace Translations

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +180,26 @@ private slots:
                                                               m.Comment.isEmpty() ? nullptr : qPrintable(m.Comment));
             QCOMPARE(shown, language.isEmpty() ? m.Source : m.Translation);
         }
+        QVERIFY(Translations::Install(QString()));
+    }
+
+    // The message boxes' buttons come from Qt's own translations.
+    void standardButtonsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::newRow("built-in") << QString() << QStringLiteral("&Yes");
+        QTest::newRow("zh_CN") << QStringLiteral("zh_CN") << QStringLiteral("是(&Y)");
+    }
+    void standardButtonsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, yes);
+        if (!language.isEmpty()
+            && !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") + language + QStringLiteral(".qm")))
+            QSKIP("Qt's translations are not installed (scripts/setup-deps installs them)");
+        QVERIFY(Translations::Install(language));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
         QVERIFY(Translations::Install(QString()));
     }
 
