@@ -23,10 +23,31 @@ struct Message {
 
 QString key(const Message &m) { return m.Context + QChar(0) + m.Source + QChar(0) + m.Comment; }
 
+// An element's text; lupdate writes control characters as <byte value="xd"/>.
+QString readText(QXmlStreamReader &xml)
+{
+    const QString element = xml.name().toString();
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == element)
+            break;
+        if (xml.isCharacters())
+            text += xml.text();
+        if (xml.isStartElement() && xml.name() == QLatin1String("byte")) {
+            const QString value = xml.attributes().value(QLatin1String("value")).toString();
+            text += QChar(value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(nullptr, 16) : value.toUInt());
+        }
+    }
+    return text;
+}
+
 // The translation's text: its characters, or its plural forms; `complete` false when a form is empty.
 QString readTranslation(QXmlStreamReader &xml, bool *complete)
 {
     QString text;
+    QString forms;
+    bool plural = false;
     *complete = true;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -34,13 +55,16 @@ QString readTranslation(QXmlStreamReader &xml, bool *complete)
             break;
         if (xml.isCharacters())
             text += xml.text();
+        if (xml.isStartElement() && xml.name() == QLatin1String("byte"))
+            text += QChar(xml.attributes().value(QLatin1String("value")).mid(1).toUInt(nullptr, 16));
         if (xml.isStartElement() && xml.name() == QLatin1String("numerusform")) {
-            const QString form = xml.readElementText();
+            const QString form = readText(xml);
             *complete = *complete && !form.isEmpty();
-            text += form;
+            forms += form;
+            plural = true;
         }
     }
-    return text.trimmed();
+    return plural ? forms : text;
 }
 
 // One <message>; an empty Source for an entry that is no longer a text of the program.
@@ -51,9 +75,9 @@ Message readMessage(QXmlStreamReader &xml, const QString &context)
     bool gone = false;
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("source")) {
-            m.Source = xml.readElementText();
+            m.Source = readText(xml);
         } else if (xml.name() == QLatin1String("comment")) {
-            m.Comment = xml.readElementText();
+            m.Comment = readText(xml);
         } else if (xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
             gone = type == QLatin1String("obsolete") || type == QLatin1String("vanished");

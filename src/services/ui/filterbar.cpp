@@ -20,6 +20,9 @@ FilterBar::FilterBar(QTreeView *list, QWidget *parent)
     m_close->setObjectName(QStringLiteral("PButtonFilterClose"));
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     m_close->setAutoRaise(true);
+    m_box->setPlaceholderText(tr("Show the rows that contain…"));
+    m_box->setToolTip(tr("Only the rows that contain this text are shown; Escape closes the bar"));
+    m_close->setToolTip(tr("Close the filter (Escape)"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 0);
     layout->addWidget(m_box);
