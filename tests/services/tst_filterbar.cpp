@@ -1,6 +1,7 @@
 #include "services/ui/filterbar.h"
 
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -66,7 +67,7 @@ private slots:
         Page page;
         page.Bar->Open();
         QTest::keyClicks(page.Bar->Box(), typed);
-        QCOMPARE(page.shownNames(), shown);
+        QTRY_COMPARE(page.shownNames(), shown);
     }
 
     void rowsAddedWhileFilteringAreFiltered()
@@ -74,9 +75,29 @@ private slots:
         Page page;
         page.Bar->Open();
         QTest::keyClicks(page.Bar->Box(), "555");
+        QTRY_COMPARE(page.shownNames().size(), 1);
         page.List->addTopLevelItem(new QTreeWidgetItem(QStringList{"02/01/2027 08:00:00", "TL072.pdf", "512Byte"}));
         page.List->addTopLevelItem(new QTreeWidgetItem(QStringList{"02/01/2027 08:00:00", "NE555_2.pdf", "512Byte"}));
         QCOMPARE(page.shownNames(), (QStringList{"NE555.pdf", "NE555_2.pdf"}));
+    }
+
+    // The list gets its model after the bar is made, as a window does when its models load.
+    void modelGivenLater()
+    {
+        QWidget window;
+        auto *list = new QTreeView(&window);
+        FilterBar bar(list, &window);
+        QStandardItemModel model;
+        for (const char *name : {"LM358.pdf", "NE555.pdf"})
+            model.appendRow(new QStandardItem(QString::fromLatin1(name)));
+        list->setModel(&model);
+        window.show();
+        bar.Open();
+        QTest::keyClicks(bar.Box(), "555");
+        QTRY_VERIFY(list->isRowHidden(0, QModelIndex()));
+        QVERIFY(!list->isRowHidden(1, QModelIndex()));
+        model.appendRow(new QStandardItem(QStringLiteral("LM317.pdf")));
+        QVERIFY(list->isRowHidden(2, QModelIndex()));
     }
 
     void closingShowsEveryRow_data()
@@ -91,7 +112,7 @@ private slots:
         Page page;
         page.Bar->Open();
         QTest::keyClicks(page.Bar->Box(), "NE");
-        QCOMPARE(page.shownNames().size(), 1);
+        QTRY_COMPARE(page.shownNames().size(), 1);
         if (byEscape)
             QTest::keyClick(page.Bar->Box(), Qt::Key_Escape);
         else

@@ -29,21 +29,38 @@ FilterBar::FilterBar(QTreeView *list, QWidget *parent)
     layout->addWidget(m_close);
     hide();
 
-    connect(m_box, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_text = text.trimmed();
+    // A long history is gone through once typing pauses, not at every key.
+    m_typing.setSingleShot(true);
+    m_typing.setInterval(TypingPauseMs);
+    connect(&m_typing, &QTimer::timeout, this, [this] {
+        m_text = m_box->text().trimmed();
         applyAll();
     });
+    connect(m_box, &QLineEdit::textChanged, this, [this] { m_typing.start(); });
     connect(m_close, &QToolButton::clicked, this, &FilterBar::Close);
+}
+
+void FilterBar::followModel()
+{
+    QAbstractItemModel *model = m_list->model();
+    if (model == m_model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (!model)
+        return;
     // Rows that come in while a filter is set (a download saved, the history still loading).
-    connect(m_list->model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
         if (!parent.isValid() && !m_text.isEmpty())
             applyTo(first, last);
     });
-    connect(m_list->model(), &QAbstractItemModel::modelReset, this, &FilterBar::applyAll);
+    connect(model, &QAbstractItemModel::modelReset, this, &FilterBar::applyAll);
 }
 
 void FilterBar::Open()
 {
+    followModel(); // the list may have been given its model after the bar was made
     show();
     m_box->setFocus(Qt::ShortcutFocusReason);
     m_box->selectAll();
@@ -51,7 +68,12 @@ void FilterBar::Open()
 
 void FilterBar::Close()
 {
-    m_box->clear(); // shows every row
+    m_typing.stop();
+    m_box->clear();
+    if (!m_text.isEmpty()) {
+        m_text.clear();
+        applyAll();
+    }
     hide();
     m_list->setFocus(Qt::OtherFocusReason);
 }
@@ -68,12 +90,20 @@ bool FilterBar::Matches(const QAbstractItemModel &model, int row, const QString 
 
 void FilterBar::applyTo(int first, int last)
 {
-    const QAbstractItemModel &model = *m_list->model();
+    followModel();
+    if (!m_model)
+        return;
+    const QAbstractItemModel &model = *m_model;
     for (int row = first; row <= last; ++row)
         m_list->setRowHidden(row, QModelIndex(), !Matches(model, row, m_text));
 }
 
-void FilterBar::applyAll() { applyTo(0, m_list->model()->rowCount() - 1); }
+void FilterBar::applyAll()
+{
+    followModel();
+    if (m_model)
+        applyTo(0, m_model->rowCount() - 1);
+}
 
 bool FilterBar::eventFilter(QObject *watched, QEvent *event)
 {
