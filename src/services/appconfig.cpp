@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
@@ -49,6 +50,10 @@ bool webAddress(const QString &v)
 }
 bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && !v.endsWith(QLatin1Char('/')); }
 bool codePage(const QString &v) { return CodePage::IsKnown(v); }
+bool language(const QString &v)
+{
+    return v.isEmpty() || v == QLatin1String("en") || v == QLatin1String("zh_CN");
+}
 
 const Rule rules[] = {
     {"Search/SearchHostBase", &AppConfig::SearchHostBase, baseUrl,
@@ -67,6 +72,7 @@ const Rule rules[] = {
     {"Maker/SupportMessengerId", &AppConfig::SupportMessengerId, anyText, ""},
     {"Maker/SupportEmailAddress", &AppConfig::SupportEmailAddress, anyText, ""},
     {"Text/CodePage", &AppConfig::CodePage, codePage, "must name an encoding this system knows in which ASCII characters are single bytes, such as GBK"},
+    {"Text/Language", &AppConfig::Language, language, "must be empty, en or zh_CN"},
 };
 } // namespace
 
@@ -105,7 +111,7 @@ AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *f
         if (rule.valid(value)) {
             config.*rule.field = value;
         } else if (problems) {
-            problems->append(QStringLiteral("Config.ini: %1 = \"%2\" %3; the default is used.")
+            problems->append(QCoreApplication::translate("AppConfig", "Config.ini: %1 = \"%2\" %3; the default is used.")
                                  .arg(key, value, QString::fromLatin1(rule.description)));
         }
     }
