@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 namespace {
-QString burstText(const char *text, int n = -1) { return QCoreApplication::translate("DownloadBurst", text, nullptr, n); }
+QString burstText(const char *text) { return QCoreApplication::translate("DownloadBurst", text); }
 } // namespace
 
 DownloadBurst::DownloadBurst(DownloadPool &pool, QObject *parent) : QObject(parent), m_pool(pool)
@@ -85,16 +85,16 @@ QStringList DownloadBurst::Lines(int limit) const
     for (int i = 0; i < shown; ++i)
         lines << m_files[size_t(i)].Name + QStringLiteral(": ") + burstText(kStates[int(m_files[size_t(i)].State)]);
     if (int(m_files.size()) > shown)
-        lines << burstText("... and %n more", int(m_files.size()) - shown);
+        lines << QCoreApplication::translate("DownloadBurst", "... and %n more", nullptr, int(m_files.size()) - shown);
     return lines;
 }
 
 QString DownloadBurst::Summary(const Counts &counts)
 {
-    QString text = burstText("%n saved", counts.Saved);
+    QString text = QCoreApplication::translate("DownloadBurst", "%n saved", nullptr, counts.Saved);
     if (counts.Failed > 0)
-        text += QStringLiteral(", ") + burstText("%n failed", counts.Failed);
+        text += QStringLiteral(", ") + QCoreApplication::translate("DownloadBurst", "%n failed", nullptr, counts.Failed);
     if (counts.Cancelled > 0)
-        text += QStringLiteral(", ") + burstText("%n cancelled", counts.Cancelled);
+        text += QStringLiteral(", ") + QCoreApplication::translate("DownloadBurst", "%n cancelled", nullptr, counts.Cancelled);
     return text;
 }

@@ -6,21 +6,22 @@ namespace {
 const char *const kCaptions[SearchResultsModel::ColumnCount] = {"NO", "Part no", "Electronics Description", "URL",
                                                                  QT_TRANSLATE_NOOP("SearchResultsModel", "Status")};
 
-QString modelText(const char *text) { return QCoreApplication::translate("SearchResultsModel", text); }
 } // namespace
 
 QString SearchResultsModel::Status::Text() const
 {
     switch (State) {
     case Kind::None: return {};
-    case Kind::InHistory: return modelText("In history");
-    case Kind::InFolder: return modelText("In folder");
-    case Kind::Waiting: return modelText("Waiting");
+    case Kind::InHistory: return QCoreApplication::translate("SearchResultsModel", "In history");
+    case Kind::InFolder: return QCoreApplication::translate("SearchResultsModel", "In folder");
+    case Kind::Waiting: return QCoreApplication::translate("SearchResultsModel", "Waiting");
     case Kind::Running:
-        return Percent < 0 ? modelText("Running") : modelText("Running %1%").arg(Percent);
-    case Kind::Saved: return modelText("Saved: %1").arg(Detail);
-    case Kind::Failed: return modelText("Failed: %1").arg(Detail);
-    case Kind::Cancelled: return modelText("Cancelled");
+        if (Percent < 0)
+            return QCoreApplication::translate("SearchResultsModel", "Running");
+        return QCoreApplication::translate("SearchResultsModel", "Running %1%").arg(Percent);
+    case Kind::Saved: return QCoreApplication::translate("SearchResultsModel", "Saved: %1").arg(Detail);
+    case Kind::Failed: return QCoreApplication::translate("SearchResultsModel", "Failed: %1").arg(Detail);
+    case Kind::Cancelled: return QCoreApplication::translate("SearchResultsModel", "Cancelled");
     }
     return {};
 }
@@ -64,7 +65,9 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return section == ColumnStatus ? modelText(kCaptions[section]) : QString::fromUtf8(kCaptions[section]);
+    if (section == ColumnStatus)
+        return QCoreApplication::translate("SearchResultsModel", kCaptions[section]);
+    return QString::fromUtf8(kCaptions[section]);
 }
 
 int SearchResultsModel::AppendRow(const SearchRow &row)

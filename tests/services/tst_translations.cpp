@@ -18,6 +18,7 @@ struct Message {
     QString Source;
     QString Comment;
     QString Translation;
+    QStringList Forms; // the plural forms, for a text with a count
     bool Finished = false;
 };
 
@@ -43,7 +44,7 @@ QString readText(QXmlStreamReader &xml)
 }
 
 // The translation's text: its characters, or its plural forms; `complete` false when a form is empty.
-QString readTranslation(QXmlStreamReader &xml, bool *complete)
+QString readTranslation(QXmlStreamReader &xml, bool *complete, QStringList *formList)
 {
     QString text;
     QString forms;
@@ -61,6 +62,7 @@ QString readTranslation(QXmlStreamReader &xml, bool *complete)
             const QString form = readText(xml);
             *complete = *complete && !form.isEmpty();
             forms += form;
+            *formList << form;
             plural = true;
         }
     }
@@ -82,7 +84,7 @@ Message readMessage(QXmlStreamReader &xml, const QString &context)
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
             gone = type == QLatin1String("obsolete") || type == QLatin1String("vanished");
             bool complete = true;
-            m.Translation = readTranslation(xml, &complete);
+            m.Translation = readTranslation(xml, &complete, &m.Forms);
             m.Finished = type.isEmpty() && complete && !m.Translation.isEmpty();
         } else {
             xml.skipCurrentElement();
@@ -200,8 +202,15 @@ private slots:
         QString error;
         const QList<Message> messages = readTs(tsPath(language.isEmpty() ? languages().first() : language), &error);
         for (const Message &m : messages) {
-            const QString shown = QCoreApplication::translate(qPrintable(m.Context), qPrintable(m.Source),
-                                                              m.Comment.isEmpty() ? nullptr : qPrintable(m.Comment));
+            const char *comment = m.Comment.isEmpty() ? nullptr : qPrintable(m.Comment);
+            if (!m.Forms.isEmpty()) {
+                // A text with a count: its first form, for one.
+                const QString shown = QCoreApplication::translate(qPrintable(m.Context), qPrintable(m.Source), comment, 1);
+                QString expected = language.isEmpty() ? m.Source : m.Forms.first();
+                QCOMPARE(shown, expected.replace(QLatin1String("%n"), QLatin1String("1")));
+                continue;
+            }
+            const QString shown = QCoreApplication::translate(qPrintable(m.Context), qPrintable(m.Source), comment);
             QCOMPARE(shown, language.isEmpty() ? m.Source : m.Translation);
         }
         QVERIFY(Translations::Install(QString()));
