@@ -32,22 +32,40 @@ RowDownloads::StartResult RowDownloads::StartRow(int row, const QString &folder)
     if (row < 0 || row >= m_model.rowCount())
         return StartResult::Gone;
     const SearchResultsModel::Row &r = m_model.RowAt(row);
-    if (m_jobOfLink.contains(r.Url))
+    return queue(r.Url, r.Description, row, folder);
+}
+
+RowDownloads::StartResult RowDownloads::StartLink(const QString &link, const QString &description,
+                                                  const QString &folder)
+{
+    int row = -1;
+    for (int r = 0; r < m_model.rowCount() && row < 0; ++r)
+        if (m_model.RowAt(r).Url == link)
+            row = r;
+    return queue(link, description, row, folder);
+}
+
+RowDownloads::StartResult RowDownloads::queue(const QString &link, const QString &description, int row,
+                                              const QString &folder)
+{
+    if (m_jobOfLink.contains(link))
         return StartResult::AlreadyActive;
-    const std::optional<QString> name = FileNames::DerivedPdfName(r.Url);
+    const std::optional<QString> name = FileNames::DerivedPdfName(link);
     if (!name) {
         m_model.SetStatus(row, {Kind::Failed, -1, NotAPartPageReason()});
         return StartResult::NotAPartPage;
     }
-    const DownloadJobId id = m_pool.Enqueue(r.Url, folder);
+    const DownloadJobId id = m_pool.Enqueue(link, folder);
     if (id == 0)
         return StartResult::AlreadyActive; // an offered download of the same link
-    m_jobs.insert(id, {r.Url, r.Description, row, false});
-    m_jobOfLink.insert(r.Url, id);
-    m_jobOfRow.insert(row, id);
+    m_jobs.insert(id, {link, description, row, false});
+    m_jobOfLink.insert(link, id);
+    if (row >= 0) {
+        m_jobOfRow.insert(row, id);
+        m_model.DropStartMark(row);
+        m_model.SetStatus(row, {Kind::Waiting, -1, {}});
+    }
     m_burst.queued(id, *name);
-    m_model.DropStartMark(row);
-    m_model.SetStatus(row, {Kind::Waiting, -1, {}});
     return StartResult::Queued;
 }
 

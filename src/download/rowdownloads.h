@@ -39,6 +39,10 @@ public:
     QList<Outcome> StartRows(const QList<QPersistentModelIndex> &rows, const std::function<bool(int row)> &mayStart,
                              const std::function<QString()> &folder);
 
+    // Queues a link that need not be listed (the history's "download again"); a row of the current
+    // search with that link shows the job. The same results as StartRow.
+    StartResult StartLink(const QString &link, const QString &description, const QString &folder);
+
     // Cancels the row's waiting or running job; false when it has none (or it has just saved).
     bool CancelRow(int row);
     bool MayCancel(int row) const;
@@ -70,6 +74,7 @@ private:
     void showProgress();
     void rowsAdded(int first, int last);
     void rowsReset();
+    StartResult queue(const QString &link, const QString &description, int row, const QString &folder);
 
     DownloadPool &m_pool;
     SearchResultsModel &m_model;

@@ -33,7 +33,7 @@ void AbortPageFetches()
             (*stop)();
 }
 
-QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs)
+QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs, FetchInput input)
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // A manager per call: nothing (connections, cookies, cache) carries over to the next fetch.
@@ -73,7 +73,7 @@ QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int de
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         deadline.start(deadlineMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(input == FetchInput::Allowed ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         inFlight().removeAll(&stop);
     }
     if (reply->isOpen()) // not after a time-out or the cut, which close the reply

@@ -10,12 +10,16 @@
 // one still running after `deadlineMs` (a site that trickles a byte now and then), and one whose
 // body grows beyond `maxBytes` (it gives the first `maxBytes`), so that a site that sends without
 // end cannot use up the memory.
+// With FetchInput::Allowed the local loop handles user input too: for a caller that is ready for
+// it and lets the user end the fetch (with AbortPageFetches).
 constexpr qint64 DefaultPageLimitBytes = 32 << 20; // result pages are a few hundred kilobytes
+enum class FetchInput { Held, Allowed };
 QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000, qint64 maxBytes = DefaultPageLimitBytes,
-                  int deadlineMs = 60000);
+                  int deadlineMs = 60000, FetchInput input = FetchInput::Held);
 
 // Ends every GetUrlStr in progress at once (nested ones included); each returns what arrived.
-// For the program's end: closing the window, the close command, a termination signal.
+// For the program's end (closing the window, the close command, a termination signal) and for a
+// search the user cancels.
 void AbortPageFetches();
 
 // The percent-encoded form of `text` for a query value: its bytes in the program's code page,

@@ -202,6 +202,29 @@ private slots:
         QCOMPARE(m_pool->ActiveCount(), 0);
     }
 
+    // A link started from elsewhere (the history) shows on the listed row that has it.
+    void linkFromElsewhere()
+    {
+        parts(3, {.PdfFile = R::NeverAnswer()});
+        list(2);
+        QSignalSpy started(m_rows.get(), &RowDownloads::JobStarted);
+        QCOMPARE(m_rows->StartLink(m_routes->PartPageUrl(name(1)), "from history", folder()),
+                 RowDownloads::StartResult::Queued);
+        QCOMPARE(kind(1), Kind::Waiting);
+        QCOMPARE(m_rows->StartLink(m_routes->PartPageUrl(name(2)), "not listed", folder()),
+                 RowDownloads::StartResult::Queued);
+        QTRY_COMPARE(started.size(), 2);
+        QCOMPARE(started[0][1].toString(), QStringLiteral("from history"));
+        QCOMPARE(kind(1), Kind::Running);
+        QCOMPARE(m_rows->StartLink(m_routes->PartPageUrl(name(2)), "again", folder()),
+                 RowDownloads::StartResult::AlreadyActive);
+        QCOMPARE(m_rows->StartLink(m_site->BaseUrl() + "/datasheet/x", "no name", folder()),
+                 RowDownloads::StartResult::NotAPartPage);
+        QCOMPARE(m_burst->Current().Running, 2);
+        QVERIFY(m_rows->CancelRow(1));
+        QCOMPARE(m_burst->Current().Cancelled, 1);
+    }
+
     // Several rows in order through a check per row; a row the check turns down is skipped, and a
     // row gone while the check ran (a new search) is left.
     void startRowsInOrder()
