@@ -42,13 +42,24 @@ void DownloadBurst::finished(const DownloadJobResult &result)
                                                     : FileState::Cancelled;
     if (!result.FileName.isEmpty())
         file->Name = result.FileName;
-    const Counts counts = Current();
     emit Changed();
-    if (counts.Waiting == 0 && counts.Running == 0 && m_pool.ActiveCount() == 0) {
-        m_files.clear();
-        m_byId.clear();
-        emit Ended(counts);
-    }
+    endIfIdle();
+}
+
+void DownloadBurst::endIfIdle()
+{
+    const Counts counts = Current();
+    if (m_starting > 0 || m_files.empty() || counts.Waiting > 0 || counts.Running > 0 || m_pool.ActiveCount() > 0)
+        return;
+    m_files.clear();
+    m_byId.clear();
+    emit Ended(counts);
+}
+
+DownloadBurst::Starting::~Starting()
+{
+    if (--m_burst.m_starting == 0)
+        m_burst.endIfIdle();
 }
 
 DownloadBurst::Counts DownloadBurst::Current() const
@@ -70,7 +81,7 @@ bool DownloadBurst::CompletionMaySwitchPage() const
 {
     // The pool still holds the completing job when its task's event comes; anything beyond it
     // is other work.
-    return m_pool.RunningJobCount() <= 1 && m_pool.WaitingCount() == 0;
+    return m_starting == 0 && m_pool.RunningJobCount() <= 1 && m_pool.WaitingCount() == 0;
 }
 
 QStringList DownloadBurst::Lines(int limit) const

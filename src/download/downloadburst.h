@@ -31,6 +31,19 @@ public:
     // bring the DownLoad page forward: only when no other download runs or waits.
     bool CompletionMaySwitchPage() const;
 
+    // While rows are started one after the other (a question between them lets downloads end
+    // meanwhile), the burst does not end and no completion switches the page: more is coming.
+    class Starting {
+    public:
+        explicit Starting(DownloadBurst &burst) : m_burst(burst) { ++m_burst.m_starting; }
+        ~Starting();
+        Starting(const Starting &) = delete;
+        Starting &operator=(const Starting &) = delete;
+
+    private:
+        DownloadBurst &m_burst;
+    };
+
     // Each file of the burst with its state ("LM317.pdf: saved"), in the order they were queued;
     // at most `limit` lines, then one line saying how many more.
     QStringList Lines(int limit) const;
@@ -53,10 +66,12 @@ private:
     File *fileOf(DownloadJobId id);
     void queued(DownloadJobId id, const QString &name);
     void finished(const DownloadJobResult &result);
+    void endIfIdle();
 
     friend class RowDownloads; // tells it of each job it queues, with the name it will have
     DownloadPool &m_pool;
     std::vector<File> m_files;             // in queue order
     QHash<DownloadJobId, size_t> m_byId;   // into m_files
+    int m_starting = 0;
 };
 Q_DECLARE_METATYPE(DownloadBurst::Counts)

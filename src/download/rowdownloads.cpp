@@ -73,6 +73,7 @@ QList<RowDownloads::Outcome> RowDownloads::StartRows(const QList<QPersistentMode
                                                      const std::function<bool(int row)> &mayStart,
                                                      const std::function<QString()> &folder)
 {
+    const DownloadBurst::Starting starting(m_burst);
     QList<Outcome> outcomes;
     outcomes.reserve(rows.size());
     for (const QPersistentModelIndex &row : rows) {

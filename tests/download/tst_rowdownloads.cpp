@@ -232,6 +232,7 @@ private slots:
         parts(4, {.PdfFile = R::NeverAnswer()});
         list(4);
         QList<int> asked;
+        QList<bool> maySwitch; // told while the rows are still being started
         QList<QPersistentModelIndex> rows;
         for (int r : {3, 1, 2})
             rows << QPersistentModelIndex(m_model->index(r, 0));
@@ -239,10 +240,12 @@ private slots:
             rows,
             [&](int row) {
                 asked << row;
+                maySwitch << m_burst->CompletionMaySwitchPage();
                 return row != 1;
             },
             [this] { return folder(); });
         QCOMPARE(asked, (QList<int>{3, 1, 2}));
+        QCOMPARE(maySwitch, (QList<bool>{false, false, false}));
         QCOMPARE(outcomes.size(), 3);
         QCOMPARE(outcomes[0].Result, RowDownloads::StartResult::Queued);
         QVERIFY(outcomes[1].Skipped);
@@ -267,6 +270,29 @@ private slots:
         QVERIFY(!gone[0].Skipped);
         QVERIFY(!m_rows->MayCancel(0)); // the jobs of the rows gone run on, without rows
         QCOMPARE(m_pool->WaitingCount() + m_pool->RunningJobCount(), 2);
+    }
+
+    // A burst whose downloads all end while further rows are still being asked about ends
+    // once the last row is through.
+    void burstHeldWhileStarting()
+    {
+        list(2);
+        qsizetype endedWhileAsking = -1;
+        const auto outcomes = m_rows->StartRows(
+            {QPersistentModelIndex(m_model->index(0, 0)), QPersistentModelIndex(m_model->index(1, 0))},
+            [&](int row) {
+                if (row == 1) { // the first one is saved while the second is asked about
+                    QTest::qWaitFor([&] { return kind(0) == Kind::Saved; }, 10000);
+                    endedWhileAsking = m_ended.size();
+                }
+                return row == 0;
+            },
+            [this] { return folder(); });
+        QCOMPARE(kind(0), Kind::Saved);
+        QCOMPARE(endedWhileAsking, 0);
+        QVERIFY(outcomes[1].Skipped);
+        QCOMPARE(m_ended.size(), 1);
+        QCOMPARE(m_ended[0], (DownloadBurst::Counts{1, 0, 0, 0, 0}));
     }
 
     void knownRows()
