@@ -19,6 +19,9 @@ namespace {
 // without a display.
 void saveScreenshots(frmMain &window, const QString &dir)
 {
+    // The pages show the lists as loaded.
+    while (!window.LoadDone())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QDir().mkpath(dir);
     const char *names[] = {"search", "download", "history", "report", "option"};
     for (int i = 0; i < window.TControlShow->Count(); ++i) {

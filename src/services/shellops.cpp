@@ -43,9 +43,16 @@ bool DeleteFile(const QString &path, QString *error)
     return true;
 }
 
-bool StartProgram(const QString &path)
+bool StartProgram(const QString &path, QString *reason)
 {
-    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+    QProcess process;
+    process.setProgram(path);
+    process.setWorkingDirectory(QFileInfo(path).absolutePath());
+    if (process.startDetached())
+        return true;
+    if (reason)
+        *reason = QFileInfo(path).isExecutable() ? process.errorString() : QStringLiteral("不是可执行的程序");
+    return false;
 }
 
 } // namespace ShellOps

@@ -89,6 +89,7 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
     QWidget *owner = g_owner ? g_owner.data() : QApplication::activeWindow();
     QMessageBox box(owner);
     box.setWindowTitle(title == QLatin1String(MsgBox::DefaultTitle) ? AppTitle() : title);
+    box.setTextFormat(Qt::PlainText); // names of files and folders are never markup
     box.setText(prompt);
     box.setIcon(iconOf(flags));
     if (!icon.isNull()) {

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <windows.h>
+
 #include <string_view>
 
 namespace {
@@ -59,8 +61,12 @@ bool ShellOps::DeleteFile(const QString &path, QString *error)
     return removed;
 }
 
-bool ShellOps::StartProgram(const QString &path)
+bool ShellOps::StartProgram(const QString &path, QString *reason)
 {
-    return win32::StartProgram(wide(QDir::toNativeSeparators(path))); // paths from QDir carry "/"
+    if (win32::StartProgram(wide(QDir::toNativeSeparators(path)))) // paths from QDir carry "/"
+        return true;
+    if (reason)
+        *reason = QString::fromStdWString(win32::ErrorText(GetLastError()));
+    return false;
 }
 
