@@ -5,6 +5,7 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
+#include "history/ui/historycontroller.h"
 #include "shell/ui/frmmain.h"
 
 #include <QApplication>
@@ -60,8 +61,9 @@ void BM_LoadHistoryIntoList(benchmark::State &state)
     frmMain window;
     window.show();
     for (auto _ : state) {
-        window.LoadHistory();
-        QApplication::processEvents();
+        window.History().LoadHistory();
+        while (window.History().Loading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         if (window.ListHistory->topLevelItemCount() != kRecords)
             state.SkipWithError("rows lost");

@@ -1,4 +1,5 @@
 #include "download/mydownload.h"
+#include "windowclicks.h"
 #include "downloadroutes.h"
 #include "modalhelper.h"
 #include "searchroutes.h"
@@ -43,7 +44,7 @@ class tst_DownloadFlow : public QObject {
     void search(const QString &word)
     {
         m_w->FEditPart->setText(word);
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
     }
 
     // True once the DownLoad list holds `count` rows (each completion adds one).
@@ -76,6 +77,7 @@ private slots:
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
+        WaitForLoad(*m_w);
         m_opened.Urls.clear();
     }
 
@@ -87,7 +89,7 @@ private slots:
         QCOMPARE(m_w->ListSearch->topLevelItemCount(), 2);
         QTreeWidgetItem *row = m_w->ListSearch->topLevelItem(0);
         QCOMPARE(row->text(0), QStringLiteral("12*"));
-        m_w->ListSearch_DblClick();
+        DoubleClickSelected(m_w->ListSearch);
         QCOMPARE(row->text(0), QStringLiteral("12"));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
         QVERIFY(waitSaved(1));
@@ -139,23 +141,23 @@ private slots:
     {
         QFETCH(bool, again);
         search(QStringLiteral("LM3"));
-        m_w->ListSearch_DblClick();
+        DoubleClickSelected(m_w->ListSearch);
         QVERIFY(waitSaved(1));
         // A second record in front, so "the record found" is not simply the last one.
-        m_w->AddHistoryRow(QStringLiteral("t"), QStringLiteral("x.pdf"), QStringLiteral("1Byte"), QStringLiteral("/x"),
-                           QStringLiteral("http://other/x.html"));
+        m_w->History().AddHistoryRow({QStringLiteral("t"), QStringLiteral("x.pdf"), QStringLiteral("1Byte"), QStringLiteral("/x"),
+                           QStringLiteral("http://other/x.html")});
 
         m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
         ModalAnswer question;
         AnswerNextBox(&question, again ? QMessageBox::Yes : QMessageBox::No);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QVERIFY(question.seen);
         QCOMPARE(question.text, QStringLiteral("已经下载过！要重新下载吗？"));
         QCOMPARE(question.icon, QMessageBox::Question);
         if (!again) {
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageHistory));
             QCOMPARE(m_w->ListHistory->currentItem(), m_w->ListHistory->topLevelItem(0));
-            for (MyDownLoad *t : m_w->Tasks)
+            for (MyDownLoad *t : AllTasks(m_w->Pool()))
                 QCOMPARE(t->Step(), 0);
             return;
         }
@@ -171,10 +173,10 @@ private slots:
         search(QStringLiteral("LM3"));
         ModalAnswer unexpected;
         AnswerNextBox(&unexpected, QMessageBox::Ok);
-        m_w->PButtonDownLoad_Click();
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QVERIFY(!unexpected.seen);
-        QVERIFY(m_w->Tasks[0]->Step() > 0 && m_w->Tasks[1]->Step() > 0);
+        QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
         QVERIFY(waitSaved(2));
         QStringList names = {m_w->ListDownLoad->topLevelItem(0)->text(1), m_w->ListDownLoad->topLevelItem(1)->text(1)};
         names.sort();
@@ -186,24 +188,24 @@ private slots:
         for (const char *name : {"LM317", "NE555"})
             m_datasheets->Downloads->Add(QString::fromLatin1(name), {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
         search(QStringLiteral("LM3"));
-        m_w->PButtonDownLoad_Click();
-        m_w->PButtonDownLoad_Click();
-        QVERIFY(m_w->Tasks[0]->Step() > 0 && m_w->Tasks[1]->Step() > 0);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
         m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(1)); // NE555
-        m_w->PButtonDownLoad_Click();
-        QCOMPARE(m_w->Tasks[2]->PageUrl(), m_w->ListSearch->topLevelItem(1)->text(3));
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QCOMPARE(m_w->Pool().Task(2)->PageUrl(), m_w->ListSearch->topLevelItem(1)->text(3));
 
         m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
-        for (int i = 3; i < frmMain::TaskCount; ++i)
-            m_w->PButtonDownLoad_Click();
-        for (MyDownLoad *t : m_w->Tasks)
+        for (int i = 3; i < DownloadPool::TaskCount; ++i)
+            QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QVERIFY(t->Step() > 0);
         // An eleventh: the message, and a fresh row keeps its mark.
         search(QStringLiteral("NE5")); // does not disturb the running tasks
         QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
         ModalAnswer busy;
         AnswerNextBox(&busy, QMessageBox::Ok);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QCOMPARE(busy.text, QStringLiteral("已经有10个下载任务了，请稍后下载！"));
         QCOMPARE(busy.icon, QMessageBox::Information);
         QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
@@ -232,10 +234,10 @@ private slots:
         }
         ModalAnswer notice;
         AnswerNextBox(&notice, QMessageBox::Ok);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QCOMPARE(notice.text, message.replace(QStringLiteral("<folder>"), folder));
         QCOMPARE(notice.icon, QMessageBox::Information);
-        for (MyDownLoad *t : m_w->Tasks)
+        for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QCOMPARE(t->Step(), 0);
     }
 
@@ -257,9 +259,9 @@ private slots:
         m_datasheets->Downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, DownloadRoutes::ErrorStatus(404), {}});
         search(QStringLiteral("LM3"));
         m_w->SelectPage(frmMain::PageSearch);
-        m_w->PButtonDownLoad_Click();
-        QSignalSpy failed(m_w->Tasks[0], &MyDownLoad::StateChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 15000);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QSignalSpy failed(m_w->Pool().Task(0), &MyDownLoad::StateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 15000);
         const QStringList lines = ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Start: "));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));
@@ -275,11 +277,12 @@ private slots:
     void completionDuringHistoryQuestion()
     {
         // A record whose file is gone; double-clicking it asks, and a download completes meanwhile.
-        m_w->AddHistoryRow(QStringLiteral("t"), QStringLiteral("gone.pdf"), QStringLiteral("1Byte"),
-                           QDir(m_folder).filePath(QStringLiteral("gone.pdf")), QStringLiteral("http://x/gone.html"));
+        m_w->History().AddHistoryRow({QStringLiteral("t"), QStringLiteral("gone.pdf"), QStringLiteral("1Byte"),
+                                      QDir(m_folder).filePath(QStringLiteral("gone.pdf")),
+                                      QStringLiteral("http://x/gone.html")});
         QTreeWidgetItem *asked = m_w->ListHistory->topLevelItem(0);
         search(QStringLiteral("LM3"));
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         m_w->ListHistory->setCurrentItem(asked);
 
         bool answered = false;
@@ -295,7 +298,7 @@ private slots:
             box->button(QMessageBox::Yes)->click();
         });
         timer->start();
-        m_w->ListHistory_DblClick();
+        DoubleClickSelected(m_w->ListHistory);
         QVERIFY(answered);
         // The asked row went; the new record stayed, in the list and in the file.
         QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);

@@ -3,6 +3,7 @@
 // silent, History.log cannot take the record. Each ends in a clear message, leaves nothing
 // half-written where the user looks, and the program goes on.
 #include "download/mydownload.h"
+#include "windowclicks.h"
 #include "downloadroutes.h"
 #include "history/historyfile.h"
 #include "modalhelper.h"
@@ -66,23 +67,24 @@ class tst_FaultsDownload : public QObject {
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
+        WaitForLoad(*m_w);
     }
 
     // Searches and starts the download of the row of `partNo`.
     void download(const QString &partNo)
     {
         m_w->FEditPart->setText(partNo.left(3));
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
             if (m_w->ListSearch->topLevelItem(i)->text(1) == partNo)
                 m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(i));
-        QCOMPARE(m_w->SelectedSearchRow()->text(1), partNo);
-        m_w->PButtonDownLoad_Click();
+        QCOMPARE(m_w->ListSearch->selectedItems().value(0)->text(1), partNo);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
     }
 
     bool allIdle() const
     {
-        for (const MyDownLoad *task : m_w->Tasks)
+        for (const MyDownLoad *task : AllTasks(m_w->Pool()))
             if (task->Step() != 0)
                 return false;
         return true;
@@ -169,7 +171,7 @@ private slots:
         startWindow();
         download(QStringLiteral("LM317"));
         if (fault == "deleted") {
-            QTRY_VERIFY_WITH_TIMEOUT(m_w->Tasks[0]->BytesReceived() > 0, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_w->Pool().Task(0)->BytesReceived() > 0, 15000);
             QCOMPARE(entries(m_folder).size(), 1); // the hidden part file
             QVERIFY(QDir(m_folder).removeRecursively());
         }
@@ -214,22 +216,22 @@ private slots:
         (answer == "part" ? part.PartPage : answer == "host" ? part.HostPage : part.PdfFile) = R::NeverAnswer();
         m_datasheets->Downloads->Add(QStringLiteral("LM317"), part);
         startWindow();
-        m_w->Tasks[0]->SetTimeout(3000);
+        m_w->Pool().Task(0)->SetTimeout(3000);
         int ticks = 0;
         QTimer ticker;
         ticker.callOnTimeout([&ticks] { ++ticks; });
         ticker.start(10);
         download(QStringLiteral("LM317"));
-        QCOMPARE(m_w->Tasks[0]->PageUrl(), m_datasheets->Downloads->PartPageUrl(QStringLiteral("LM317")));
+        QCOMPARE(m_w->Pool().Task(0)->PageUrl(), m_datasheets->Downloads->PartPageUrl(QStringLiteral("LM317")));
 
         // Meanwhile: timers fire, a search runs, another download completes.
         QTRY_VERIFY(ticks >= 3);
         download(QStringLiteral("NE555"));
         QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), 1, 15000);
         QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(1), QStringLiteral("NE555.pdf"));
-        QVERIFY2(m_w->Tasks[0]->Step() > 0, "the silent download ended before the window was tried");
+        QVERIFY2(m_w->Pool().Task(0)->Step() > 0, "the silent download ended before the window was tried");
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,timed out"));
         QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
         QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);

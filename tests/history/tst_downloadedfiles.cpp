@@ -1,6 +1,7 @@
 // The downloaded-files list on the real window: the folder scan, opening, ticking a row,
 // the scan option and the Change button.
 #include "services/formatsize.h"
+#include "windowclicks.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -54,12 +55,12 @@ private slots:
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(true);
-        m_window->AddDownLoadRow("new.pdf", "1Byte", "/elsewhere/new.pdf");
+        AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
         QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 2);
         m_window->FEditPath->setText(m_folder->filePath("missing")); // a folder that is not there
         QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 0);
         m_window->FEditPath->setText(m_folder->path());
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
     }
 
     void withTheOptionOffTheFolderBoxLeavesTheList()
@@ -67,17 +68,17 @@ private slots:
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
         QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 0);
-        m_window->AddDownLoadRow("new.pdf", "1Byte", "/elsewhere/new.pdf");
+        AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
         m_window->FEditPath->setText(m_folder->filePath("missing"));
         m_window->FEditPath->setText(m_folder->path());
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"new.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"new.pdf"});
     }
 
     void addedRowIsUnreadAndSelected()
     {
         start(false);
-        QTreeWidgetItem *first = m_window->AddDownLoadRow("a.pdf", "1Byte", "/p/a.pdf");
-        QTreeWidgetItem *second = m_window->AddDownLoadRow("b.pdf", "2Byte", "/p/b.pdf");
+        QTreeWidgetItem *first = AddDownLoadRow(*m_window, "a.pdf", "1Byte", "/p/a.pdf");
+        QTreeWidgetItem *second = AddDownLoadRow(*m_window, "b.pdf", "2Byte", "/p/b.pdf");
         QCOMPARE(m_window->ListDownLoad->topLevelItem(0), first);
         QCOMPARE(m_window->ListDownLoad->selectedItems(), QList<QTreeWidgetItem *>{second});
         QCOMPARE((QStringList{second->text(0), second->text(1), second->text(2), second->text(3)}),
@@ -90,20 +91,20 @@ private slots:
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        m_window->AddDownLoadRow("a.pdf", "1Byte", file("a.pdf"));
-        QTreeWidgetItem *gone = m_window->AddDownLoadRow("gone.pdf", "1Byte", file("gone.pdf"));
-        QTreeWidgetItem *other = m_window->AddDownLoadRow("other.pdf", "1Byte", file("other.pdf"));
+        AddDownLoadRow(*m_window, "a.pdf", "1Byte", file("a.pdf"));
+        QTreeWidgetItem *gone = AddDownLoadRow(*m_window, "gone.pdf", "1Byte", file("gone.pdf"));
+        QTreeWidgetItem *other = AddDownLoadRow(*m_window, "other.pdf", "1Byte", file("other.pdf"));
         OpenCapture opens;
         BoxAnswerer boxes;
 
         m_window->ListDownLoad->clearSelection();
-        m_window->OpenDownLoadRow();
+        DoubleClickSelected(m_window->ListDownLoad);
         QVERIFY(opens.Opened.isEmpty());
 
         m_window->ListDownLoad->setCurrentItem(m_window->ListDownLoad->topLevelItem(0));
-        m_window->OpenDownLoadRow();
+        DoubleClickSelected(m_window->ListDownLoad);
         m_window->ListDownLoad->setCurrentItem(gone);
-        m_window->OpenDownLoadRow();
+        DoubleClickSelected(m_window->ListDownLoad);
         QCOMPARE(opens.Opened, (QStringList{file("a.pdf"), file("gone.pdf")}));
         QCOMPARE(column(m_window->ListDownLoad, 0), (QStringList{"", "", "*"}));
         QCOMPARE(other->text(0), QStringLiteral("*"));
@@ -172,7 +173,7 @@ private slots:
             QCOMPARE(boxes.SeenBoxes()[1].icon, QMessageBox::Critical);
         if (rowStays)
             QTRY_COMPARE(m_window->ListDownLoad->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QCOMPARE(column(m_window->ListDownLoad, 1).contains("a.pdf"), rowStays);
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1).contains("a.pdf"), rowStays);
         QCOMPARE(QFileInfo::exists(file("a.pdf")), fileStays);
         QVERIFY(QFileInfo::exists(file("b.pdf")));
     }
@@ -204,10 +205,10 @@ private slots:
         QTreeWidget *list = m_window->ListDownLoad;
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this, list] {
-            m_window->AddDownLoadRow("new.pdf", "1Byte", file("new.pdf"));
+            AddDownLoadRow(*m_window, "new.pdf", "1Byte", file("new.pdf"));
             list->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{"", "top.pdf", "1Byte", file("top.pdf")}));
             // the selected row's mark is cleared meanwhile, and the ticked row's cell touched
-            m_window->OpenDownLoadRow();
+            DoubleClickSelected(m_window->ListDownLoad);
             list->topLevelItem(2)->setText(0, QStringLiteral("*"));
         });
         OpenCapture opens;
@@ -275,7 +276,7 @@ private slots:
         start(false);
         QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 0);
         m_window->ChkAutoScanFolder->click();
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
     }
 
     void changeChoosesAFolderAndRescans()
@@ -286,7 +287,7 @@ private slots:
         start(true);
         QStringList starts;
         QString answer;
-        m_window->ChooseFolder = [&](const QString &startFolder) {
+        m_window->Files().ChooseFolder = [&](const QString &startFolder) {
             starts << startFolder;
             return answer;
         };
@@ -294,17 +295,17 @@ private slots:
         answer.clear(); // cancelled
         m_window->PButtonPath->click();
         QCOMPARE(m_window->FEditPath->text(), m_folder->path());
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
 
         QVERIFY(WriteBytes(file("b.pdf"), "b"));
         answer = m_folder->path(); // the same folder still rescans
         m_window->PButtonPath->click();
-        QCOMPARE(column(m_window->ListDownLoad, 1), (QStringList{"a.pdf", "b.pdf"}));
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), (QStringList{"a.pdf", "b.pdf"}));
 
         answer = other.path();
         m_window->PButtonPath->click();
         QCOMPARE(m_window->FEditPath->text(), QDir::toNativeSeparators(other.path()));
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"z.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"z.pdf"});
         QCOMPARE(starts, (QStringList{m_folder->path(), m_folder->path(), m_folder->path()}));
     }
 

@@ -1,5 +1,6 @@
 // The history list on the real window: loading, sorting, opening and forgetting records.
 #include "history/historyfile.h"
+#include "windowclicks.h"
 #include "shell/ui/tabcontrol.h"
 #include "windowfixture.h"
 
@@ -134,12 +135,13 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(),
                                   lines({record("t1", "b.pdf", "1", "/p/b"), record("t2", "a.pdf", "2", "/p/a")})));
         m_window = StartWindow();
-        m_window->ListHistory_ColumnClick(1);
-        QTreeWidgetItem *added = m_window->AddHistoryRow("t3", "0.pdf", "3", "/p/0", "U3");
+        ClickHeader(m_window->ListHistory, 1);
+        m_window->History().AddHistoryRow({"t3", "0.pdf", "3", "/p/0", "U3"});
+        QTreeWidgetItem *added = m_window->ListHistory->topLevelItem(2);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
         QCOMPARE(m_window->ListHistory->selectedItems(), QList<QTreeWidgetItem *>{added});
         QCOMPARE(added->text(4), QStringLiteral("U3"));
-        m_window->ListHistory_ColumnClick(2); // the next sort places it
+        ClickHeader(m_window->ListHistory, 2); // the next sort places it
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "a.pdf", "0.pdf"}));
     }
 
@@ -166,7 +168,7 @@ private slots:
 
         opens.Opened.clear();
         list->clearSelection();
-        m_window->ListHistory_DblClick(); // nothing selected: nothing happens
+        DoubleClickSelected(m_window->ListHistory); // nothing selected: nothing happens
         QVERIFY(opens.Opened.isEmpty());
         QVERIFY(boxes.SeenBoxes().isEmpty());
     }
@@ -190,7 +192,7 @@ private slots:
         BoxAnswerer boxes;
         boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::No);
         m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(1));
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
 
         QCOMPARE(boxes.SeenBoxes().size(), 1);
         const BoxAnswerer::Seen &asked = boxes.SeenBoxes().first();
@@ -215,11 +217,11 @@ private slots:
                                                  record("t3", "c.pdf", "2Byte", "/nowhere/c.pdf")};
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
-        m_window->ListHistory_ColumnClick(2);
+        ClickHeader(m_window->ListHistory, 2);
         m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(2)); // a.pdf, 3Byte
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[1], records[2]}));
 
         m_window.reset();
@@ -238,10 +240,10 @@ private slots:
         m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] {
-            m_window->AddHistoryRow("t3", "a.pdf", "3", "/nowhere/a.pdf", "U3");
-            m_window->ListHistory_ColumnClick(1); // a, b, c: the asked row moves down
+            m_window->History().AddHistoryRow({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"});
+            ClickHeader(m_window->ListHistory, 1); // a, b, c: the asked row moves down
         });
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
         QCOMPARE(m_window->ListHistory->selectedItems().first()->text(1), QStringLiteral("a.pdf"));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
@@ -257,7 +259,7 @@ private slots:
         m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] { delete m_window->ListHistory->topLevelItem(0); });
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), QStringList{"c.pdf"});
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines(records));
         QCOMPARE(boxes.SeenBoxes().size(), 1);
@@ -277,7 +279,7 @@ private slots:
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
         boxes.Answer(QMessageBox::Ok);
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(boxes.SeenBoxes().size(), 2);
         QCOMPARE(boxes.SeenBoxes()[1].icon, QMessageBox::Critical);
         QVERIFY(boxes.SeenBoxes()[1].text.contains(DataPaths::HistoryFile()));
@@ -289,14 +291,14 @@ private slots:
     {
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
         m_window = StartWindow();
-        QVERIFY(m_window->AppendHistory("t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"));
-        QVERIFY(m_window->AppendHistory("t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"));
+        QVERIFY(m_window->History().AppendHistory({"t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"}, nullptr));
+        QVERIFY(m_window->History().AppendHistory({"t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"}, nullptr));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
                  QByteArray("\"t1\",\"a b.pdf\",\"1Byte\",\"/p/a b.pdf\",\"U1\"\r\n\"t2\",\"c.pdf\",\"2Byte\",\"/p/c.pdf\",\"U2\"\r\n"));
         QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
         QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
         QString error;
-        QVERIFY(!m_window->AppendHistory("t3", "d.pdf", "3Byte", "/p/d.pdf", "U3", &error));
+        QVERIFY(!m_window->History().AppendHistory({"t3", "d.pdf", "3Byte", "/p/d.pdf", "U3"}, &error));
         QVERIFY(!error.isEmpty());
     }
 

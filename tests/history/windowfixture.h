@@ -1,17 +1,23 @@
 #pragma once
 #include "urlcatcher.h"
+#include "windowclicks.h"
 // Helpers for the tests that drive the real main window: a data folder, the window itself,
 // message boxes answered as a user would, and shell opens captured instead of run.
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "shell/settingsfile.h"
+#include "history/ui/downloadedfilescontroller.h"
+#include "history/ui/historycontroller.h"
 #include "shell/ui/frmmain.h"
+#include "update/ui/updatecontroller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -46,7 +52,15 @@ inline std::unique_ptr<frmMain> StartWindow()
     auto window = std::make_unique<frmMain>();
     window->SetTerminator([] {});
     window->Load();
+    WaitForLoad(*window);
     return window;
+}
+
+// Adds a row as a completed download does; returns it.
+inline QTreeWidgetItem *AddDownLoadRow(frmMain &window, const QString &name, const QString &size, const QString &path)
+{
+    window.Files().AddDownLoadRow(name, size, path);
+    return window.ListDownLoad->topLevelItem(window.ListDownLoad->topLevelItemCount() - 1);
 }
 
 inline bool WriteBytes(const QString &path, const QByteArray &bytes)

@@ -2,6 +2,7 @@
 // a page that never ends. The search comes to its end with its result line and the window is
 // ready for the next one. (How fast and in how much memory: bench/bench_hostilepages.)
 #include "searchroutes.h"
+#include "windowclicks.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/pagefetcher.h"
@@ -57,6 +58,7 @@ private slots:
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
+        WaitForLoad(*m_w);
     }
 
     void cleanup()
@@ -96,7 +98,7 @@ private slots:
         m_routes->SetPage(page);
 
         m_w->FEditPart->setText(QStringLiteral("LM3"));
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: %1").arg(found.size()));
         QStringList listed;
         for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
@@ -107,7 +109,7 @@ private slots:
 
         // The next search works as ever.
         m_routes->SetPage(row(7, QStringLiteral("OP07")));
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: 1"));
         QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(1), QStringLiteral("OP07"));
     }

@@ -1,4 +1,5 @@
 #include "modalhelper.h"
+#include "windowclicks.h"
 #include "search/resultparser.h"
 #include "searchroutes.h"
 #include "services/appconfig.h"
@@ -45,6 +46,7 @@ class tst_SearchCommand : public QObject {
             m_window = std::make_unique<frmMain>();
             m_window->SetTerminator([] {});
             m_window->Load();
+            WaitForLoad(*m_window);
             m_window->activateWindow();
         }
         return m_window.get();

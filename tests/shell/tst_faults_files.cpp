@@ -3,6 +3,7 @@
 // them. Start-up goes on with what is readable, nothing is overwritten before the program
 // writes it itself, and a killed write leaves the old file or the new one, never a mix.
 #include "randombytes.h"
+#include "windowclicks.h"
 #include "history/historyfile.h"
 #include "modalhelper.h"
 #include "scratchmount.h"
@@ -197,6 +198,7 @@ private slots:
         auto w = std::make_unique<frmMain>();
         w->SetTerminator([] {});
         w->Load();
+        WaitForLoad(*w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->Ended());
         QCOMPARE(listedNames(*w), listed);
@@ -210,7 +212,7 @@ private slots:
         // The program's own writes: one record appended, the settings written at the close.
         const HistoryRecord added = record(3);
         QString error;
-        QVERIFY2(w->AppendHistory(added.Time, added.Name, added.Size, added.Path, added.Url, &error), qPrintable(error));
+        QVERIFY2(w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error), qPrintable(error));
         w->FEditPath->setText(m_folder);
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
@@ -252,13 +254,14 @@ private slots:
         auto w = std::make_unique<frmMain>();
         w->SetTerminator([] {});
         w->Load();
+        WaitForLoad(*w);
         QCOMPARE(w->ListHistory->topLevelItemCount(), 3);
 
         // Forgetting a record whose file is gone rewrites History.log: refused by the disk.
         ModalAnswer question, stop;
         AnswerNextBox(&question, QMessageBox::Yes, [&stop](QMessageBox *) { AnswerNextBox(&stop, QMessageBox::Ok); });
         w->ListHistory->setCurrentItem(w->ListHistory->topLevelItem(1));
-        w->ListHistory_DblClick();
+        DoubleClickSelected(w->ListHistory);
         QVERIFY(question.seen);
         QTRY_VERIFY(stop.seen);
         QCOMPARE(stop.icon, QMessageBox::Critical);
@@ -268,7 +271,7 @@ private slots:
         // An append may find room in the file's last block or not; the records before it stay.
         const HistoryRecord added = record(4);
         QString error;
-        w->AppendHistory(added.Time, added.Name, added.Size, added.Path, added.Url, &error);
+        w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error);
         std::vector<HistoryRecord> after;
         QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &after, &error));
         QVERIFY(after.size() >= 3);

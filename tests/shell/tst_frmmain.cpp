@@ -1,4 +1,5 @@
 #include "download/mydownload.h"
+#include "windowclicks.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
@@ -40,6 +41,7 @@ class tst_frmMain : public QObject {
         if (!autoUpdate && !QFile::exists(DataPaths::SettingsFile()))
             writeSettings({0, 1, 0, 0, m_dir->path()});
         window->Load();
+        WaitForLoad(*window);
         return window;
     }
 
@@ -151,7 +153,7 @@ private slots:
     void tenIdleTasks()
     {
         auto w = start();
-        for (MyDownLoad *task : w->Tasks) {
+        for (MyDownLoad *task : AllTasks(w->Pool())) {
             QVERIFY(task);
             QCOMPARE(task->Step(), 0);
         }
@@ -163,12 +165,13 @@ private slots:
         w.SetTerminator([] {});
         // No Set.ini: the first-start states; update check on (nothing answers, so it is silent).
         w.Load();
+        WaitForLoad(w);
         QVERIFY(w.ChkAutoUpdata->isChecked());
         QVERIFY(w.ChkAutoScanFolder->isChecked());
         QVERIFY(!w.ChkAutoDownLoad->isChecked());
         QVERIFY(!w.ChkAutoOpen->isChecked());
         QCOMPARE(w.FEditPath->text(), ShellOps::DesktopFolder());
-        QVERIFY(w.AnnounceUpToDate);
+        QVERIFY(w.Update().AnnounceUpToDate);
     }
 
     void savedFolderFallbacks_data()
@@ -203,6 +206,7 @@ private slots:
         frmMain w;
         w.SetTerminator([] {});
         w.Load();
+        WaitForLoad(w);
         QVERIFY(w.ChkAutoUpdata->isChecked() && w.ChkAutoScanFolder->isChecked());
         QCOMPARE(w.FEditPath->text(), ShellOps::DesktopFolder());
         // Nothing is overwritten until the program itself writes the file.
@@ -265,6 +269,7 @@ private slots:
         bool terminated = false;
         w.SetTerminator([&] { terminated = true; });
         w.Load();
+        WaitForLoad(w);
         QVERIFY(w.Dde->IsListening());
         QSignalSpy conversationEnded(w.Dde, &CloseServer::conversationEnded);
         const QString name = CloseServer::DefaultName();

@@ -1,0 +1,106 @@
+#pragma once
+// Drives the window as a user does: clicks, double-clicks and keys on the real controls,
+// found by their object names, so a handler that is not wired fails the test.
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "shell/ui/tabcontrol.h"
+
+template <typename W = QWidget>
+W *Control(const QWidget *window, const char *name)
+{
+    W *control = window->findChild<W *>(QLatin1String(name));
+    if (!control)
+        qFatal("no control named %s", name);
+    return control;
+}
+
+inline void ClickControl(const QWidget *window, const char *name)
+{
+    QWidget *control = Control(window, name);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+// Brings the tab page holding `control` to the front, as a user does before working on it.
+inline void ShowPageOf(QWidget *control)
+{
+    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
+        auto *tabs = qobject_cast<TabControl *>(w);
+        if (!tabs)
+            continue;
+        for (int i = 0; i < tabs->Count(); ++i)
+            if (tabs->Page(i) == control || tabs->Page(i)->isAncestorOf(control))
+                tabs->SetCurrentIndex(i);
+        break;
+    }
+    // A list that just came to the front lays out its rows later: now, so they can be hit.
+    if (auto *view = qobject_cast<QAbstractItemView *>(control))
+        view->doItemsLayout();
+}
+
+// Clicks the row, then double-clicks it, as a user does.
+inline void DoubleClickRow(QTreeWidget *list, int row)
+{
+    ShowPageOf(list);
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    // The second column: the whole row is wider than the list, and the first may hold a check box.
+    const QPoint at = list->visualRect(list->model()->index(row, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Double-clicks the selected row, or the empty space below the rows when none is selected.
+inline void DoubleClickSelected(QTreeWidget *list)
+{
+    ShowPageOf(list);
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty()) {
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+        return;
+    }
+    DoubleClickRow(list, list->indexOfTopLevelItem(selected.first()));
+}
+
+inline void ClickHeader(QTreeView *list, int column)
+{
+    ShowPageOf(list);
+    QHeaderView *header = list->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Ticks a row's check box by clicking it.
+inline void ClickCheck(QTreeWidget *list, int row)
+{
+    ShowPageOf(list);
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    const QRect cell = list->visualItemRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+}
+
+#include "download/downloadpool.h"
+#include "history/ui/downloadedfilescontroller.h"
+#include "history/ui/historycontroller.h"
+#include "shell/ui/frmmain.h"
+#include "update/ui/updatecontroller.h"
+
+#include <vector>
+
+inline std::vector<MyDownLoad *> AllTasks(const DownloadPool &pool)
+{
+    std::vector<MyDownLoad *> tasks;
+    for (int i = 0; i < DownloadPool::TaskCount; ++i)
+        tasks.push_back(pool.Task(i));
+    return tasks;
+}
+
+// Waits until the folder scan and the history load have put in all their rows.
+inline bool WaitForLoad(const frmMain &window, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor([&] { return window.LoadDone(); }, timeoutMs);
+}
