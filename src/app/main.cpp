@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     for (const QString &problem : problems)
-        MsgBoxEx(problem, 64);
+        MsgBoxEx(problem, MsgBox::Notice);
 
     frmMain window;
     window.Load();

@@ -1,5 +1,7 @@
 #include "historyfile.h"
 
+#include "services/filewrite.h"
+
 #include "services/codepage.h"
 
 #include <QFile>
@@ -73,7 +75,7 @@ bool refuseReadOnly(const QString &path, QString *error)
     if (!info.exists() || (info.permissions() & QFileDevice::WriteOwner))
         return false;
     if (error)
-        *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
+        *error = ReadOnlyFileText(path);
     return true;
 }
 
@@ -165,7 +167,7 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+            *error = FileErrorText(path, file.errorString());
         return false;
     }
     // Piece by piece, so a huge or damaged file costs no more memory than one piece and one line.
@@ -175,7 +177,7 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
         if (file.error() != QFileDevice::NoError) {
             records->clear();
             if (error)
-                *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+                *error = FileErrorText(path, file.errorString());
             return false;
         }
         if (piece.isEmpty())
@@ -202,7 +204,7 @@ bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QStri
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+            *error = FileErrorText(path, file.errorString());
         return false;
     }
     file.close();
@@ -216,14 +218,5 @@ bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &rec
     QString text;
     for (const HistoryRecord &record : records)
         text += lineText(record);
-    const QByteArray bytes = CodePage::Encode(text);
-    // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
-    // full disk) and would put the empty temporary file in place of the history.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
-        return false;
-    }
-    return true;
+    return WriteFileWhole(path, CodePage::Encode(text), error);
 }

@@ -1,5 +1,6 @@
 // The History.log format: exact bytes, round trips, damaged files, code pages, the rewrite.
 #include "history/historyfile.h"
+#include "services/filewrite.h"
 #include "services/codepage.h"
 
 #include <QFile>
@@ -262,10 +263,10 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
         QString error;
         QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
-        QVERIFY(error.contains(QStringLiteral("read-only")));
+        QCOMPARE(error, ReadOnlyFileText(path));
         error.clear();
         QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
-        QVERIFY(error.contains(QStringLiteral("read-only")));
+        QCOMPARE(error, ReadOnlyFileText(path));
         QCOMPARE(readAll(path), kExample);
     }
 };

@@ -4,6 +4,7 @@
 #include "download/mydownload.h"
 #include "history/ui/downloadedfilescontroller.h"
 #include "history/ui/historycontroller.h"
+#include "services/filewrite.h"
 #include "services/formatsize.h"
 #include "services/timetext.h"
 #include "services/ui/msgboxex.h"
@@ -49,7 +50,7 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
 {
     const QFileInfo saved(path);
     if (!saved.isFile()) {
-        MsgBoxEx(QStringLiteral("找不到文件: ") + path, MsgBox::Error);
+        MsgBoxEx(FileNotFoundText(path), MsgBox::Error);
         return;
     }
     const QString size = FormatFileSize(saved.size());

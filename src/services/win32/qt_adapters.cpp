@@ -7,8 +7,6 @@
 
 #include <QDir>
 
-#include <windows.h>
-
 #include <string_view>
 
 namespace {
@@ -66,7 +64,7 @@ bool ShellOps::StartProgram(const QString &path, QString *reason)
     if (win32::StartProgram(wide(QDir::toNativeSeparators(path)))) // paths from QDir carry "/"
         return true;
     if (reason)
-        *reason = QString::fromStdWString(win32::ErrorText(GetLastError()));
+        *reason = QStringLiteral("系统无法启动此程序");
     return false;
 }
 
