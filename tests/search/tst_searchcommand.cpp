@@ -1,5 +1,6 @@
 #include "modalhelper.h"
 #include "windowclicks.h"
+#include "download/mydownload.h"
 #include "search/resultparser.h"
 #include "searchroutes.h"
 #include "services/appconfig.h"
@@ -282,6 +283,28 @@ private slots:
         QVERIFY(!enabledDuringBox);
         QCOMPARE(selectedDuringBox, QList<QTreeWidgetItem *>{w->ListSearch->topLevelItem(0)});
         QVERIFY(w->PButtonSearch->isEnabled());
+    }
+
+    // Closing the window among the rows ends the search there, as the close command does:
+    // no result line and, with the auto-download option, no download after the window went.
+    void closingWhileRowsGoInStopsTheSearch()
+    {
+        frmMain *w = window();
+        w->ChkAutoDownLoad->setChecked(true);
+        w->FEditPath->setText(m_dir->path());
+        bool closed = false;
+        connect(w->ListSearch->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+            if (!closed) {
+                closed = true;
+                QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection); // as a click on the close box
+            }
+        });
+        search(QStringLiteral("vlm30"));
+        QVERIFY(closed);
+        QVERIFY(w->ListSearch->topLevelItemCount() < 3);
+        QCOMPARE(ReportEntries(w->ListReport), QStringList{QStringLiteral(" Search: vlm30")});
+        for (const MyDownLoad *task : AllTasks(w->Pool()))
+            QCOMPARE(task->Step(), 0);
     }
 
     void doubleClickRunsTheDownloadCommand()

@@ -1,4 +1,6 @@
 #include "download/mydownload.h"
+#include "modalhelper.h"
+#include "urlcatcher.h"
 #include "windowclicks.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
@@ -69,7 +71,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Tessivane-Vellumar"));
         QCOMPARE(w->size(), QSize(437, 409));
         QCOMPARE(w->minimumSize(), w->maximumSize());
-        QVERIFY(!w->windowIcon().isNull());
+        // A missing resource still gives a non-null icon: its sizes and pixmap show it is there.
+        QVERIFY(!w->windowIcon().availableSizes().isEmpty());
+        QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
 
         struct Expect { QWidget *w; QRect r; QString text; };
         const QList<Expect> controls = {
@@ -101,6 +105,79 @@ private slots:
         QCOMPARE(w->GBoxSetting->title(), QStringLiteral("Setting"));
         for (auto *b : {w->PButtonSearch, w->PButtonDownLoad, w->PButtonPath})
             QVERIFY(!b->isDefault() && !b->autoDefault());
+    }
+
+    // Tests and the user's tools find each control by its name.
+    void everyControlCarriesItsName()
+    {
+        auto w = start();
+        const QList<QPair<const char *, QObject *>> controls = {
+            {"LblPart", w->LblPart}, {"FEditPart", w->FEditPart}, {"PButtonSearch", w->PButtonSearch},
+            {"PButtonDownLoad", w->PButtonDownLoad}, {"LblPath", w->LblPath}, {"FEditPath", w->FEditPath},
+            {"PButtonPath", w->PButtonPath}, {"TControlShow", w->TControlShow}, {"ListSearch", w->ListSearch},
+            {"ListDownLoad", w->ListDownLoad}, {"ListHistory", w->ListHistory}, {"ListReport", w->ListReport},
+            {"GBoxSetting", w->GBoxSetting}, {"ChkAutoUpdata", w->ChkAutoUpdata},
+            {"ChkAutoScanFolder", w->ChkAutoScanFolder}, {"ChkAutoDownLoad", w->ChkAutoDownLoad},
+            {"ChkAutoOpen", w->ChkAutoOpen}, {"LblCompany", w->LblCompany}, {"LabQQ", w->LabQQ},
+            {"LblUpdata", w->LblUpdata},
+        };
+        for (const auto &[name, control] : controls) {
+            const QList<QObject *> found = w->findChildren<QObject *>(QLatin1String(name));
+            QCOMPARE(found, QList<QObject *>{control});
+        }
+    }
+
+    // Enter and Space click the focused button; neither reaches a window-wide default.
+    void enterAndSpaceClickAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("asked");
+        for (const auto &[key, keyName] : {std::pair{int(Qt::Key_Return), "Enter"}, {int(Qt::Key_Enter), "keypad Enter"},
+                                          {int(Qt::Key_Space), "Space"}}) {
+            QTest::addRow("Search, %s", keyName) << "PButtonSearch" << key << QStringLiteral("型号名称必须大于2个字符！");
+            QTest::addRow("DownLoad, %s", keyName) << "PButtonDownLoad" << key << QStringLiteral("请先选中你要下载的文件！");
+            QTest::addRow("Change, %s", keyName) << "PButtonPath" << key << QStringLiteral("chooser");
+        }
+    }
+
+    void enterAndSpaceClickAFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, asked);
+        auto w = start();
+        w->activateWindow();
+        QString seen;
+        w->Files().ChooseFolder = [&](const QString &) {
+            seen = QStringLiteral("chooser");
+            return QString();
+        };
+        ModalAnswer box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        auto *control = Control<QPushButton>(w.get(), button.toLatin1().constData());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key(key));
+        if (box.seen)
+            seen = box.text;
+        QCOMPARE(seen, asked);
+    }
+
+    void longCompanyAddressStaysInItsPlace()
+    {
+        AppConfig config = AppConfig::Current();
+        config.MakerWebAddress = QStringLiteral("http://datasheets.maker.example.com/a/very/long/address/index.html");
+        AppConfig::SetCurrent(config);
+        auto w = start();
+        QVERIFY2(w->LblCompany->geometry().right() < w->LabQQ->x(),
+                 qPrintable(QStringLiteral("%1 reaches %2").arg(w->LblCompany->geometry().right()).arg(w->LabQQ->x())));
+        QVERIFY(w->LblCompany->text() != config.MakerWebAddress); // elided
+        QVERIFY(w->LblCompany->toolTip().contains(config.MakerWebAddress));
+        QVERIFY(w->LblCompany->toolTip().contains(config.MakerCompanyName));
+        UrlCatcher web({QStringLiteral("http")});
+        ClickControl(w.get(), "LblCompany");
+        QCOMPARE(web.Urls.size(), 1);
+        QCOMPARE(web.Urls.first().toString(), config.MakerWebAddress);
     }
 
     void tabsAndColumns()

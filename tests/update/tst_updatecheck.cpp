@@ -148,6 +148,47 @@ private slots:
         QVERIFY(m_catcher.Urls.isEmpty());
     }
 
+    void anUpdaterThatCannotStartIsReportedAndTheAddressOpened_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("no executable bit") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+        QTest::newRow("not a program for this system") << QByteArray("MZ\x90\0\3\0\0\0", 8) << true;
+    }
+
+    void anUpdaterThatCannotStartIsReportedAndTheAddressOpened()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        serve(newer);
+        writeSettings(0);
+        const QString updater = QDir(m_dir->path()).filePath(QStringLiteral("Update.exe"));
+        {
+            QFile file(updater);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | (executable ? QFile::ExeOwner : QFile::Permissions()));
+        frmMain w;
+        bool ended = false;
+        w.SetTerminator([&] { ended = true; });
+        w.Update().UpdaterPath = updater;
+        w.Load();
+        WaitForLoad(w);
+        ModalAnswer question;
+        ModalAnswer failure;
+        AnswerNextBox(&question, QMessageBox::Yes, [&](QMessageBox *) { AnswerNextBox(&failure, QMessageBox::Ok); });
+        ClickControl(&w, "LblUpdata");
+        QVERIFY(question.seen);
+        QTRY_VERIFY(failure.seen);
+        QCOMPARE(failure.icon, QMessageBox::Critical);
+        QVERIFY2(failure.text.startsWith(QStringLiteral("无法启动更新程序: ") + updater + QStringLiteral("\r\n")), qPrintable(failure.text));
+        QVERIFY(failure.text.size() > (QStringLiteral("无法启动更新程序: ") + updater + QStringLiteral("\r\n")).size()); // the reason
+        QVERIFY(!ended); // the program goes on
+        QCOMPARE(m_catcher.Urls.size(), 1);
+        QCOMPARE(m_catcher.Urls.first().toString(QUrl::FullyEncoded), m_site->BaseUrl() + QStringLiteral("/files/set%20up.zip"));
+    }
+
     void yesWithoutUpdaterOpensTheAddress()
     {
         serve(newer);

@@ -124,6 +124,8 @@ void frmMain::buildControls()
     LblCompany->move(px(180), px(5820));
     LabQQ = named(new LinkLabel(QStringLiteral("技术支持"), QStringLiteral("技术支持"), this), "LabQQ");
     LabQQ->move(px(2580), px(5820));
+    // The company label ends before its neighbour begins, whatever the address's length.
+    LblCompany->LimitWidth(LabQQ->x() - LblCompany->x() - px(60));
     LblUpdata = named(new LinkLabel(QStringLiteral("检查更新"), QStringLiteral("检查更新"), this), "LblUpdata");
     LblUpdata->move(px(3600), px(5820));
 }
