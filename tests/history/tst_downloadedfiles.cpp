@@ -279,6 +279,51 @@ private slots:
         QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
     }
 
+    // A folder whose name Set.ini and History.log cannot hold is refused, typed or chosen,
+    // with a notice naming the character; the box and the list stay as they were.
+    void unstorableFolderNamesAreRefused_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("double quote typed") << true << "a\"b" << "\"";
+        QTest::newRow("double quote chosen") << false << "a\"b" << "\"";
+        QTest::newRow("line feed chosen") << false << "a\nb" << "换行";
+        QTest::newRow("carriage return chosen") << false << "a\rb" << "换行";
+    }
+
+    void unstorableFolderNamesAreRefused()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, named);
+        QVERIFY(WriteBytes(file("a.pdf"), "a"));
+        start(true);
+        const QString before = m_window->FEditPath->text();
+        const QString refused = m_folder->filePath(name);
+        m_window->Files().ChooseFolder = [&](const QString &) { return refused; };
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Ok);
+        if (typed) {
+            m_window->FEditPath->setFocus();
+            m_window->FEditPath->setCursorPosition(before.size());
+            QTest::keyClicks(m_window->FEditPath, QStringLiteral("/") + name);
+        } else {
+            QTest::mouseClick(m_window->PButtonPath, Qt::LeftButton);
+        }
+        QTRY_VERIFY(boxes.AllAnswered());
+        QCOMPARE(boxes.SeenBoxes().size(), 1);
+        QCOMPARE(boxes.SeenBoxes().first().text, QStringLiteral("保存路径中不能有字符: ") + named);
+        QCOMPARE(boxes.SeenBoxes().first().icon, QMessageBox::Information);
+        // Typed: the characters before the refused one went in; the box never held the quote.
+        QVERIFY(!m_window->FEditPath->text().contains(QLatin1Char('"')));
+        if (!typed)
+            QCOMPARE(m_window->FEditPath->text(), before);
+        QCOMPARE(m_window->Files().CDialogFolder, before);
+        QVERIFY(!QDir(refused).exists());
+        QCoreApplication::processEvents();
+    }
+
     void changeChoosesAFolderAndRescans()
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));

@@ -13,6 +13,8 @@
 #include "testsite.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -305,6 +307,27 @@ private slots:
         QCOMPARE(ReportEntries(w->ListReport), QStringList{QStringLiteral(" Search: vlm30")});
         for (const MyDownLoad *task : AllTasks(w->Pool()))
             QCOMPARE(task->Step(), 0);
+    }
+
+    // Every search the README tells a new user to try works on the demo parts as written.
+    void readmeSearchesWork()
+    {
+        QFile readme(QStringLiteral(VELLUMAR_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        static const QRegularExpression told(QStringLiteral("search for `([^`]+)`"));
+        QStringList words;
+        for (const QRegularExpressionMatch &m : told.globalMatch(text))
+            words << m.captured(1);
+        QVERIFY(!words.isEmpty());
+        for (const QString &word : words) {
+            ModalAnswer refusal;
+            AnswerNextBox(&refusal, QMessageBox::Ok);
+            search(word);
+            QVERIFY2(!refusal.seen, qPrintable(word + QStringLiteral(": ") + refusal.text));
+            QVERIFY2(m_window->ListSearch->topLevelItemCount() > 0, qPrintable(word));
+            QCOMPARE(m_window->ListSearch->topLevelItemCount(), int(SearchRoutes::Matching(word).size()));
+        }
     }
 
     void doubleClickRunsTheDownloadCommand()

@@ -36,6 +36,6 @@ void DownloadProgress::Show(const DownloadTotals &totals)
     setToolTip(tip);
     show();
     // A tool tip already on screen keeps its old text unless it is shown again.
-    if (QToolTip::isVisible() && underMouse())
+    if (QToolTip::isVisible() && rect().contains(mapFromGlobal(QCursor::pos())))
         QToolTip::showText(QCursor::pos(), tip, this);
 }
