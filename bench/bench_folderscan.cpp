@@ -63,7 +63,7 @@ void BM_FolderScanIntoList(benchmark::State &state)
         window.Files().FolderScan();
         while (window.Files().Scanning())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (window.ListDownLoad->topLevelItemCount() != kPdfs)
+        if (window.ListDownLoad->model()->rowCount() != kPdfs)
             state.SkipWithError("rows missed");
     }
 }

@@ -5,6 +5,7 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
+#include "history/historymodel.h"
 #include "history/ui/historycontroller.h"
 #include "shell/ui/frmmain.h"
 
@@ -65,9 +66,9 @@ void BM_LoadHistoryIntoList(benchmark::State &state)
         while (window.History().Loading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
-        if (window.ListHistory->topLevelItemCount() != kRecords)
+        if (window.ListHistory->model()->rowCount() != kRecords)
             state.SkipWithError("rows lost");
-        window.ListHistory->clear();
+        window.History().Model().Clear();
         state.ResumeTiming();
     }
 }

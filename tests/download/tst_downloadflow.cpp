@@ -25,7 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <memory>
@@ -52,9 +52,9 @@ class tst_DownloadFlow : public QObject {
     {
         QElapsedTimer clock;
         clock.start();
-        while (m_w->ListDownLoad->topLevelItemCount() < count && clock.elapsed() < 15000)
+        while (RowCount(m_w->ListDownLoad) < count && clock.elapsed() < 15000)
             QTest::qWait(10);
-        return m_w->ListDownLoad->topLevelItemCount() == count;
+        return RowCount(m_w->ListDownLoad) == count;
     }
 
 private slots:
@@ -86,8 +86,8 @@ private slots:
     void searchDoubleClickSaves()
     {
         search(QStringLiteral("LM3"));
-        QCOMPARE(m_w->ListSearch->topLevelItemCount(), 2);
-        QTreeWidgetItem *row = m_w->ListSearch->topLevelItem(0);
+        QCOMPARE(RowCount(m_w->ListSearch), 2);
+        ListRow row = TopRow(m_w->ListSearch, 0);
         QCOMPARE(row->text(0), QStringLiteral("12*"));
         DoubleClickSelected(m_w->ListSearch);
         QCOMPARE(row->text(0), QStringLiteral("12"));
@@ -103,15 +103,15 @@ private slots:
         QVERIFY(!bytes.contains(AppConfig::Current().SiteTitlePhrase.toLatin1()));
         const QString size = FormatFileSize(bytes.size());
 
-        QTreeWidgetItem *file = m_w->ListDownLoad->topLevelItem(0);
+        ListRow file = TopRow(m_w->ListDownLoad, 0);
         QCOMPARE(file->text(0), QStringLiteral("*"));
         QCOMPARE(file->text(1), QStringLiteral("LM317.pdf"));
         QCOMPARE(file->text(2), size);
         QCOMPARE(file->text(3), path);
-        QCOMPARE(m_w->ListDownLoad->currentItem(), file);
+        QCOMPARE(ListRow(m_w->ListDownLoad->currentIndex()), file);
 
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
-        QTreeWidgetItem *record = m_w->ListHistory->topLevelItem(0);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        ListRow record = TopRow(m_w->ListHistory, 0);
         QCOMPARE(record->text(1), QStringLiteral("LM317.pdf"));
         QCOMPARE(record->text(4), row->text(3));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
@@ -147,7 +147,7 @@ private slots:
         m_w->History().AddHistoryRow({QStringLiteral("t"), QStringLiteral("x.pdf"), QStringLiteral("1Byte"), QStringLiteral("/x"),
                            QStringLiteral("http://other/x.html")});
 
-        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
+        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 0));
         ModalAnswer question;
         AnswerNextBox(&question, again ? QMessageBox::Yes : QMessageBox::No);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
@@ -156,13 +156,13 @@ private slots:
         QCOMPARE(question.icon, QMessageBox::Question);
         if (!again) {
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageHistory));
-            QCOMPARE(m_w->ListHistory->currentItem(), m_w->ListHistory->topLevelItem(0));
+            QCOMPARE(ListRow(m_w->ListHistory->currentIndex()), TopRow(m_w->ListHistory, 0));
             for (MyDownLoad *t : AllTasks(m_w->Pool()))
                 QCOMPARE(t->Step(), 0);
             return;
         }
         QVERIFY(waitSaved(2));
-        QCOMPARE(m_w->ListDownLoad->topLevelItem(1)->text(1), QStringLiteral("LM317(1).pdf"));
+        QCOMPARE(TopRow(m_w->ListDownLoad, 1)->text(1), QStringLiteral("LM317(1).pdf"));
         QVERIFY(QFile::exists(QDir(m_folder).filePath(QStringLiteral("LM317(1).pdf"))));
     }
 
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(!unexpected.seen);
         QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
         QVERIFY(waitSaved(2));
-        QStringList names = {m_w->ListDownLoad->topLevelItem(0)->text(1), m_w->ListDownLoad->topLevelItem(1)->text(1)};
+        QStringList names = {TopRow(m_w->ListDownLoad, 0)->text(1), TopRow(m_w->ListDownLoad, 1)->text(1)};
         names.sort();
         QCOMPARE(names, (QStringList{QStringLiteral("LM317(1).pdf"), QStringLiteral("LM317.pdf")}));
     }
@@ -191,24 +191,24 @@ private slots:
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
-        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(1)); // NE555
+        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 1)); // NE555
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        QCOMPARE(m_w->Pool().Task(2)->PageUrl(), m_w->ListSearch->topLevelItem(1)->text(3));
+        QCOMPARE(m_w->Pool().Task(2)->PageUrl(), TopRow(m_w->ListSearch, 1)->text(3));
 
-        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
+        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 0));
         for (int i = 3; i < DownloadPool::TaskCount; ++i)
             QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QVERIFY(t->Step() > 0);
         // An eleventh: the message, and a fresh row keeps its mark.
         search(QStringLiteral("NE5")); // does not disturb the running tasks
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12*"));
         ModalAnswer busy;
         AnswerNextBox(&busy, QMessageBox::Ok);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QCOMPARE(busy.text, QStringLiteral("已经有10个下载任务了，请稍后下载！"));
         QCOMPARE(busy.icon, QMessageBox::Information);
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12*"));
     }
 
     void noticesBeforeAnyTask_data()
@@ -247,11 +247,11 @@ private slots:
         m_w->ChkAutoOpen->setChecked(true);
         search(QStringLiteral("LM3"));
         QVERIFY(m_w->PButtonSearch->isEnabled());
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12"));
         QVERIFY(waitSaved(1));
         const QString path = QDir(m_folder).filePath(QStringLiteral("LM317.pdf"));
         QCOMPARE(m_opened.Urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-        QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(0), QString());
+        QCOMPARE(TopRow(m_w->ListDownLoad, 0)->text(0), QString());
     }
 
     void pagePartReadThenFailureLeavesTwoLines()
@@ -267,8 +267,8 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));
         QVERIFY2(lines[2].startsWith(QStringLiteral(" Failed: LM317.pdf,")) && lines[2].contains(QStringLiteral("404")),
                  qPrintable(lines[2]));
-        QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
+        QCOMPARE(RowCount(m_w->ListHistory), 0);
         QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
@@ -280,10 +280,10 @@ private slots:
         m_w->History().AddHistoryRow({QStringLiteral("t"), QStringLiteral("gone.pdf"), QStringLiteral("1Byte"),
                                       QDir(m_folder).filePath(QStringLiteral("gone.pdf")),
                                       QStringLiteral("http://x/gone.html")});
-        QTreeWidgetItem *asked = m_w->ListHistory->topLevelItem(0);
+        ListRow asked = TopRow(m_w->ListHistory, 0);
         search(QStringLiteral("LM3"));
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        m_w->ListHistory->setCurrentItem(asked);
+        SetCurrentRow(m_w->ListHistory, asked);
 
         bool answered = false;
         auto *timer = new QTimer(this);
@@ -291,7 +291,7 @@ private slots:
         connect(timer, &QTimer::timeout, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             // Wait for the completion to land while the question is open, then say Yes.
-            if (!box || m_w->ListHistory->topLevelItemCount() < 2)
+            if (!box || RowCount(m_w->ListHistory) < 2)
                 return;
             timer->stop();
             answered = true;
@@ -301,8 +301,8 @@ private slots:
         DoubleClickSelected(m_w->ListHistory);
         QVERIFY(answered);
         // The asked row went; the new record stayed, in the list and in the file.
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
-        QCOMPARE(m_w->ListHistory->topLevelItem(0)->text(1), QStringLiteral("LM317.pdf"));
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QCOMPARE(TopRow(m_w->ListHistory, 0)->text(1), QStringLiteral("LM317.pdf"));
         QFile log(DataPaths::HistoryFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray bytes = log.readAll();

@@ -27,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 #include <unistd.h>
@@ -75,10 +75,10 @@ class tst_FaultsDownload : public QObject {
     {
         m_w->FEditPart->setText(partNo.left(3));
         QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
-        for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
-            if (m_w->ListSearch->topLevelItem(i)->text(1) == partNo)
-                m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(i));
-        QCOMPARE(m_w->ListSearch->selectedItems().value(0)->text(1), partNo);
+        for (int i = 0; i < RowCount(m_w->ListSearch); ++i)
+            if (TopRow(m_w->ListSearch, i)->text(1) == partNo)
+                SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, i));
+        QCOMPARE(SelectedRows(m_w->ListSearch).value(0)->text(1), partNo);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
     }
 
@@ -96,9 +96,9 @@ class tst_FaultsDownload : public QObject {
         const QString other = QDir(m_root->path()).filePath(QStringLiteral("Other"));
         QVERIFY(QDir().mkpath(other));
         m_w->FEditPath->setText(other);
-        const int before = m_w->ListDownLoad->topLevelItemCount();
+        const int before = RowCount(m_w->ListDownLoad);
         download(QStringLiteral("NE555"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), before + 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), before + 1, 15000);
         QVERIFY(QFile::exists(QDir(other).filePath(QStringLiteral("NE555.pdf"))));
         QVERIFY(!m_w->Ended());
     }
@@ -109,8 +109,8 @@ class tst_FaultsDownload : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(allIdle(), 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,") + reason);
         QCOMPARE(entries(m_folder), QStringList());
-        QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
+        QCOMPARE(RowCount(m_w->ListHistory), 0);
         QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
         QVERIFY(!m_w->Ended());
     }
@@ -227,14 +227,14 @@ private slots:
         // Meanwhile: timers fire, a search runs, another download completes.
         QTRY_VERIFY(ticks >= 3);
         download(QStringLiteral("NE555"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), 1, 15000);
-        QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(1), QStringLiteral("NE555.pdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), 1, 15000);
+        QCOMPARE(TopRow(m_w->ListDownLoad, 0)->text(1), QStringLiteral("NE555.pdf"));
         QVERIFY2(m_w->Pool().Task(0)->Step() > 0, "the silent download ended before the window was tried");
 
         QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,timed out"));
         QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
         QVERIFY(!m_w->Ended());
     }
 
@@ -264,10 +264,10 @@ private slots:
         const QByteArray history = readBytes(DataPaths::HistoryFile());
         const QByteArray settings = readBytes(DataPaths::SettingsFile());
         startWindow();
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
 
         for (const QString partNo : {QStringLiteral("LM317"), QStringLiteral("NE555")}) {
-            const int rows = m_w->ListDownLoad->topLevelItemCount();
+            const int rows = RowCount(m_w->ListDownLoad);
             ModalAnswer stop;
             AnswerNextBox(&stop, QMessageBox::Ok);
             download(partNo);
@@ -278,13 +278,13 @@ private slots:
 
             const QString path = QDir(m_folder).filePath(partNo + QStringLiteral(".pdf"));
             QVERIFY(QFile::exists(path));
-            QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), rows + 1);
-            QCOMPARE(m_w->ListDownLoad->topLevelItem(rows)->text(3), path);
-            QCOMPARE(m_w->ListHistory->topLevelItemCount(), rows + 2);
-            QCOMPARE(m_w->ListHistory->topLevelItem(rows + 1)->text(3), path);
+            QCOMPARE(RowCount(m_w->ListDownLoad), rows + 1);
+            QCOMPARE(TopRow(m_w->ListDownLoad, rows)->text(3), path);
+            QCOMPARE(RowCount(m_w->ListHistory), rows + 2);
+            QCOMPARE(TopRow(m_w->ListHistory, rows + 1)->text(3), path);
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
         }
-        QCOMPARE(m_w->ListHistory->topLevelItem(0)->text(1), kEarlier.Name);
+        QCOMPARE(TopRow(m_w->ListHistory, 0)->text(1), kEarlier.Name);
         QCOMPARE(readBytes(DataPaths::HistoryFile()), history);
         QCOMPARE(readBytes(DataPaths::SettingsFile()), settings);
         QVERIFY(!m_w->Ended());

@@ -1,12 +1,13 @@
 // The history list on the real window: loading, sorting, opening and forgetting records.
 #include "history/historyfile.h"
+#include "history/historymodel.h"
 #include "windowclicks.h"
 #include "shell/ui/tabcontrol.h"
 #include "windowfixture.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -23,15 +24,15 @@ QByteArray lines(const std::vector<HistoryRecord> &records)
     return bytes;
 }
 
-QStringList column(const QTreeWidget *list, int c)
+QStringList column(const QTreeView *list, int c)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
+    for (int i = 0; i < RowCount(list); ++i)
+        out << TopRow(list, i)->text(c);
     return out;
 }
 
-void clickHeader(QTreeWidget *list, int section)
+void clickHeader(QTreeView *list, int section)
 {
     QHeaderView *header = list->header();
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
@@ -71,17 +72,17 @@ private slots:
         QFETCH(QStringList, times);
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
         m_window = StartWindow();
-        QTreeWidget *list = m_window->ListHistory;
+        QTreeView *list = m_window->ListHistory;
         QCOMPARE(column(list, 0), times);
-        const QList<QTreeWidgetItem *> selected = list->selectedItems();
+        const QList<ListRow> selected = SelectedRows(list);
         if (times.isEmpty()) {
             QVERIFY(selected.isEmpty());
             return;
         }
         QCOMPARE(selected.size(), 1);
-        QCOMPARE(selected.first(), list->topLevelItem(list->topLevelItemCount() - 1));
+        QCOMPARE(selected.first(), TopRow(list, RowCount(list) - 1));
         if (QTest::currentDataTag() == QByteArray("worked example")) {
-            const QTreeWidgetItem *first = list->topLevelItem(0);
+            ListRow first = TopRow(list, 0);
             QCOMPARE((QStringList{first->text(1), first->text(2), first->text(3), first->text(4)}),
                      (QStringList{QStringLiteral("LM358.pdf"), QStringLiteral("210.55KB"),
                                   QStringLiteral("D:\\Datasheet\\LM358.pdf"), QStringLiteral("U1")}));
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
         BoxAnswerer boxes;
         m_window = StartWindow();
-        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_window->ListHistory), 0);
         QVERIFY(boxes.SeenBoxes().isEmpty());
     }
 
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
         m_window = StartWindow();
         m_window->SelectPage(frmMain::PageHistory);
-        QTreeWidget *list = m_window->ListHistory;
+        QTreeView *list = m_window->ListHistory;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
         struct Step {
@@ -137,9 +138,9 @@ private slots:
         m_window = StartWindow();
         ClickHeader(m_window->ListHistory, 1);
         m_window->History().AddHistoryRow({"t3", "0.pdf", "3", "/p/0", "U3"});
-        QTreeWidgetItem *added = m_window->ListHistory->topLevelItem(2);
+        ListRow added = TopRow(m_window->ListHistory, 2);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
-        QCOMPARE(m_window->ListHistory->selectedItems(), QList<QTreeWidgetItem *>{added});
+        QCOMPARE(SelectedRows(m_window->ListHistory), QList<ListRow>{added});
         QCOMPARE(added->text(4), QStringLiteral("U3"));
         ClickHeader(m_window->ListHistory, 2); // the next sort places it
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "a.pdf", "0.pdf"}));
@@ -156,15 +157,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         OpenCapture opens;
         BoxAnswerer boxes;
-        QTreeWidget *list = m_window->ListHistory;
-        QTreeWidgetItem *row = list->topLevelItem(0);
+        QTreeView *list = m_window->ListHistory;
+        ListRow row = TopRow(list, 0);
         // A widget's double-click arrives after the press and release of the first click.
-        const QPoint at(20, list->visualItemRect(row).center().y());
+        const QPoint at(20, list->visualRect(row.index()).center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opens.Opened, QStringList{pdf});
         QVERIFY(boxes.SeenBoxes().isEmpty());
-        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(list), 2);
 
         opens.Opened.clear();
         list->clearSelection();
@@ -191,7 +192,7 @@ private slots:
         OpenCapture opens;
         BoxAnswerer boxes;
         boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::No);
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(1));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 1));
         DoubleClickSelected(m_window->ListHistory);
 
         QCOMPARE(boxes.SeenBoxes().size(), 1);
@@ -218,7 +219,7 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
         ClickHeader(m_window->ListHistory, 2);
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(2)); // a.pdf, 3Byte
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 2)); // a.pdf, 3Byte
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
         DoubleClickSelected(m_window->ListHistory);
@@ -237,7 +238,7 @@ private slots:
                                                  record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] {
             m_window->History().AddHistoryRow({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"});
@@ -245,7 +246,7 @@ private slots:
         });
         DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
-        QCOMPARE(m_window->ListHistory->selectedItems().first()->text(1), QStringLiteral("a.pdf"));
+        QCOMPARE(SelectedRows(m_window->ListHistory).first()->text(1), QStringLiteral("a.pdf"));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
                  lines({{"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, records[1]}));
     }
@@ -256,9 +257,9 @@ private slots:
                                                  record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
-        boxes.Answer(QMessageBox::Yes, [this] { delete m_window->ListHistory->topLevelItem(0); });
+        boxes.Answer(QMessageBox::Yes, [this] { m_window->History().Model().RemoveRow(0); });
         DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), QStringList{"c.pdf"});
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines(records));
@@ -275,7 +276,7 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
         QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
         m_window = StartWindow();
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
         boxes.Answer(QMessageBox::Ok);
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(m_window->History().AppendHistory({"t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"}, nullptr));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
                  QByteArray("\"t1\",\"a b.pdf\",\"1Byte\",\"/p/a b.pdf\",\"U1\"\r\n\"t2\",\"c.pdf\",\"2Byte\",\"/p/c.pdf\",\"U2\"\r\n"));
-        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_window->ListHistory), 0);
         QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
         QString error;
         QVERIFY(!m_window->History().AppendHistory({"t3", "d.pdf", "3Byte", "/p/d.pdf", "U3"}, &error));

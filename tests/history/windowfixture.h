@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -57,10 +57,10 @@ inline std::unique_ptr<frmMain> StartWindow()
 }
 
 // Adds a row as a completed download does; returns it.
-inline QTreeWidgetItem *AddDownLoadRow(frmMain &window, const QString &name, const QString &size, const QString &path)
+inline ListRow AddDownLoadRow(frmMain &window, const QString &name, const QString &size, const QString &path)
 {
     window.Files().AddDownLoadRow(name, size, path);
-    return window.ListDownLoad->topLevelItem(window.ListDownLoad->topLevelItemCount() - 1);
+    return TopRow(window.ListDownLoad, RowCount(window.ListDownLoad) - 1);
 }
 
 inline bool WriteBytes(const QString &path, const QByteArray &bytes)

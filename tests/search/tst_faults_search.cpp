@@ -18,7 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -101,8 +101,8 @@ private slots:
         QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: %1").arg(found.size()));
         QStringList listed;
-        for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
-            listed << m_w->ListSearch->topLevelItem(i)->text(1);
+        for (int i = 0; i < RowCount(m_w->ListSearch); ++i)
+            listed << TopRow(m_w->ListSearch, i)->text(1);
         QCOMPARE(listed, found);
         QVERIFY(m_w->PButtonSearch->isEnabled());
         QVERIFY(!m_w->Ended());
@@ -111,7 +111,7 @@ private slots:
         m_routes->SetPage(row(7, QStringLiteral("OP07")));
         QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: 1"));
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(1), QStringLiteral("OP07"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(1), QStringLiteral("OP07"));
     }
 };
 

@@ -26,7 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -128,8 +128,8 @@ class tst_FaultsFiles : public QObject {
     QStringList listedNames(const frmMain &w) const
     {
         QStringList names;
-        for (int i = 0; i < w.ListHistory->topLevelItemCount(); ++i)
-            names << w.ListHistory->topLevelItem(i)->text(1);
+        for (int i = 0; i < RowCount(w.ListHistory); ++i)
+            names << TopRow(w.ListHistory, i)->text(1);
         return names;
     }
 
@@ -255,17 +255,17 @@ private slots:
         w->SetTerminator([] {});
         w->Load();
         WaitForLoad(*w);
-        QCOMPARE(w->ListHistory->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(w->ListHistory), 3);
 
         // Forgetting a record whose file is gone rewrites History.log: refused by the disk.
         ModalAnswer question, stop;
         AnswerNextBox(&question, QMessageBox::Yes, [&stop](QMessageBox *) { AnswerNextBox(&stop, QMessageBox::Ok); });
-        w->ListHistory->setCurrentItem(w->ListHistory->topLevelItem(1));
+        SetCurrentRow(w->ListHistory, TopRow(w->ListHistory, 1));
         DoubleClickSelected(w->ListHistory);
         QVERIFY(question.seen);
         QTRY_VERIFY(stop.seen);
         QCOMPARE(stop.icon, QMessageBox::Critical);
-        QCOMPARE(w->ListHistory->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(w->ListHistory), 2);
         QCOMPARE(readBytes(DataPaths::HistoryFile()), historyBefore);
 
         // An append may find room in the file's last block or not; the records before it stay.

@@ -27,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -191,17 +191,22 @@ private slots:
         QVERIFY(w->ListSearch->isVisible() && !w->ListHistory->isVisible());
         w->SelectPage(frmMain::PageHistory);
         QVERIFY(!w->ListSearch->isVisible() && w->ListHistory->isVisible());
+        // The user's click on a tab shows its page.
+        QTabBar *bar = w->TControlShow->Bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(frmMain::PageOption).center());
+        QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageOption));
+        QVERIFY(w->GBoxSetting->isVisible() && !w->ListHistory->isVisible());
 
-        struct Columns { QTreeWidget *list; QStringList captions; QList<int> widths; };
+        struct Columns { QTreeView *list; QStringList captions; QList<int> widths; };
         const QList<Columns> lists = {
             {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL"}, {33, 67, 200, 267}},
             {w->ListDownLoad, {"Read", "Name", "Size", "Path"}, {40, 100, 67, 333}},
             {w->ListHistory, {"Time", "Name", "Size", "Path", "URL"}, {133, 100, 67, 333, 333}},
         };
         for (const Columns &c : lists) {
-            QCOMPARE(c.list->columnCount(), c.captions.size());
+            QCOMPARE(c.list->model()->columnCount(), c.captions.size());
             for (int i = 0; i < c.captions.size(); ++i) {
-                QCOMPARE(c.list->headerItem()->text(i), c.captions[i]);
+                QCOMPARE(c.list->model()->headerData(i, Qt::Horizontal).toString(), c.captions[i]);
                 QCOMPARE(c.list->columnWidth(i), c.widths[i]);
             }
         }

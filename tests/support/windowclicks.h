@@ -4,10 +4,48 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTest>
-#include <QTreeWidget>
+#include <QPersistentModelIndex>
+#include <QTreeView>
 #include <QWidget>
 
 #include "shell/ui/tabcontrol.h"
+
+// A row of a list view as a test looks at it; it follows its row through sorts and removals
+// (invalid once the row is gone). `row->text(c)` reads as on a list widget's row.
+class ListRow {
+public:
+    ListRow() = default;
+    ListRow(const QModelIndex &index) : m_index(index.siblingAtColumn(0)) {}
+
+    bool isValid() const { return m_index.isValid(); }
+    int row() const { return m_index.row(); }
+    QModelIndex index() const { return m_index; }
+    QString text(int column) const { return m_index.model()->index(m_index.row(), column).data().toString(); }
+    Qt::CheckState checkState(int) const { return Qt::CheckState(m_index.data(Qt::CheckStateRole).toInt()); }
+    // As a view does on a click in the box.
+    void setCheckState(int, Qt::CheckState state)
+    {
+        const_cast<QAbstractItemModel *>(m_index.model())->setData(m_index, state, Qt::CheckStateRole);
+    }
+    Qt::ItemFlags flags() const { return m_index.flags(); }
+    const ListRow *operator->() const { return this; }
+    ListRow *operator->() { return this; }
+    bool operator==(const ListRow &other) const { return m_index == other.m_index; }
+
+private:
+    QPersistentModelIndex m_index;
+};
+
+inline int RowCount(const QTreeView *list) { return list->model()->rowCount(); }
+inline ListRow TopRow(const QTreeView *list, int row) { return ListRow(list->model()->index(row, 0)); }
+inline QList<ListRow> SelectedRows(const QTreeView *list)
+{
+    QList<ListRow> rows;
+    for (const QModelIndex &index : list->selectionModel()->selectedRows())
+        rows << ListRow(index);
+    return rows;
+}
+inline void SetCurrentRow(QTreeView *list, const ListRow &row) { list->setCurrentIndex(row.index()); }
 
 template <typename W = QWidget>
 W *Control(const QWidget *window, const char *name)
@@ -42,27 +80,27 @@ inline void ShowPageOf(QWidget *control)
 }
 
 // Clicks the row, then double-clicks it, as a user does.
-inline void DoubleClickRow(QTreeWidget *list, int row)
+inline void DoubleClickRow(QTreeView *list, int row)
 {
     ShowPageOf(list);
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    list->scrollToItem(item);
     // The second column: the whole row is wider than the list, and the first may hold a check box.
-    const QPoint at = list->visualRect(list->model()->index(row, 1)).center();
+    const QModelIndex cell = list->model()->index(row, 1);
+    list->scrollTo(cell);
+    const QPoint at = list->visualRect(cell).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Double-clicks the selected row, or the empty space below the rows when none is selected.
-inline void DoubleClickSelected(QTreeWidget *list)
+inline void DoubleClickSelected(QTreeView *list)
 {
     ShowPageOf(list);
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
         return;
     }
-    DoubleClickRow(list, list->indexOfTopLevelItem(selected.first()));
+    DoubleClickRow(list, selected.first().row());
 }
 
 inline void ClickHeader(QTreeView *list, int column)
@@ -74,12 +112,12 @@ inline void ClickHeader(QTreeView *list, int column)
 }
 
 // Ticks a row's check box by clicking it.
-inline void ClickCheck(QTreeWidget *list, int row)
+inline void ClickCheck(QTreeView *list, int row)
 {
     ShowPageOf(list);
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    list->scrollToItem(item);
-    const QRect cell = list->visualItemRect(item);
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    const QRect cell = list->visualRect(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
 }
 

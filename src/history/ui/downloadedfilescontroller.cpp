@@ -1,30 +1,22 @@
 #include "downloadedfilescontroller.h"
 
+#include "history/downloadedfilesmodel.h"
 #include "history/savefolder.h"
 #include "rowaction.h"
 #include "services/formatsize.h"
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
-#include "textsortitem.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtConcurrent>
 
 namespace {
-QTreeWidgetItem *downLoadItem(const QString &mark, const QString &name, const QString &size, const QString &path)
-{
-    auto *row = new TextSortItem(QStringList{mark, name, size, path});
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(0, Qt::Unchecked); // before the row is listed, so no change is reported
-    return row;
-}
-
 bool optionOn(const QCheckBox *box) { return box->checkState() == Qt::Checked; }
 
 // Tells the user when a folder cannot be the save folder; true when it can.
@@ -38,24 +30,18 @@ bool storableFolder(const QString &folder)
 }
 } // namespace
 
-DownloadedFilesController::DownloadedFilesController(QTreeWidget *listDownLoad, QLineEdit *fEditPath,
+DownloadedFilesController::DownloadedFilesController(QTreeView *listDownLoad, QLineEdit *fEditPath,
                                                      QPushButton *pButtonPath, QCheckBox *chkAutoScanFolder,
                                                      QWidget *dialogOwner, QObject *parent)
-    : QObject(parent), ListDownLoad(listDownLoad), FEditPath(fEditPath), PButtonPath(pButtonPath),
-      ChkAutoScanFolder(chkAutoScanFolder), m_dialogOwner(dialogOwner),
-      m_batches(this, [this](const std::vector<FolderEntry> &entries, size_t from, size_t to) {
-          QList<QTreeWidgetItem *> rows;
-          rows.reserve(static_cast<qsizetype>(to - from));
-          for (size_t i = from; i < to; ++i)
-              rows.append(downLoadItem(QString(), entries[i].Name, FormatFileSize(entries[i].Size), entries[i].Path));
-          ListDownLoad->addTopLevelItems(rows);
-      })
+    : QObject(parent), ListDownLoad(listDownLoad), m_model(new DownloadedFilesModel(this)), FEditPath(fEditPath),
+      PButtonPath(pButtonPath), ChkAutoScanFolder(chkAutoScanFolder), m_dialogOwner(dialogOwner),
+      m_batches(this, [this](const std::vector<FolderEntry> &entries, size_t, size_t) { m_model->SetEntries(entries); })
 {
-    connect(ListDownLoad, &QTreeWidget::itemDoubleClicked, this, [this] { OpenDownLoadRow(); });
-    connect(ListDownLoad, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (column == 0)
-            ListDownLoad_ItemCheck(item);
-    });
+    // Twenty thousand rows of the model go in within a few milliseconds: one slice.
+    m_batches.SetWholeAtOnce(true);
+    ListDownLoad->setModel(m_model);
+    connect(ListDownLoad, &QAbstractItemView::doubleClicked, this, [this] { OpenDownLoadRow(); });
+    connect(m_model, &DownloadedFilesModel::RowTicked, this, &DownloadedFilesController::ListDownLoad_ItemCheck);
     connect(ChkAutoScanFolder, &QCheckBox::clicked, this, &DownloadedFilesController::ChkAutoScanFolder_Click);
     connect(FEditPath, &QLineEdit::textChanged, this, [this](const QString &folder) {
         if (!UnstorableFolderCharacter(folder).isEmpty()) {
@@ -77,44 +63,41 @@ DownloadedFilesController::~DownloadedFilesController() = default;
 void DownloadedFilesController::AddDownLoadRow(const QString &name, const QString &size, const QString &path)
 {
     m_batches.Finish(); // the new row goes after the scanned ones
-    QTreeWidgetItem *row = downLoadItem(QStringLiteral("*"), name, size, path);
-    ListDownLoad->addTopLevelItem(row);
-    ListDownLoad->setCurrentItem(row);
-    ListDownLoad->scrollToItem(row);
+    const QModelIndex row = m_model->index(m_model->AppendUnread(name, size, path), 0);
+    ListDownLoad->setCurrentIndex(row);
+    ListDownLoad->scrollTo(row);
 }
 
 void DownloadedFilesController::OpenDownLoadRow()
 {
     RunRowAction([this] {
-        const QList<QTreeWidgetItem *> selected = ListDownLoad->selectedItems();
+        const QModelIndexList selected = ListDownLoad->selectionModel()->selectedRows();
         if (selected.isEmpty())
             return;
-        const QPersistentModelIndex row(ListDownLoad->indexFromItem(selected.first()));
-        ShellOpen(selected.first()->text(3));
-        if (QTreeWidgetItem *item = ListDownLoad->itemFromIndex(row))
-            item->setText(0, QString()); // read, whether or not a program took the file
+        const QPersistentModelIndex row(selected.first());
+        ShellOpen(m_model->RowAt(row.row()).Path);
+        if (row.isValid())
+            m_model->MarkRead(row.row()); // read, whether or not a program took the file
     });
 }
 
-void DownloadedFilesController::ListDownLoad_ItemCheck(QTreeWidgetItem *item)
+void DownloadedFilesController::ListDownLoad_ItemCheck(int rowNumber)
 {
-    // Unticking asks nothing; this also covers our own unticking and other changes of the cell.
-    if (!item || item->checkState(0) != Qt::Checked)
-        return;
-    const QPersistentModelIndex row(ListDownLoad->indexFromItem(item));
+    const QPersistentModelIndex row(m_model->index(rowNumber, 0));
     if (!row.isValid() || m_downLoadRowsAsked.contains(row))
         return;
     m_downLoadRowsAsked.append(row);
     // Asked once the tick has been stored: the question's event loop must not run, nor the row
-    // be deleted, inside the list's own change notification.
+    // be removed, inside the model's own change notification.
     QMetaObject::invokeMethod(this, [this, row] { askDeleteDownLoadRow(row); }, Qt::QueuedConnection);
 }
 
 void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex &row)
 {
+    // The row is held by reference: rows may be added, opened or removed while the question is open.
     const auto untick = [this, &row] {
-        if (QTreeWidgetItem *item = ListDownLoad->itemFromIndex(row))
-            item->setCheckState(0, Qt::Unchecked);
+        if (row.isValid())
+            m_model->SetTicked(row.row(), false);
     };
     RunRowAction([&] {
         struct Forget {
@@ -123,26 +106,25 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
             ~Forget() { asked.removeOne(row); }
         } forget{m_downLoadRowsAsked, row};
 
-        QTreeWidgetItem *item = ListDownLoad->itemFromIndex(row);
-        if (!item || item->checkState(0) != Qt::Checked)
+        if (!row.isValid() || !m_model->RowAt(row.row()).Ticked)
             return; // gone or unticked before the question came up
         const int answer = MsgBoxEx(QStringLiteral("同时删除磁盘上的此文件么？"), MsgBox::YesNoCancelWarning);
-        item = ListDownLoad->itemFromIndex(row);
-        if (!item)
+        if (!row.isValid())
             return; // the row went while the question was open
         if (answer == MsgBox::Cancel) {
-            item->setCheckState(0, Qt::Unchecked);
+            untick();
             return;
         }
         if (answer == MsgBox::Yes) {
             QString error;
-            if (!ShellOps::DeleteFile(item->text(3), &error)) {
+            if (!ShellOps::DeleteFile(m_model->RowAt(row.row()).Path, &error)) {
                 MsgBoxEx(error, MsgBox::Error);
                 untick();
                 return;
             }
         }
-        delete ListDownLoad->itemFromIndex(row);
+        if (row.isValid())
+            m_model->RemoveRow(row.row());
     });
     untick(); // after an error the row stays, unticked; a removed row is not found
 }
@@ -154,9 +136,8 @@ void DownloadedFilesController::ChkAutoScanFolder_Click()
         return;
     }
     m_batches.Finish(); // the question is about every row of the folder
-    if (ListDownLoad->topLevelItemCount() > 0
-        && MsgBoxEx(QStringLiteral("清空DownLoad列表吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
-        ListDownLoad->clear();
+    if (m_model->rowCount() > 0 && MsgBoxEx(QStringLiteral("清空DownLoad列表吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
+        m_model->Clear();
 }
 
 void DownloadedFilesController::FolderScan()
@@ -165,7 +146,7 @@ void DownloadedFilesController::FolderScan()
         return;
     // The list empties at once; a keystroke in the folder box drops the scan still running.
     m_batches.Cancel();
-    ListDownLoad->clear();
+    m_model->Clear();
     m_batches.Start(QtConcurrent::run([folder = FEditPath->text()] { return ScanPdfFolder(folder); }),
                     [this] { emit ScanDone(); });
 }

@@ -10,8 +10,8 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class DownloadedFilesModel;
+class QTreeView;
 class QWidget;
 
 // What the completion handling needs of the DownLoad page.
@@ -30,13 +30,15 @@ protected:
 class DownloadedFilesController : public QObject, public DownloadedRows {
     Q_OBJECT
 public:
-    DownloadedFilesController(QTreeWidget *listDownLoad, QLineEdit *fEditPath, QPushButton *pButtonPath,
+    DownloadedFilesController(QTreeView *listDownLoad, QLineEdit *fEditPath, QPushButton *pButtonPath,
                               QCheckBox *chkAutoScanFolder, QWidget *dialogOwner, QObject *parent = nullptr);
     ~DownloadedFilesController() override;
 
     void AddDownLoadRow(const QString &name, const QString &size, const QString &path) override;
     void OpenDownLoadRow() override;
-    void ListDownLoad_ItemCheck(QTreeWidgetItem *item);
+    // A row's box was ticked: asks, once the tick is stored, whether to delete the file too.
+    void ListDownLoad_ItemCheck(int row);
+    DownloadedFilesModel &Model() const { return *m_model; }
     void ChkAutoScanFolder_Click();
     // Lists the folder's PDF files: read on a worker thread, rows put in by slices.
     void FolderScan();
@@ -56,7 +58,8 @@ signals:
 private:
     void askDeleteDownLoadRow(const QPersistentModelIndex &row);
 
-    QTreeWidget *ListDownLoad;
+    QTreeView *ListDownLoad;
+    DownloadedFilesModel *m_model;
     QLineEdit *FEditPath;
     QPushButton *PButtonPath;
     QCheckBox *ChkAutoScanFolder;

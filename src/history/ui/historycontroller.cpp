@@ -1,43 +1,25 @@
 #include "historycontroller.h"
 
+#include "history/historymodel.h"
 #include "rowaction.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
-#include "textsortitem.h"
 
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QtConcurrent>
 
-namespace {
-QTreeWidgetItem *historyItem(const HistoryRecord &r)
-{
-    return new TextSortItem(QStringList{r.Time, r.Name, r.Size, r.Path, r.Url});
-}
-
-std::vector<HistoryRecord> shownRecords(const QTreeWidget *list)
-{
-    std::vector<HistoryRecord> records;
-    records.reserve(list->topLevelItemCount());
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = list->topLevelItem(i);
-        records.push_back({row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)});
-    }
-    return records;
-}
-} // namespace
-
-HistoryController::HistoryController(QTreeWidget *listHistory, QObject *parent)
-    : QObject(parent), ListHistory(listHistory),
+HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
+    : QObject(parent), ListHistory(listHistory), m_model(new HistoryModel(this)),
       m_batches(this, [this](const std::vector<HistoryRecord> &records, size_t from, size_t to) {
-          QList<QTreeWidgetItem *> rows;
-          rows.reserve(static_cast<qsizetype>(to - from));
-          for (size_t i = from; i < to; ++i)
-              rows.append(historyItem(records[i]));
-          ListHistory->addTopLevelItems(rows);
+          m_model->AppendBatch(std::vector<HistoryRecord>(records.begin() + from, records.begin() + to));
       })
 {
+    ListHistory->setModel(m_model);
+    connect(ListHistory, &QAbstractItemView::doubleClicked, this, [this] { ListHistory_DblClick(); });
+    connect(ListHistory->header(), &QHeaderView::sectionClicked, this, &HistoryController::ListHistory_ColumnClick);
 }
 
 HistoryController::~HistoryController() = default;
@@ -52,20 +34,19 @@ void HistoryController::LoadHistory()
         return records;
     });
     m_batches.Start(read, [this, error] {
-        selectLast();
+        if (m_model->rowCount() > 0)
+            selectRow(m_model->rowCount() - 1); // the file's last record, normally the newest
         emit Loaded();
         if (!error->isEmpty())
             MsgBoxEx(*error, MsgBox::Error);
     });
 }
 
-void HistoryController::selectLast()
+void HistoryController::selectRow(int row)
 {
-    if (ListHistory->topLevelItemCount() == 0)
-        return;
-    QTreeWidgetItem *last = ListHistory->topLevelItem(ListHistory->topLevelItemCount() - 1);
-    ListHistory->setCurrentItem(last);
-    ListHistory->scrollToItem(last);
+    const QModelIndex index = m_model->index(row, 0);
+    ListHistory->setCurrentIndex(index);
+    ListHistory->scrollTo(index);
 }
 
 bool HistoryController::AppendHistory(const HistoryRecord &record, QString *error)
@@ -76,24 +57,15 @@ bool HistoryController::AppendHistory(const HistoryRecord &record, QString *erro
 void HistoryController::AddHistoryRow(const HistoryRecord &record)
 {
     m_batches.Finish(); // the new row goes after every loaded record
-    // All cells at once; a sorted list keeps the new row at its end until the next sort.
-    QTreeWidgetItem *row = historyItem(record);
-    ListHistory->addTopLevelItem(row);
-    ListHistory->setCurrentItem(row);
-    ListHistory->scrollToItem(row);
+    // A sorted list keeps the new row at its end until the next sort.
+    selectRow(m_model->Append(record));
 }
 
 QPersistentModelIndex HistoryController::FindLink(const QString &link)
 {
     m_batches.Finish();
-    // Whole text, case-sensitive: a link is only the same link when it is the same text.
-    for (int i = 0; i < ListHistory->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = ListHistory->topLevelItem(i);
-        for (int column = 1; column < ListHistory->columnCount(); ++column)
-            if (row->text(column) == link)
-                return QPersistentModelIndex(ListHistory->indexFromItem(row));
-    }
-    return {};
+    const int row = m_model->FindLink(link);
+    return row < 0 ? QPersistentModelIndex() : QPersistentModelIndex(m_model->index(row, 0));
 }
 
 void HistoryController::SelectHistoryRow(const QPersistentModelIndex &row)
@@ -105,12 +77,12 @@ void HistoryController::SelectHistoryRow(const QPersistentModelIndex &row)
 void HistoryController::ListHistory_DblClick()
 {
     RunRowAction([this] {
-        const QList<QTreeWidgetItem *> selected = ListHistory->selectedItems();
+        const QModelIndexList selected = ListHistory->selectionModel()->selectedRows();
         if (selected.isEmpty())
             return;
-        // Held by reference: rows may be added and selected while the question is open.
-        const QPersistentModelIndex asked(ListHistory->indexFromItem(selected.first()));
-        const QString path = selected.first()->text(3);
+        // Held by reference: rows may be added and selected, or sorted, while the question is open.
+        const QPersistentModelIndex asked(selected.first());
+        const QString path = m_model->Text(asked.row(), HistoryModel::ColumnPath);
         if (ShellOps::FileExists(path)) {
             ShellOpen(path);
             return;
@@ -121,9 +93,9 @@ void HistoryController::ListHistory_DblClick()
         if (!asked.isValid())
             return; // the row went meanwhile: nothing left to forget
         m_batches.Finish(); // the rewrite writes the whole history
-        delete ListHistory->itemFromIndex(asked);
+        m_model->RemoveRow(asked.row());
         QString error;
-        if (!WriteHistoryFile(DataPaths::HistoryFile(), shownRecords(ListHistory), &error))
+        if (!WriteHistoryFile(DataPaths::HistoryFile(), m_model->Records(), &error))
             MsgBoxEx(error, MsgBox::Error);
     });
 }
@@ -137,5 +109,5 @@ void HistoryController::ListHistory_ColumnClick(int column)
         m_sortKey = column;
         m_sortOrder = 0;
     }
-    ListHistory->sortItems(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_model->Sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class HistoryModel;
+class QTreeView;
 
 // What the download side needs of the history: the duplicate check, showing a found row,
 // and adding a completed download.
@@ -30,7 +30,7 @@ protected:
 class HistoryController : public QObject, public HistoryRows {
     Q_OBJECT
 public:
-    explicit HistoryController(QTreeWidget *listHistory, QObject *parent = nullptr);
+    explicit HistoryController(QTreeView *listHistory, QObject *parent = nullptr);
     ~HistoryController() override;
 
     // Reads History.log on a worker thread; rows go in slices, the last one selected.
@@ -44,6 +44,7 @@ public:
     void AddHistoryRow(const HistoryRecord &record) override;
     bool AppendHistory(const HistoryRecord &record, QString *error) override;
 
+    HistoryModel &Model() const { return *m_model; }
     int SortKey() const { return m_sortKey; }
     int SortOrder() const { return m_sortOrder; }
 
@@ -51,9 +52,10 @@ signals:
     void Loaded();
 
 private:
-    void selectLast();
+    void selectRow(int row);
 
-    QTreeWidget *ListHistory;
+    QTreeView *ListHistory;
+    HistoryModel *m_model;
     RowBatches<HistoryRecord> m_batches;
     int m_sortKey = 0;   // sort column
     int m_sortOrder = 0; // 0 ascending, 1 descending

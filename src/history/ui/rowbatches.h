@@ -52,6 +52,8 @@ public:
     }
 
     bool Running() const { return m_running; }
+    // A list whose rows go in cheaply takes the whole read in one slice.
+    void SetWholeAtOnce(bool whole) { m_whole = whole; }
 
     // Waits for the read and inserts every row not yet inserted.
     void Finish()
@@ -87,6 +89,8 @@ private:
         QElapsedTimer clock;
         clock.start();
         size_t chunk = 256;
+        if (m_whole)
+            insertUpTo(m_items.size());
         while (m_next < m_items.size() && clock.elapsed() < SliceMs) {
             insertUpTo(std::min(m_items.size(), m_next + chunk));
             chunk = std::min<size_t>(chunk * 2, 4096);
@@ -126,4 +130,5 @@ private:
     size_t m_next = 0;
     bool m_running = false;
     bool m_haveItems = false;
+    bool m_whole = false;
 };

@@ -1,6 +1,7 @@
 #include "searchcontroller.h"
 
 #include "search/resultparser.h"
+#include "search/searchresultsmodel.h"
 #include "services/appconfig.h"
 #include "services/pagefetcher.h"
 #include "services/ui/msgboxex.h"
@@ -11,17 +12,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
-SearchController::SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeWidget *listSearch,
+SearchController::SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeView *listSearch,
                                    const QCheckBox *chkAutoDownLoad, ActivityReport &report, PageSelector &pages,
                                    QObject *parent)
     : QObject(parent), FEditPart(fEditPart), PButtonSearch(pButtonSearch), ListSearch(listSearch),
-      ChkAutoDownLoad(chkAutoDownLoad), m_report(report), m_pages(pages)
+      m_model(new SearchResultsModel(this)), ChkAutoDownLoad(chkAutoDownLoad), m_report(report), m_pages(pages)
 {
+    ListSearch->setModel(m_model);
     FEditPart->installEventFilter(this);
     connect(PButtonSearch, &QPushButton::clicked, this, &SearchController::SearchCommand);
-    connect(ListSearch, &QTreeWidget::itemDoubleClicked, this, [this] { ListSearch_DblClick(); });
+    connect(ListSearch, &QAbstractItemView::doubleClicked, this, [this] { ListSearch_DblClick(); });
 }
 
 bool SearchController::eventFilter(QObject *watched, QEvent *event)
@@ -52,7 +54,7 @@ void SearchController::SearchCommand()
     PButtonSearch->setEnabled(false);
     m_report.AddReport(QStringLiteral(" Search: "), FEditPart->text());
     m_pages.SelectPage(Page::Search);
-    ListSearch->clear();
+    m_model->Clear();
     QCoreApplication::processEvents();
 
     const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
@@ -63,20 +65,16 @@ void SearchController::SearchCommand()
         const std::optional<SearchRow> row = parser.ParseNextRow(start, &start);
         if (!row)
             break;
-        auto *item = new QTreeWidgetItem(ListSearch);
-        item->setText(0, QString::number(row->Number) + QLatin1Char('*'));
-        item->setText(1, row->PartNo);
-        item->setText(2, row->Description);
-        item->setText(3, row->Url);
+        m_model->AppendRow(*row);
         // The list fills visibly, and the window answers between rows (a close among them).
         QCoreApplication::processEvents();
     }
     if (m_stopped)
         return; // the window is closing: nothing more is reported or started
 
-    m_report.AddReport(QStringLiteral(" Result: "), QString::number(ListSearch->topLevelItemCount()));
-    if (ListSearch->topLevelItemCount() > 0) {
-        ListSearch->setCurrentItem(ListSearch->topLevelItem(0));
+    m_report.AddReport(QStringLiteral(" Result: "), QString::number(m_model->rowCount()));
+    if (m_model->rowCount() > 0) {
+        ListSearch->setCurrentIndex(m_model->index(0, 0));
         if (ChkAutoDownLoad->checkState() == Qt::Checked && m_download)
             m_download->PButtonDownLoad_Click();
     }
@@ -97,22 +95,23 @@ void SearchController::ListSearch_DblClick()
         m_download->PButtonDownLoad_Click();
 }
 
+int SearchController::selectedRow() const
+{
+    const QModelIndexList selected = ListSearch->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
 std::optional<SearchSelection::Row> SearchController::SelectedSearchRow() const
 {
-    const QList<QTreeWidgetItem *> selected = ListSearch->selectedItems();
-    if (selected.isEmpty())
+    const int row = selectedRow();
+    if (row < 0)
         return std::nullopt;
-    return Row{selected.first()->text(3), selected.first()->text(2)};
+    const SearchResultsModel::Row &shown = m_model->RowAt(row);
+    return Row{shown.Url, shown.Description};
 }
 
 void SearchController::MarkSelectedStarted()
 {
-    const QList<QTreeWidgetItem *> selected = ListSearch->selectedItems();
-    if (selected.isEmpty())
-        return;
-    QString number = selected.first()->text(0);
-    if (number.endsWith(QLatin1Char('*'))) {
-        number.chop(1);
-        selected.first()->setText(0, number);
-    }
+    if (const int row = selectedRow(); row >= 0)
+        m_model->DropStartMark(row);
 }

@@ -9,7 +9,8 @@ class PageSelector;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
+class SearchResultsModel;
 
 // What the dispatcher reads of the search list: the selected row.
 class SearchSelection {
@@ -39,7 +40,7 @@ protected:
 class SearchController : public QObject, public SearchSelection {
     Q_OBJECT
 public:
-    SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeWidget *listSearch,
+    SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeView *listSearch,
                      const QCheckBox *chkAutoDownLoad, ActivityReport &report, PageSelector &pages,
                      QObject *parent = nullptr);
 
@@ -56,13 +57,18 @@ public:
     std::optional<Row> SelectedSearchRow() const override;
     void MarkSelectedStarted() override;
 
+    SearchResultsModel &Model() const { return *m_model; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *FEditPart;
     QPushButton *PButtonSearch;
-    QTreeWidget *ListSearch;
+    int selectedRow() const; // -1 when none
+
+    QTreeView *ListSearch;
+    SearchResultsModel *m_model;
     const QCheckBox *ChkAutoDownLoad;
     ActivityReport &m_report;
     PageSelector &m_pages;

@@ -30,7 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTime>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // The icon lives in the static widgets library: its resources are registered by hand.
 static void initResources() { Q_INIT_RESOURCE(vellumar); }
@@ -44,23 +44,27 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(px(left), px(top), px(width), px(height));
 }
 
-QTreeWidget *makeList(QWidget *parent, const QList<QPair<const char *, int>> &columns)
+// The three list views: report view, whole rows selected, one at a time. Their columns come
+// from the controllers' models; their widths (twips) are set once the models are in.
+QTreeView *makeList(QWidget *parent)
 {
-    auto *list = new QTreeWidget(parent);
+    auto *list = new QTreeView(parent);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setAllColumnsShowFocus(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->header()->setSectionsMovable(false);
     list->header()->setStretchLastSection(false);
-    QStringList captions;
-    for (const auto &column : columns)
-        captions << QString::fromUtf8(column.first);
-    list->setHeaderLabels(captions);
-    for (int i = 0; i < columns.size(); ++i)
-        list->setColumnWidth(i, px(columns[i].second));
     place(list, 120, 420, 6075, 4035);
     return list;
+}
+
+void sizeColumns(QTreeView *list, const QList<int> &twips)
+{
+    for (int i = 0; i < twips.size(); ++i)
+        list->setColumnWidth(i, px(twips[i]));
 }
 
 template <typename W>
@@ -90,6 +94,10 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     Progress->setGeometry(304, 388, 125, 16); // the free corner right of the link labels
     buildLists();
     createControllers();
+    // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
+    sizeColumns(ListSearch, {500, 1000, 3000, 4000});
+    sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
+    sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
     SetMsgBoxOwner(this);
 }
 
@@ -132,9 +140,9 @@ void frmMain::buildControls()
 
 void frmMain::buildLists()
 {
-    ListSearch = named(makeList(TControlShow, {{"NO", 500}, {"Part no", 1000}, {"Electronics Description", 3000}, {"URL", 4000}}), "ListSearch");
-    ListDownLoad = named(makeList(TControlShow, {{"Read", 600}, {"Name", 1500}, {"Size", 1000}, {"Path", 5000}}), "ListDownLoad");
-    ListHistory = named(makeList(TControlShow, {{"Time", 2000}, {"Name", 1500}, {"Size", 1000}, {"Path", 5000}, {"URL", 5000}}), "ListHistory");
+    ListSearch = named(makeList(TControlShow), "ListSearch");
+    ListDownLoad = named(makeList(TControlShow), "ListDownLoad");
+    ListHistory = named(makeList(TControlShow), "ListHistory");
     ListHistory->header()->setSectionsClickable(true);
     ListHistory->header()->setSortIndicatorShown(false);
     ListReport = named(new QListWidget(TControlShow), "ListReport");
@@ -192,9 +200,6 @@ void frmMain::createControllers()
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
     m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); });
 
-    connect(ListHistory, &QTreeWidget::itemDoubleClicked, m_history.get(), [this] { m_history->ListHistory_DblClick(); });
-    connect(ListHistory->header(), &QHeaderView::sectionClicked, m_history.get(),
-            &HistoryController::ListHistory_ColumnClick);
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
         if (LoadDone())
