@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -159,9 +160,9 @@ std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes)
     return records;
 }
 
-bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
+bool ReadHistoryFileInBatches(const QString &path, const std::function<bool(std::vector<HistoryRecord> &&)> &batch,
+                              QString *error)
 {
-    records->clear();
     if (!QFileInfo(path).isFile())
         return true;
     QFile file(path);
@@ -171,11 +172,11 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
         return false;
     }
     // Piece by piece, so a huge or damaged file costs no more memory than one piece and one line.
-    HistoryReader reader(records);
+    std::vector<HistoryRecord> records;
+    HistoryReader reader(&records);
     for (;;) {
         const QByteArray piece = file.read(kReadPieceBytes);
         if (file.error() != QFileDevice::NoError) {
-            records->clear();
             if (error)
                 *error = FileErrorText(path, file.errorString());
             return false;
@@ -183,9 +184,33 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
         if (piece.isEmpty())
             break;
         reader.Feed(piece);
+        if (!records.empty() && !batch(std::move(records)))
+            return true;
+        records.clear();
     }
     reader.Finish();
+    if (!records.empty())
+        batch(std::move(records));
     return true;
+}
+
+bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
+{
+    records->clear();
+    std::vector<HistoryRecord> all;
+    const bool read = ReadHistoryFileInBatches(
+        path,
+        [&](std::vector<HistoryRecord> &&batch) {
+            if (all.empty())
+                all = std::move(batch);
+            else
+                all.insert(all.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+            return true;
+        },
+        error);
+    if (read)
+        *records = std::move(all);
+    return read;
 }
 
 bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error)

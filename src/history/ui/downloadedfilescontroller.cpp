@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
-#include <QtConcurrent>
 
 namespace {
 bool optionOn(const QCheckBox *box) { return box->checkState() == Qt::Checked; }
@@ -35,10 +34,8 @@ DownloadedFilesController::DownloadedFilesController(QTreeView *listDownLoad, QL
                                                      QWidget *dialogOwner, QObject *parent)
     : QObject(parent), ListDownLoad(listDownLoad), m_model(new DownloadedFilesModel(this)), FEditPath(fEditPath),
       PButtonPath(pButtonPath), ChkAutoScanFolder(chkAutoScanFolder), m_dialogOwner(dialogOwner),
-      m_batches(this, [this](const std::vector<FolderEntry> &entries, size_t, size_t) { m_model->SetEntries(entries); })
+      m_batches(this, [this](std::vector<FolderEntry> &&entries) { m_model->AppendEntries(entries); })
 {
-    // Twenty thousand rows of the model go in within a few milliseconds: one slice.
-    m_batches.SetWholeAtOnce(true);
     ListDownLoad->setModel(m_model);
     connect(ListDownLoad, &QAbstractItemView::doubleClicked, this, [this] { OpenDownLoadRow(); });
     connect(m_model, &DownloadedFilesModel::RowTicked, this, &DownloadedFilesController::ListDownLoad_ItemCheck);
@@ -147,8 +144,19 @@ void DownloadedFilesController::FolderScan()
     // The list empties at once; a keystroke in the folder box drops the scan still running.
     m_batches.Cancel();
     m_model->Clear();
-    m_batches.Start(QtConcurrent::run([folder = FEditPath->text()] { return ScanPdfFolder(folder); }),
-                    [this] { emit ScanDone(); });
+    m_batches.Start(
+        [folder = FEditPath->text()](const auto &feed, const auto &) {
+            std::vector<FolderEntry> entries = ScanPdfFolder(folder);
+            // In slices, so the list's own work per turn stays small.
+            constexpr size_t slice = 1000;
+            for (size_t from = 0; from < entries.size(); from += slice) {
+                const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(from);
+                const auto end = entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), from + slice));
+                feed(std::vector<FolderEntry>(std::make_move_iterator(begin), std::make_move_iterator(end)));
+            }
+            return QString();
+        },
+        [this](const QString &) { emit ScanDone(); });
 }
 
 void DownloadedFilesController::PButtonPath_Click()

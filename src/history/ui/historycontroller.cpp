@@ -7,15 +7,13 @@
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeView>
-#include <QtConcurrent>
 
 HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
     : QObject(parent), ListHistory(listHistory), m_model(new HistoryModel(this)),
-      m_batches(this, [this](const std::vector<HistoryRecord> &records, size_t from, size_t to) {
-          m_model->AppendBatch(std::vector<HistoryRecord>(records.begin() + from, records.begin() + to));
-      })
+      m_batches(this, [this](std::vector<HistoryRecord> &&records) { m_model->AppendBatch(records); })
 {
     ListHistory->setModel(m_model);
     connect(ListHistory, &QAbstractItemView::doubleClicked, this, [this] { ListHistory_DblClick(); });
@@ -26,20 +24,34 @@ HistoryController::~HistoryController() = default;
 
 void HistoryController::LoadHistory()
 {
-    auto error = std::make_shared<QString>();
-    QFuture<std::vector<HistoryRecord>> read = QtConcurrent::run([path = DataPaths::HistoryFile(), error] {
-        std::vector<HistoryRecord> records;
-        if (!ReadHistoryFile(path, &records, error.get()))
-            records.clear();
-        return records;
-    });
-    m_batches.Start(read, [this, error] {
-        if (m_model->rowCount() > 0)
-            selectRow(m_model->rowCount() - 1); // the file's last record, normally the newest
-        emit Loaded();
-        if (!error->isEmpty())
-            MsgBoxEx(*error, MsgBox::Error);
-    });
+    // A history line is rarely shorter than a hundred bytes: room for all of them at once.
+    constexpr qint64 shortestLine = 100;
+    m_model->Reserve(static_cast<qsizetype>(QFileInfo(DataPaths::HistoryFile()).size() / shortestLine));
+    m_batches.Start(
+        [path = DataPaths::HistoryFile()](const auto &feed, const auto &cancelled) {
+            QString error;
+            ReadHistoryFileInBatches(
+                path,
+                [&](std::vector<HistoryRecord> &&piece) {
+                    // Small batches: the list takes one in a millisecond or two.
+                    constexpr size_t batch = 1000;
+                    for (size_t from = 0; from < piece.size() && !cancelled(); from += batch) {
+                        const auto begin = piece.begin() + static_cast<std::ptrdiff_t>(from);
+                        const auto end = piece.begin() + static_cast<std::ptrdiff_t>(std::min(piece.size(), from + batch));
+                        feed(std::vector<HistoryRecord>(std::make_move_iterator(begin), std::make_move_iterator(end)));
+                    }
+                    return !cancelled();
+                },
+                &error);
+            return error;
+        },
+        [this](const QString &error) {
+            if (m_model->rowCount() > 0)
+                selectRow(m_model->rowCount() - 1); // the file's last record, normally the newest
+            emit Loaded();
+            if (!error.isEmpty())
+                MsgBoxEx(error, MsgBox::Error);
+        });
 }
 
 void HistoryController::selectRow(int row)

@@ -1,134 +1,184 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QFutureWatcher>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
-// Fills a list from a read that runs on a worker thread: the result is taken in slices on the
-// window's thread, each well under the time a user notices, so the window answers throughout.
+// Fills a list from a read that runs on a worker thread. The worker hands over its rows in
+// batches as it goes; the window's thread takes them in slices well under the time a user
+// notices, so the window answers throughout and no second copy of the whole read is ever held.
 // Whoever must see the whole list (a duplicate check, a new row that goes after the loaded
 // ones) calls Finish(), which waits for the read and takes the rest at once.
 template <typename Item>
 class RowBatches {
 public:
-    using Insert = std::function<void(const std::vector<Item> &items, size_t from, size_t to)>;
-    using Done = std::function<void()>;
+    using Batch = std::vector<Item>;
+    // Runs on the worker: hands each batch to `feed`, returns an error text (empty when fine).
+    // It should stop early once `cancelled()` is true.
+    using Producer = std::function<QString(const std::function<void(Batch &&)> &feed,
+                                           const std::function<bool()> &cancelled)>;
+    using Insert = std::function<void(Batch &&batch)>;
+    using Done = std::function<void(const QString &error)>;
 
-    RowBatches(QObject *context, Insert insert) : m_insert(std::move(insert))
+    RowBatches(QObject *context, Insert insert) : m_context(context), m_insert(std::move(insert))
     {
         m_timer.setInterval(0);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, context, [this] { step(); });
     }
+    ~RowBatches() { Cancel(); }
 
     // Starts a new fill; an unfinished one is dropped (its rows no longer apply).
-    void Start(QFuture<std::vector<Item>> read, Done done = {})
+    void Start(Producer producer, Done done = {})
     {
         Cancel();
-        m_read = std::move(read);
+        m_shared = std::make_shared<Shared>();
         m_done = std::move(done);
-        m_items.clear();
-        m_next = 0;
         m_running = true;
-        m_watcher = std::make_unique<QFutureWatcher<std::vector<Item>>>();
-        QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this] { take(); });
-        m_watcher->setFuture(m_read);
+        std::shared_ptr<Shared> shared = m_shared;
+        QPointer<QObject> context = m_context;
+        QTimer *timer = &m_timer;
+        m_read = QtConcurrent::run([shared, producer = std::move(producer), context, timer] {
+            const auto wake = [&] {
+                // The window's thread takes the rows when it next turns.
+                if (context)
+                    QMetaObject::invokeMethod(context, [timer] { timer->start(); }, Qt::QueuedConnection);
+            };
+            const QString error = producer(
+                [&](Batch &&batch) {
+                    {
+                        // A reader far ahead of the list would hold the whole file twice over.
+                        QMutexLocker lock(&shared->mutex);
+                        while (shared->batches.size() >= MaxQueued && !shared->cancelled)
+                            shared->taken.wait(&shared->mutex);
+                        shared->batches.push_back(std::move(batch));
+                        shared->produced.wakeAll();
+                    }
+                    wake();
+                },
+                [&] { return shared->cancelled.load(); });
+            {
+                QMutexLocker lock(&shared->mutex);
+                shared->error = error;
+                shared->finished = true;
+                shared->produced.wakeAll();
+            }
+            wake();
+        });
     }
 
     void Cancel()
     {
+        if (m_shared) {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->cancelled = true;
+            m_shared->taken.wakeAll();
+        }
+        m_read.waitForFinished(); // a dropped read still owns the producer's captures
+        m_shared.reset();
         m_running = false;
         m_timer.stop();
-        m_watcher.reset();
-        m_items.clear();
-        m_next = 0;
-        m_haveItems = false;
         m_done = {};
     }
 
     bool Running() const { return m_running; }
-    // A list whose rows go in cheaply takes the whole read in one slice.
-    void SetWholeAtOnce(bool whole) { m_whole = whole; }
 
     // Waits for the read and inserts every row not yet inserted.
     void Finish()
     {
         if (!m_running)
             return;
-        if (!m_haveItems) {
-            m_read.waitForFinished();
-            take(false);
+        for (;;) {
+            if (takeOne())
+                continue;
+            QMutexLocker lock(&m_shared->mutex);
+            if (m_shared->finished && m_shared->batches.empty())
+                break;
+            if (m_shared->batches.empty())
+                m_shared->produced.wait(&m_shared->mutex);
         }
-        insertUpTo(m_items.size());
+        m_read.waitForFinished();
         complete();
     }
 
 private:
-    static constexpr qint64 SliceMs = 15;
+    static constexpr qint64 SliceMs = 10;
+    static constexpr size_t MaxQueued = 16;
 
-    void take(bool schedule = true)
+    struct Shared {
+        QMutex mutex;
+        std::deque<Batch> batches;
+        QWaitCondition taken;    // a batch went to the list: room for the reader
+        QWaitCondition produced; // a batch came, or the read ended
+        QString error;
+        bool finished = false;
+        std::atomic<bool> cancelled{false};
+    };
+
+    bool takeOne()
     {
-        if (!m_running || m_haveItems)
-            return;
-        m_items = m_read.result();
-        m_haveItems = true;
-        m_next = 0;
-        if (schedule)
-            step();
+        Batch batch;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            if (m_shared->batches.empty())
+                return false;
+            batch = std::move(m_shared->batches.front());
+            m_shared->batches.pop_front();
+            m_shared->taken.wakeAll();
+        }
+        m_insert(std::move(batch));
+        return true;
     }
 
     void step()
     {
-        if (!m_running || !m_haveItems)
+        if (!m_running)
             return;
         QElapsedTimer clock;
         clock.start();
-        size_t chunk = 256;
-        if (m_whole)
-            insertUpTo(m_items.size());
-        while (m_next < m_items.size() && clock.elapsed() < SliceMs) {
-            insertUpTo(std::min(m_items.size(), m_next + chunk));
-            chunk = std::min<size_t>(chunk * 2, 4096);
+        while (clock.elapsed() < SliceMs && takeOne()) {
         }
-        if (m_next < m_items.size())
+        bool more = false;
+        bool finished = false;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            more = !m_shared->batches.empty();
+            finished = m_shared->finished;
+        }
+        if (more)
             m_timer.start();
-        else
+        else if (finished)
             complete();
-    }
-
-    void insertUpTo(size_t to)
-    {
-        if (to > m_next)
-            m_insert(m_items, m_next, to);
-        m_next = to;
     }
 
     void complete()
     {
+        if (!m_running)
+            return;
+        const QString error = m_shared->error;
         Done done = std::move(m_done);
         m_running = false;
-        m_haveItems = false;
         m_timer.stop();
-        m_items.clear();
-        m_items.shrink_to_fit();
-        m_next = 0;
+        m_shared.reset();
         if (done)
-            done();
+            done(error);
     }
 
+    QObject *m_context;
     Insert m_insert;
     Done m_done;
     QTimer m_timer;
-    QFuture<std::vector<Item>> m_read;
-    std::unique_ptr<QFutureWatcher<std::vector<Item>>> m_watcher;
-    std::vector<Item> m_items;
-    size_t m_next = 0;
+    QFuture<void> m_read;
+    std::shared_ptr<Shared> m_shared;
     bool m_running = false;
-    bool m_haveItems = false;
-    bool m_whole = false;
 };
