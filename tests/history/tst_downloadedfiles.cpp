@@ -64,6 +64,24 @@ private slots:
         QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
     }
 
+    // A download completing while the folder is still being listed goes after the listed files.
+    void aCompletionWhileScanningGoesAfterTheScannedFiles()
+    {
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(WriteBytes(file(QStringLiteral("f%1.pdf").arg(i, 4, 10, QLatin1Char('0'))), "%PDF"));
+        start(false);
+        m_window->ChkAutoScanFolder->setChecked(true);
+        m_window->Files().FolderScan();
+        QVERIFY(m_window->Files().Scanning());
+        AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
+        QVERIFY(WaitForLoad(*m_window));
+        QCOMPARE(RowCount(m_window->ListDownLoad), 3001);
+        QCOMPARE(TopRow(m_window->ListDownLoad, 2999)->text(1), QStringLiteral("f2999.pdf"));
+        QCOMPARE(TopRow(m_window->ListDownLoad, 3000)->text(1), QStringLiteral("new.pdf"));
+        QCOMPARE(TopRow(m_window->ListDownLoad, 3000)->text(0), QStringLiteral("*"));
+        QCOMPARE(SelectedRows(m_window->ListDownLoad), QList<ListRow>{TopRow(m_window->ListDownLoad, 3000)});
+    }
+
     void withTheOptionOffTheFolderBoxLeavesTheList()
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));

@@ -131,6 +131,40 @@ private slots:
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), bytes);
     }
 
+    // The window takes input while the history loads; whatever needs the whole history sees it,
+    // and a download completing meanwhile goes after the loaded records, once.
+    void aCompletionWhileLoadingGoesAfterTheLoadedRecords_data()
+    {
+        QTest::addColumn<bool>("checkFirst"); // the duplicate check before the completion
+        QTest::newRow("completion") << false;
+        QTest::newRow("duplicate check, then completion") << true;
+    }
+
+    void aCompletionWhileLoadingGoesAfterTheLoadedRecords()
+    {
+        QFETCH(bool, checkFirst);
+        constexpr int count = 30000;
+        std::vector<HistoryRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back(record(QStringLiteral("t%1").arg(i), QStringLiteral("p%1.pdf").arg(i), "1", "/p"));
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = std::make_unique<frmMain>();
+        m_window->SetTerminator([] {});
+        m_window->Load();
+        QVERIFY(m_window->History().Loading());
+        if (checkFirst) {
+            const QPersistentModelIndex found = m_window->History().FindLink(records.back().Url);
+            QVERIFY(found.isValid());
+            QCOMPARE(found.row(), count - 1);
+        }
+        m_window->History().AddHistoryRow(record("new", "new.pdf", "2", "/p/new.pdf"));
+        QVERIFY(WaitForLoad(*m_window));
+        QCOMPARE(RowCount(m_window->ListHistory), count + 1);
+        QCOMPARE(TopRow(m_window->ListHistory, count - 1)->text(1), records.back().Name);
+        QCOMPARE(TopRow(m_window->ListHistory, count)->text(1), QStringLiteral("new.pdf"));
+        QCOMPARE(SelectedRows(m_window->ListHistory), QList<ListRow>{TopRow(m_window->ListHistory, count)});
+    }
+
     void aRowAddedWhileSortedStaysAtTheEndAndIsSelected()
     {
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(),
