@@ -1,4 +1,5 @@
 #pragma once
+#include "modalhelper.h"
 #include "urlcatcher.h"
 #include "windowclicks.h"
 // Helpers for the tests that drive the real main window: a data folder, the window itself,
@@ -74,64 +75,6 @@ inline QByteArray ReadBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Answers the message boxes that come up, in order, from a polling timer (the boxes run their
-// own event loop). A box beyond the prepared answers is recorded and rejected.
-class BoxAnswerer {
-public:
-    struct Seen {
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    };
-
-    BoxAnswerer()
-    {
-        m_timer.setInterval(5);
-        m_timer.callOnTimeout([this] { poll(); });
-        m_timer.start();
-    }
-
-    // `meanwhile` runs while the box is open, before the answer.
-    void Answer(QMessageBox::StandardButton button, std::function<void()> meanwhile = {})
-    {
-        m_answers.append({button, std::move(meanwhile)});
-    }
-
-    const QList<Seen> &SeenBoxes() const { return m_seen; }
-    bool AllAnswered() const { return m_answers.isEmpty(); }
-
-private:
-    struct Planned {
-        QMessageBox::StandardButton button;
-        std::function<void()> meanwhile;
-    };
-
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
-        m_seen.append({box->text(), box->icon(), box->standardButtons()});
-        if (m_answers.isEmpty()) {
-            box->reject();
-            return;
-        }
-        Planned next = m_answers.takeFirst();
-        QPointer<QMessageBox> guard(box);
-        if (next.meanwhile)
-            next.meanwhile();
-        if (guard && guard->button(next.button))
-            guard->button(next.button)->click();
-        else if (guard)
-            guard->reject();
-    }
-
-    QTimer m_timer;
-    QList<Planned> m_answers;
-    QList<Seen> m_seen;
-};
 
 // Receives the files handed to the desktop while it lives.
 // Captures file opens only.
