@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 #include <QTreeWidget>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +136,28 @@ void BM_FindLinkModel(benchmark::State &state)
 }
 BENCHMARK(BM_FindLinkModel)->ArgName("hit")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The worst case of the index: one text in every record (here all sizes alike), looked up and
+// taken off the chain of 100,000 entries.
+void BM_SharedTextModel(benchmark::State &state)
+{
+    std::vector<HistoryRecord> alike = records();
+    for (HistoryRecord &r : alike)
+        r.Size = QStringLiteral("210.55KB");
+    HistoryModel model;
+    model.AppendBatch(alike);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.FindLink(QStringLiteral("210.55KB")));
+        if (state.range(0) == 1) {
+            const HistoryRecord gone = model.Record(0);
+            model.RemoveRow(0);
+            state.PauseTiming();
+            model.Append(gone);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_SharedTextModel)->ArgName("remove")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_FindLinkTreeAnchor(benchmark::State &state)
 {
     QTreeWidget list;
@@ -210,7 +234,13 @@ double rssMB()
     return 0;
 }
 
+#ifdef __GLIBC__
 double heapMB() { return double(mallinfo2().uordblks) / (1 << 20); }
+void giveBack() { malloc_trim(0); }
+#else
+double heapMB() { return 0; }
+void giveBack() {}
+#endif
 
 // Records made and appended in batches of 10,000, as a loader would: only the model's own
 // memory stays. Counters: RSS and heap in use above the empty model, per record too.
@@ -218,7 +248,7 @@ void BM_MemoryModel(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        malloc_trim(0);
+        giveBack();
         const double rss = rssMB(), heap = heapMB();
         auto model = std::make_unique<HistoryModel>();
         for (int start = 0; start < count; start += 10000) {
@@ -227,7 +257,7 @@ void BM_MemoryModel(benchmark::State &state)
                 batch.push_back(makeRecord(i));
             model->AppendBatch(batch);
         }
-        malloc_trim(0);
+        giveBack();
         state.counters["rss_above_MB"] = rssMB() - rss;
         state.counters["heap_MB"] = heapMB() - heap;
         state.counters["bytes_per_record"] = (heapMB() - heap) * (1 << 20) / count;
@@ -239,7 +269,7 @@ BENCHMARK(BM_MemoryModel)->ArgName("records")->Arg(100000)->Arg(1000000)->Iterat
 void BM_MemoryTreeAnchor(benchmark::State &state)
 {
     for (auto _ : state) {
-        malloc_trim(0);
+        giveBack();
         const double rss = rssMB(), heap = heapMB();
         auto list = std::make_unique<QTreeWidget>();
         list->setColumnCount(5);
@@ -250,7 +280,7 @@ void BM_MemoryTreeAnchor(benchmark::State &state)
         }
         list->addTopLevelItems(rows);
         rows.clear();
-        malloc_trim(0);
+        giveBack();
         state.counters["rss_above_MB"] = rssMB() - rss;
         state.counters["heap_MB"] = heapMB() - heap;
         state.counters["bytes_per_record"] = (heapMB() - heap) * (1 << 20) / kRecords;

@@ -59,7 +59,7 @@ struct HistoryModel::Store {
         row.pop_back();
     }
 
-    const PackedRecord &at(int r) const { return records[order[static_cast<size_t>(r)]]; }
+    const PackedRecord &at(int r) const { return records[order.at(static_cast<size_t>(r))]; }
 };
 
 HistoryModel::HistoryModel(QObject *parent) : QAbstractTableModel(parent), d(std::make_unique<Store>()) {}
@@ -161,16 +161,30 @@ std::vector<HistoryRecord> HistoryModel::Records() const
 
 int HistoryModel::FindLink(const QString &text) const
 {
-    quint32 best = TextIndex::kNone;
-    d->index.ForEach(TextIndex::Hash(text), [&](quint32 id) {
-        const quint32 r = d->row[id];
-        if (r >= best)
-            return;
+    const quint64 hash = TextIndex::Hash(text);
+    const auto holds = [&](quint32 id) {
         for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
-            if (d->records[id].Field(c) == QAnyStringView(text)) {
-                best = r;
-                return;
-            }
+            if (d->records[id].Field(c) == QAnyStringView(text))
+                return true;
+        return false;
+    };
+    // The first row of the chain is nearly always the answer: a text shared by many records
+    // (a size) then costs one look at a record, not one per record.
+    quint32 first = TextIndex::kNone;
+    quint32 firstId = 0;
+    d->index.ForEach(hash, [&](quint32 id) {
+        if (d->row[id] < first) {
+            first = d->row[id];
+            firstId = id;
+        }
+    });
+    if (first == TextIndex::kNone || holds(firstId))
+        return first == TextIndex::kNone ? -1 : static_cast<int>(first);
+    // Another text with the same hash came first: look at every candidate.
+    quint32 best = TextIndex::kNone;
+    d->index.ForEach(hash, [&](quint32 id) {
+        if (d->row[id] < best && holds(id))
+            best = d->row[id];
     });
     return best == TextIndex::kNone ? -1 : static_cast<int>(best);
 }
@@ -253,7 +267,9 @@ std::vector<quint32> HistoryModel::sortedByText(int column, Qt::SortOrder order)
         if (a.wide || b.wide)
             return QAnyStringView::compare(d->records[a.id].Field(column), d->records[b.id].Field(column),
                                            Qt::CaseInsensitive) < 0;
-        const int c = std::memcmp(folded.data() + a.offset, folded.data() + b.offset, std::min(a.size, b.size));
+        const quint32 common = std::min(a.size, b.size);
+        // (With no characters at all the buffer may have no address, which memcmp must not get.)
+        const int c = common == 0 ? 0 : std::memcmp(folded.data() + a.offset, folded.data() + b.offset, common);
         return c != 0 ? c < 0 : a.size < b.size;
     };
     // Descending is ascending with the sides swapped, so equal rows keep their order either way.

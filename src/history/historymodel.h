@@ -1,15 +1,11 @@
 #pragma once
 #include "history/historyfile.h"
-#include "history/momentformat.h"
+#include "history/historysortvalue.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <utility>
 #include <vector>
 
 // The history records as the history list shows them: Time, Name, Size, Path, URL. The model
@@ -55,7 +51,8 @@ public:
     // Stable sort of the rows by one column. By default the texts compare without regard to
     // letter case (so 2011-8-9 comes after 2011-8-17). With sorting by value on, Time sorts by
     // the moment its text names and Size by bytes; texts that name none sort after the others,
-    // among themselves as texts. Persistent indexes follow their rows.
+    // among themselves as texts (descending: the other way round, equal values keeping their
+    // order). Off by default. Persistent indexes follow their rows.
     void Sort(int column, Qt::SortOrder order = Qt::AscendingOrder);
     void SetSortByValue(bool on);
     bool SortByValue() const;
@@ -67,32 +64,3 @@ private:
     struct Store;
     std::unique_ptr<Store> d;
 };
-
-// The values sorting by value compares; std::nullopt for a text that names none.
-namespace HistorySortValue {
-// The general date texts of the current locale (with or without the time) and the
-// year-month-day form of older history files ("2011-8-17 15:04:05").
-std::optional<QDateTime> Moment(const QString &text);
-// The same, with the locale's formats looked up once (for reading many texts).
-class MomentReader {
-public:
-    MomentReader();
-    std::optional<QDateTime> operator()(const QString &text) const;
-    // The moment as milliseconds of the local calendar since a fixed day: for comparing.
-    std::optional<qint64> Milliseconds(const QString &text) const;
-
-private:
-    std::optional<std::pair<QDate, QTime>> read(const QString &text) const;
-
-    QLocale m_locale;
-    QString m_dateFormat;
-    QString m_dateTimeFormat;
-    bool m_twoDigitYear;
-    // Both formats read by hand when they can be.
-    std::optional<MomentFormat> m_fastDate;
-    std::optional<MomentFormat> m_fastDateTime;
-};
-// Size texts as the size text helper writes them: "512Byte", "210.55KB", "1.00MB" (the current
-// locale's decimal point, or a dot).
-std::optional<double> Bytes(const QString &text);
-} // namespace HistorySortValue

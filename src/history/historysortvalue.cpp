@@ -1,4 +1,4 @@
-#include "historymodel.h"
+#include "historysortvalue.h"
 
 #include "services/timetext.h"
 

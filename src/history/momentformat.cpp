@@ -52,7 +52,6 @@ std::optional<MomentFormat> MomentFormat::Compile(const QString &format, const Q
         else
             compiled.m_tokens.push_back({Field::Literal, 0, text});
     };
-    const bool twelveHours = format.contains(QLatin1Char('A'), Qt::CaseInsensitive);
     for (qsizetype at = 0; at < format.size();) {
         const QChar c = format[at];
         const qsizetype n = runLength(format, at);
@@ -75,7 +74,7 @@ std::optional<MomentFormat> MomentFormat::Compile(const QString &format, const Q
             continue;
         }
         const char l = c.toLatin1();
-        if ((l == 'd' && n <= 2))
+        if (l == 'd' && n <= 2)
             compiled.m_tokens.push_back({Field::Day, int(n), {}});
         else if (l == 'M' && n <= 2)
             compiled.m_tokens.push_back({Field::Month, int(n), {}});
@@ -86,7 +85,7 @@ std::optional<MomentFormat> MomentFormat::Compile(const QString &format, const Q
         else if (l == 'y' && n == 4)
             compiled.m_tokens.push_back({Field::Year4, 4, {}});
         else if ((l == 'h' || l == 'H') && n <= 2)
-            compiled.m_tokens.push_back({l == 'h' && twelveHours ? Field::Hour12 : Field::Hour24, int(n), {}});
+            compiled.m_tokens.push_back({l == 'h' ? Field::Hour12 : Field::Hour24, int(n), {}});
         else if (l == 'm' && n <= 2)
             compiled.m_tokens.push_back({Field::Minute, int(n), {}});
         else if (l == 's' && n <= 2)
@@ -99,6 +98,12 @@ std::optional<MomentFormat> MomentFormat::Compile(const QString &format, const Q
             return std::nullopt; // day names, zones, milliseconds...: left to QLocale
         at += compiled.m_tokens.back().field == Field::AmPm ? compiled.m_tokens.back().width : n;
     }
+    // "h" counts to twelve only in a format with the AM/PM text, wherever that stands.
+    auto &tokens = compiled.m_tokens;
+    if (std::none_of(tokens.begin(), tokens.end(), [](const Token &t) { return t.field == Field::AmPm; }))
+        for (Token &token : tokens)
+            if (token.field == Field::Hour12)
+                token.field = Field::Hour24;
     for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat})
         for (int month = 1; month <= 12; ++month)
             compiled.m_monthNames << locale.monthName(month, type);

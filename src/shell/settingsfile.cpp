@@ -1,6 +1,7 @@
 #include "settingsfile.h"
 
 #include "services/filewrite.h"
+#include "services/regularfile.h"
 
 #include "services/codepage.h"
 
@@ -108,8 +109,10 @@ std::optional<SettingsValues> ParseSettings(const QByteArray &bytes)
     return values;
 }
 
-std::optional<SettingsValues> ReadSettingsFile(const QString &path)
+std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *error)
 {
+    if (!IsRegularFileOrMissing(path, error))
+        return std::nullopt;
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -118,5 +121,7 @@ std::optional<SettingsValues> ReadSettingsFile(const QString &path)
 
 bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error)
 {
+    if (!IsRegularFileOrMissing(path, error))
+        return false;
     return WriteFileWhole(path, SettingsBytes(values), error);
 }

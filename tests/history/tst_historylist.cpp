@@ -1,4 +1,5 @@
 // The history list on the real window: loading, sorting, opening and forgetting records.
+#include "historychild.h"
 #include "history/historyfile.h"
 #include "history/historymodel.h"
 #include "windowclicks.h"
@@ -6,6 +7,7 @@
 #include "windowfixture.h"
 
 #include <QHeaderView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -244,8 +246,9 @@ private slots:
         }
     }
 
-    // The rewrite follows the list's order, so a sort made by the user becomes the file's order.
-    void forgettingAfterASortRewritesInShownOrder()
+    // Forgetting removes the one record from the file; a sort of the list is no reason to
+    // reorder the file (another copy may have appended to it meanwhile).
+    void forgettingAfterASortKeepsTheFileOrder()
     {
         const std::vector<HistoryRecord> records{record("t1", "a.pdf", "3Byte", "/nowhere/a.pdf"),
                                                  record("t2", "b.pdf", "1Byte", "/nowhere/b.pdf"),
@@ -253,19 +256,19 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
         ClickHeader(m_window->ListHistory, 2);
-        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 2)); // a.pdf, 3Byte
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0)); // b.pdf, 1Byte
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
         DoubleClickSelected(m_window->ListHistory);
-        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[1], records[2]}));
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[0], records[2]}));
 
         m_window.reset();
         m_window = StartWindow();
-        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "c.pdf"}));
+        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
     }
 
     // While the question is open a download completes, selects its row and the list is re-sorted:
-    // the answer still applies to the row asked about, and the rewrite includes the new row.
+    // the answer still applies to the row asked about, and the file keeps the new record.
     void theAnswerAppliesToTheRowAskedAbout()
     {
         const std::vector<HistoryRecord> records{record("t1", "b.pdf", "1", "/nowhere/b.pdf"),
@@ -275,14 +278,45 @@ private slots:
         SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] {
+            // What the completion handling does: the row, and the record appended.
             m_window->History().AddHistoryRow({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"});
+            QVERIFY(m_window->History().AppendHistory({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, nullptr));
             ClickHeader(m_window->ListHistory, 1); // a, b, c: the asked row moves down
         });
         DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
         QCOMPARE(SelectedRows(m_window->ListHistory).first()->text(1), QStringLiteral("a.pdf"));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
-                 lines({{"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, records[1]}));
+                 lines({records[1], {"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}}));
+    }
+
+    // Two copies on one data folder: after this window loaded, another copy saved a datasheet
+    // and appended its record; forgetting a row here keeps that record.
+    void forgettingKeepsWhatAnotherCopyAppended()
+    {
+        const HistoryRecord gone = record("t1", "b.pdf", "1", "/nowhere/b.pdf");
+        const HistoryRecord kept = record("t2", "c.pdf", "2", "/nowhere/c.pdf");
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines({gone, kept})));
+        m_window = StartWindow();
+        QCOMPARE(RowCount(m_window->ListHistory), 2);
+
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--append-history"), DataPaths::HistoryFile(), QStringLiteral("1"), QStringLiteral("OTHER")});
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+
+        m_window->SelectPage(frmMain::PageHistory);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes);
+        QTreeView *list = m_window->ListHistory;
+        const QPoint at(20, list->visualRect(TopRow(list, 0).index()).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(boxes.SeenBoxes().size(), 1);
+        QCOMPARE(column(list, 1), QStringList{"c.pdf"});
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({kept, ChildRecord(QStringLiteral("OTHER"), 0)}));
     }
 
     void aRowThatVanishedMeanwhileIsNothingToDo()
@@ -343,6 +377,14 @@ private:
     std::unique_ptr<frmMain> m_window;
 };
 
-QTEST_MAIN(tst_HistoryList)
+int main(int argc, char **argv)
+{
+    if (const int child = RunHistoryAppender(argc, argv); child >= 0)
+        return child;
+    QApplication app(argc, argv);
+    tst_HistoryList test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_historylist.moc"
 #include "moc_windowfixture.cpp"

@@ -289,7 +289,7 @@ private slots:
             const QString text = FormatFileSize(bytes);
             const std::optional<double> value = HistorySortValue::Bytes(text);
             QVERIFY2(value, qPrintable(text));
-            QVERIFY2(std::abs(*value - std::min<qint64>(bytes, 2147483647)) <= *value * 0.01, qPrintable(text));
+            QVERIFY2(std::abs(*value - bytes) <= *value * 0.01, qPrintable(text)); // 64-bit lengths are written whole
             QVERIFY2(!last || *last <= *value, qPrintable(text));
             last = value;
         }
@@ -311,6 +311,44 @@ private slots:
                     failed << locale.name() + QLatin1Char(' ') + TimeText::GeneralDate(written);
         }
         QVERIFY2(failed.isEmpty(), qPrintable(QString::number(failed.size()) + QLatin1Char(' ') + failed.mid(0, 30).join(QLatin1String(" | "))));
+    }
+
+    // Formats read by hand: what each field accepts, and the ones left to QLocale.
+    void momentFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment"); // invalid: the text is refused
+        const QDateTime eve(QDate(2026, 12, 24), QTime(16, 47, 5));
+        QTest::newRow("quoted literal") << "d 'de' MMMM 'de' yyyy HH:mm:ss" << "24 de December de 2026 16:47:05" << eve;
+        QTest::newRow("doubled quote") << "d''M''yy H:mm:ss" << "24'12'26 16:47:05" << eve;
+        QTest::newRow("AM/PM before the hour") << "yyyy/M/d AP h:mm:ss" << "2026/12/24 PM 4:47:05" << eve;
+        QTest::newRow("12 AM is midnight") << "yyyy/M/d h:mm:ss ap" << "2026/12/24 12:00:01 am"
+                                          << QDateTime(QDate(2026, 12, 24), QTime(0, 0, 1));
+        QTest::newRow("h without AM/PM counts to 24") << "yyyy/M/d h:mm:ss" << "2026/12/24 16:47:05" << eve;
+        QTest::newRow("short month name") << "d MMM yyyy HH:mm:ss" << "24 Dec 2026 16:47:05" << eve;
+        QTest::newRow("two digits wanted") << "dd.MM.yyyy HH:mm:ss" << "24.12.2026 6:47:05" << QDateTime();
+        QTest::newRow("three digits") << "d.M.yyyy H:mm:ss" << "241.12.2026 16:47:05" << QDateTime();
+        QTest::newRow("trailing text") << "d.M.yyyy H:mm:ss" << "24.12.2026 16:47:05 " << QDateTime();
+        QTest::newRow("February 30") << "d.M.yyyy H:mm:ss" << "30.2.2026 16:47:05" << QDateTime();
+    }
+    void momentFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        const std::optional<MomentFormat> compiled = MomentFormat::Compile(format, QLocale::c());
+        QVERIFY(compiled);
+        const auto read = compiled->Read(text);
+        QCOMPARE(read.has_value(), moment.isValid());
+        if (read)
+            QCOMPARE(QDateTime(read->first, read->second), moment);
+    }
+
+    void formatsLeftToTheLocale()
+    {
+        for (const char *format : {"dddd d MMMM yyyy", "HH:mm:ss.zzz", "yyy-M-d", "d MMMMM yyyy", "d 'unclosed"})
+            QVERIFY2(!MomentFormat::Compile(QString::fromLatin1(format), QLocale::c()), format);
     }
 
     void oddTextsHaveNoValue_data()

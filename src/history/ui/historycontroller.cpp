@@ -104,10 +104,11 @@ void HistoryController::ListHistory_DblClick()
             return;
         if (!asked.isValid())
             return; // the row went meanwhile: nothing left to forget
-        m_batches.Finish(); // the rewrite writes the whole history
+        const HistoryRecord forgotten = m_model->Record(asked.row());
         m_model->RemoveRow(asked.row());
+        // The file as it is now loses this record only: records another copy appended stay.
         QString error;
-        if (!WriteHistoryFile(DataPaths::HistoryFile(), m_model->Records(), &error))
+        if (!ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}, &error))
             MsgBoxEx(error, MsgBox::Error);
     });
 }

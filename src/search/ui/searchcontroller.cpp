@@ -59,7 +59,10 @@ void SearchController::SearchCommand()
 
     const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
         + QueryValue(FEditPart->text());
-    ResultParser parser(GetUrlStr(url));
+    const QString page = GetUrlStr(url);
+    if (m_stopped)
+        return; // closed during the fetch: no rows, no download
+    ResultParser parser(page);
     qsizetype start = 0;
     while (!m_stopped) {
         const std::optional<SearchRow> row = parser.ParseNextRow(start, &start);

@@ -11,6 +11,7 @@
 #include "update/ui/updatecontroller.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
+#include "services/pagefetcher.h"
 #include "services/shellops.h"
 #include "services/timetext.h"
 #include "services/ui/msgboxex.h"
@@ -198,7 +199,8 @@ void frmMain::createControllers()
                                                         *this, *this);
     m_search->SetDownloadCommand(m_dispatcher.get());
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
-    m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); });
+    m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
+                                                  [this] { return m_ended; });
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
@@ -242,13 +244,16 @@ void frmMain::Load()
 {
     // Settings; a missing or damaged file leaves the first-start states.
     QString candidate;
-    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile())) {
+    QString settingsError;
+    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile(), &settingsError)) {
         ChkAutoUpdata->setChecked(saved->AutoUpdata == 1);
         ChkAutoScanFolder->setChecked(saved->AutoScanFolder == 1);
         ChkAutoDownLoad->setChecked(saved->AutoDownLoad == 1);
         ChkAutoOpen->setChecked(saved->AutoOpen == 1);
         candidate = saved->SaveFolder;
     }
+    if (!settingsError.isEmpty())
+        MsgBoxEx(settingsError, MsgBox::Error);
     if (!ShellOps::FolderExists(candidate))
         candidate = ShellOps::DesktopFolder();
     m_files->CDialogFolder = candidate;
@@ -294,6 +299,7 @@ void frmMain::EndProgram()
         return;
     m_ended = true;
     m_search->StopSearch();
+    AbortPageFetches();
     if (m_terminator) {
         m_terminator();
         return;
@@ -318,6 +324,9 @@ void frmMain::closeEvent(QCloseEvent *event)
         QString error;
         if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
             qWarning("Set.ini could not be written: %s", qPrintable(error));
+        // The program ends with this close, also in the middle of a page fetch.
+        m_ended = true;
+        AbortPageFetches();
     }
     event->accept();
 }

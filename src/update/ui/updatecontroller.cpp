@@ -11,9 +11,9 @@
 #include "version.h"
 
 UpdateController::UpdateController(LinkLabel *lblUpdata, LinkLabel *labQQ, LinkLabel *lblCompany,
-                                   std::function<void()> endProgram, QObject *parent)
+                                   std::function<void()> endProgram, std::function<bool()> ended, QObject *parent)
     : QObject(parent), UpdaterPath(DataPaths::UpdaterProgram()), LblCompany(lblCompany),
-      m_endProgram(std::move(endProgram))
+      m_endProgram(std::move(endProgram)), m_ended(std::move(ended))
 {
     connect(lblUpdata, &LinkLabel::clicked, this, &UpdateController::UpdateCheck);
     connect(labQQ, &LinkLabel::clicked, this, &UpdateController::LabQQ_Click);
@@ -24,6 +24,8 @@ void UpdateController::UpdateCheck()
 {
     const AppConfig &config = AppConfig::Current();
     const QString page = GetUrlStr(config.UpdateServerBase + QStringLiteral("/file.htm"));
+    if (m_ended())
+        return; // closed during the fetch
     const auto announcement = ReadAnnouncement(page);
     if (!announcement)
         return; // no announcement (or no page): nothing to say, at start-up and on a click alike

@@ -10,9 +10,10 @@ class LinkLabel;
 class UpdateController : public QObject {
     Q_OBJECT
 public:
-    // `endProgram` ends at once, without the shut-down (the updater takes over).
+    // `endProgram` ends at once, without the shut-down (the updater takes over); `ended` tells
+    // whether the program ended meanwhile (the page fetch lets the close through).
     UpdateController(LinkLabel *lblUpdata, LinkLabel *labQQ, LinkLabel *lblCompany, std::function<void()> endProgram,
-                     QObject *parent = nullptr);
+                     std::function<bool()> ended, QObject *parent = nullptr);
 
     void UpdateCheck();
     void LabQQ_Click();
@@ -25,4 +26,5 @@ public:
 private:
     LinkLabel *LblCompany;
     std::function<void()> m_endProgram;
+    std::function<bool()> m_ended;
 };
