@@ -172,7 +172,8 @@ void DownloadedFilesController::PButtonPath_Click()
         if (!storableFolder(chosen))
             return;
         CDialogFolder = chosen;
-        if (chosen != current)
+        // The box may have been typed into while the chooser was open: compare with it now.
+        if (chosen != FEditPath->text())
             FEditPath->setText(chosen); // the change runs the scan
         else
             FolderScan();
