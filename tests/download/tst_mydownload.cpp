@@ -30,7 +30,7 @@ struct Watch {
         QObject::connect(&task, &MyDownLoad::ProgressChanged, &task,
                          [this](qint64 received, qint64 total) { progress.append({received, total}); });
     }
-    bool done() const { return !codes.isEmpty() && (codes.last() == 20 || codes.last() == 11); }
+    bool done() const { return !codes.isEmpty() && (codes.last() == MyDownLoad::FileSaved || codes.last() == MyDownLoad::Failed); }
 };
 
 QByteArray readFile(const QString &path)
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317.pdf");
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
 
-        QCOMPARE(watch.codes, (QList<int>{19, 20}));
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::FileSaved}));
         QCOMPARE(watch.steps, (QList<int>{1, 0})); // 19 while still 1, 20 when already idle
         QCOMPARE(stepWhenServerSaw, (QList<int>{1, 2, 3}));
         QCOMPARE(task.FileSize(), QStringLiteral("12KB"));
@@ -130,7 +130,7 @@ private slots:
         // Idle again: the same task takes the next job.
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM337"), folder()));
         QTRY_COMPARE_WITH_TIMEOUT(watch.codes.size(), 4, 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
     }
 
     void derivedNames_data()
@@ -159,7 +159,7 @@ private slots:
         }
         QCOMPARE(task.FileName(), name);
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(entries(), QStringList{name});
     }
 
@@ -205,7 +205,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(task.FileName(), QStringLiteral("LM317(2).pdf"));
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317(2).pdf");
         // The name written into the PDF is the derived one.
@@ -221,8 +221,8 @@ private slots:
         QVERIFY(a.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QVERIFY(b.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(wa.done() && wb.done(), 10000);
-        QCOMPARE(wa.codes.last(), 20);
-        QCOMPARE(wb.codes.last(), 20);
+        QCOMPARE(wa.codes.last(), MyDownLoad::FileSaved);
+        QCOMPARE(wb.codes.last(), MyDownLoad::FileSaved);
         QStringList names{a.FileName(), b.FileName()};
         names.sort();
         QCOMPARE(names, (QStringList{"LM317(1).pdf", "LM317.pdf"}));
@@ -277,7 +277,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("X"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{11} : QList<int>{19, 11}));
+        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{MyDownLoad::Failed} : QList<int>{MyDownLoad::PagePartRead, MyDownLoad::Failed}));
         QCOMPARE(watch.steps.last(), 0);
         QCOMPARE(task.Step(), 0);
         QCOMPARE(task.FailureReason(), reason);
@@ -296,7 +296,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(QStringLiteral("http://127.0.0.1:%1/datasheet/LM317.html").arg(port), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, QList<int>{11});
+        QCOMPARE(watch.codes, QList<int>{MyDownLoad::Failed});
         QCOMPARE(task.FailureReason(), QStringLiteral("connection refused"));
     }
 
@@ -309,7 +309,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         // Without a length the stated size stands for the total until the end.
         QVERIFY(watch.progress.size() >= 2);
         QCOMPARE(watch.progress.first().second, qint64(2048));
@@ -350,7 +350,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), m_dir->filePath(sub)));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (QList<int>{19, 11}));
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::Failed}));
         QCOMPARE(task.FailureReason(), reason);
         QCOMPARE(m_site->RequestCount(m_routes->PdfPath("LM317")), 0); // nothing fetched in vain
         QCOMPARE(QDir(m_dir->filePath("ro")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

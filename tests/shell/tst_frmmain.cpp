@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -107,6 +108,16 @@ private slots:
         QCOMPARE(w->GBoxSetting->title(), QStringLiteral("Setting"));
         for (auto *b : {w->PButtonSearch, w->PButtonDownLoad, w->PButtonPath})
             QVERIFY(!b->isDefault() && !b->autoDefault());
+    }
+
+    // Centred by its frame, not by its client area alone.
+    void windowCentredOnItsFrame()
+    {
+        auto w = start();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint off = w->frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("frame centre off by %1,%2").arg(off.x()).arg(off.y())));
     }
 
     // Tests and the user's tools find each control by its name.

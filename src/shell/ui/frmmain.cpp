@@ -228,6 +228,24 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void frmMain::centreOnScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    if (screen.isValid())
+        move(screen.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
+bool frmMain::event(QEvent *event)
+{
+    // A window manager puts its frame around the window after it is shown: centred again, once,
+    // on the frame it then has.
+    if (event->type() == QEvent::Move && m_centredFrame.isValid() && frameGeometry().size() != m_centredFrame) {
+        m_centredFrame = QSize();
+        centreOnScreen();
+    }
+    return QWidget::event(event);
+}
+
 bool frmMain::LoadDone() const { return !m_history->Loading() && !m_files->Scanning(); }
 
 void frmMain::saveFolderChanged(const QString &folder)
@@ -261,10 +279,10 @@ void frmMain::Load()
 
     startCloseServer();
 
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-    if (screen.isValid())
-        move(screen.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    centreOnScreen(); // where it appears
     show();
+    centreOnScreen(); // with its frame, where the platform knows it at once
+    m_centredFrame = frameGeometry().size();
     FEditPart->setFocus();
     repaint();
 

@@ -90,6 +90,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -98,9 +99,11 @@ private:
     void createControllers();
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
+    void centreOnScreen();
 
     bool m_ended = false;
     std::function<void()> m_terminator;
+    QSize m_centredFrame; // the frame size it was centred with; invalid once centred on the real frame
 
     std::unique_ptr<DownloadPool> m_pool;
     std::unique_ptr<SearchController> m_search;
