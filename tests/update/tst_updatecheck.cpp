@@ -153,7 +153,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("executable");
         QTest::newRow("no executable bit") << QByteArray("#!/bin/sh\nexit 0\n") << false;
-        QTest::newRow("not a program for this system") << QByteArray("MZ\x90\0\3\0\0\0", 8) << true;
+        // A cut-off program header: no loader takes it (unlike a Windows program, which a
+        // registered emulator might).
+        QTest::newRow("not a program for this system") << QByteArray("\x7f" "ELF\2\1\1\0\0\0\0\0", 12) << true;
     }
 
     void anUpdaterThatCannotStartIsReportedAndTheAddressOpened()

@@ -3,7 +3,6 @@
 #include "history/downloadedfilesmodel.h"
 #include "history/savefolder.h"
 #include "rowaction.h"
-#include "services/formatsize.h"
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
