@@ -4,7 +4,6 @@
 #include <QMutex>
 #include <QWaitCondition>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -36,7 +35,13 @@ public:
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, context, [this] { step(); });
     }
-    ~RowBatches() { Cancel(); }
+    ~RowBatches()
+    {
+        Cancel();
+        // Readers still running hold this object's timer and context: they end first.
+        for (QFuture<void> &read : m_dropped)
+            read.waitForFinished();
+    }
 
     // Starts a new fill; an unfinished one is dropped (its rows no longer apply).
     void Start(Producer producer, Done done = {})
@@ -46,13 +51,12 @@ public:
         m_done = std::move(done);
         m_running = true;
         std::shared_ptr<Shared> shared = m_shared;
-        QPointer<QObject> context = m_context;
+        QObject *context = m_context; // outlives every reader: the destructor waits for them
         QTimer *timer = &m_timer;
         m_read = QtConcurrent::run([shared, producer = std::move(producer), context, timer] {
             const auto wake = [&] {
                 // The window's thread takes the rows when it next turns.
-                if (context)
-                    QMetaObject::invokeMethod(context, [timer] { timer->start(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(context, [timer] { timer->start(); }, Qt::QueuedConnection);
             };
             const QString error = producer(
                 [&](Batch &&batch) {
@@ -77,6 +81,8 @@ public:
         });
     }
 
+    // Drops the fill in progress without waiting: its reader stops at its next batch, and what
+    // it still hands over is thrown away.
     void Cancel()
     {
         if (m_shared) {
@@ -84,7 +90,10 @@ public:
             m_shared->cancelled = true;
             m_shared->taken.wakeAll();
         }
-        m_read.waitForFinished(); // a dropped read still owns the producer's captures
+        if (m_read.isValid() && !m_read.isFinished())
+            m_dropped.push_back(m_read);
+        std::erase_if(m_dropped, [](const QFuture<void> &read) { return read.isFinished(); });
+        m_read = QFuture<void>();
         m_shared.reset();
         m_running = false;
         m_timer.stop();
@@ -179,6 +188,7 @@ private:
     Done m_done;
     QTimer m_timer;
     QFuture<void> m_read;
+    std::vector<QFuture<void>> m_dropped; // readers cancelled but not yet ended
     std::shared_ptr<Shared> m_shared;
     bool m_running = false;
 };
