@@ -246,7 +246,10 @@ bool frmMain::event(QEvent *event)
     return QWidget::event(event);
 }
 
-bool frmMain::LoadDone() const { return !m_history->Loading() && !m_files->Scanning(); }
+bool frmMain::LoadDone() const
+{
+    return m_ended || (m_historyLoadStarted && !m_history->Loading() && !m_files->Scanning());
+}
 
 void frmMain::saveFolderChanged(const QString &folder)
 {
@@ -293,6 +296,7 @@ void frmMain::Load()
         return;
     m_update->AnnounceUpToDate = true;
 
+    m_historyLoadStarted = true;
     m_history->LoadHistory();
 }
 

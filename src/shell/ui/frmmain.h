@@ -40,7 +40,8 @@ public:
 
     // Start-up after construction: settings, save folder, show, update check, history.
     void Load();
-    // The folder scan and the history load have put in all their rows.
+    // The folder scan and the history load have put in all their rows (or the program ended
+    // before the history was loaded).
     bool LoadDone() const;
 
     // Ends the program at once without writing Set.ini (close command, updater hand-over).
@@ -102,6 +103,7 @@ private:
     void centreOnScreen();
 
     bool m_ended = false;
+    bool m_historyLoadStarted = false;
     std::function<void()> m_terminator;
     QSize m_centredFrame; // the frame size it was centred with; invalid once centred on the real frame
 
