@@ -2,6 +2,7 @@
 // process's own): the time until the window takes its first input, the time until the folder
 // scan and the history load are complete, the longest stall of the event loop meanwhile, and
 // the peak memory. Run without arguments; it prints medians and ratios to the empty start-up.
+// VELLUMAR_BENCH_SLOWEST=1 also names the slowest event of each run on stderr.
 //   bench_startup [pdfs records [records-for-memory]]   (default 20000 100000 1000000)
 #include "history/historyfile.h"
 #include "services/appconfig.h"
@@ -25,6 +26,27 @@
 #include <cstdio>
 
 namespace {
+// Notes the slowest event while the load runs, with its type and receiver, for finding a stall.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const QByteArray name = receiver->metaObject()->className();
+        const bool handled = QApplication::notify(receiver, event);
+        if (const double ms = clock.nsecsElapsed() / 1e6; ms > slowestMs) {
+            slowestMs = ms;
+            slowest = name + " event " + QByteArray::number(type);
+        }
+        return handled;
+    }
+    double slowestMs = 0;
+    QByteArray slowest;
+};
+
 struct Figures {
     double inputMs = 0; // construction to the first key press handled
     double loadMs = 0;  // construction to both lists complete
@@ -91,6 +113,9 @@ int child(const QString &dataDir)
     QCoreApplication::exec();
     f.peakMb = peakMb();
     std::printf("%.3f %.3f %.3f %.1f\n", f.inputMs, f.loadMs, f.stallMs, f.peakMb);
+    if (qEnvironmentVariableIsSet("VELLUMAR_BENCH_SLOWEST"))
+        if (auto *timed = dynamic_cast<TimedApplication *>(QCoreApplication::instance()))
+            std::fprintf(stderr, "slowest event: %s, %.1f ms\n", timed->slowest.constData(), timed->slowestMs);
     return 0;
 }
 
@@ -168,7 +193,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--child"))
         return child(args[2]);
