@@ -1,10 +1,14 @@
 // The progress indicator at the window's foot draws the pool's totals.
 #include "download/downloadpool.h"
+#include "download/mydownload.h"
 #include "download/ui/downloadprogress.h"
+#include "downloadroutes.h"
+#include "testsite.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -41,6 +45,30 @@ private slots:
 
         progress.Show(DownloadTotals{});
         QVERIFY(!progress.isVisible());
+    }
+
+    // A file name holding "%2" is shown as it is: the tip's text is never re-read as a pattern.
+    void aPercentInTheNameStaysInTheTip()
+    {
+        TestSite site;
+        QVERIFY(site.Start());
+        DownloadRoutes routes(site);
+        AppConfig::SetCurrent(routes.Config());
+        const QString part = QStringLiteral("A%2B%1");
+        routes.Add(part, {DownloadRoutes::LargePdf(256 << 10, AppConfig::Current().SiteTitlePhrase), QStringLiteral("256 KB"),
+                          {}, {}, DownloadRoutes::Slow(4096, 20)});
+        QTemporaryDir folder;
+        DownloadPool pool;
+        const int task = pool.Offer(site.BaseUrl() + routes.PartPagePath(part), folder.path());
+        QVERIFY(task != DownloadPool::AllBusy);
+        QTRY_VERIFY_WITH_TIMEOUT(pool.Task(task)->Step() == 3 && pool.Task(task)->BytesReceived() > 0, 15000);
+        const QString name = pool.Task(task)->FileName();
+        QVERIFY2(name.contains(QStringLiteral("%2")), qPrintable(name));
+
+        QWidget host;
+        DownloadProgress progress(&host);
+        progress.Show(pool.Totals());
+        QVERIFY2(progress.toolTip().startsWith(name + QStringLiteral(": ")), qPrintable(progress.toolTip()));
     }
 
     // A tool tip on screen follows the progress instead of showing what it was when it came up.
