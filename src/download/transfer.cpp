@@ -112,9 +112,10 @@ void DownloadTransfer::dropReply()
     if (QNetworkReply *r = m_reply) {
         m_reply = nullptr;
         r->disconnect(this);
-        // A reply that has already failed reports its end by itself; aborting it as well would
-        // make Qt set a second error (and say so on stderr).
-        if (r->error() == QNetworkReply::NoError && !r->isFinished())
+        // A reply that has failed, or will with its error status, has its error on the way from
+        // Qt's network thread; aborting it as well would make Qt set a second error (and say so
+        // on stderr). Deleting it ends its connection without one.
+        if (r->error() == QNetworkReply::NoError && !r->isFinished() && httpStatus(r) < 400)
             r->abort();
         r->deleteLater();
     }

@@ -308,6 +308,35 @@ private slots:
         QCOMPARE(entries(), QStringList());
     }
 
+    // Error statuses, ten tasks at a time so the error and the end of the reply meet in every
+    // order: the reason, and no warning from Qt (checked for every test in cleanup()).
+    void errorStatusesTenAtOnce_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("part page") << "part";
+        QTest::newRow("PDF host page") << "host";
+        QTest::newRow("PDF") << "pdf";
+    }
+    void errorStatusesTenAtOnce()
+    {
+        QFETCH(QString, stage);
+        DownloadRoutes::Part part;
+        (stage == "part" ? part.PartPage : stage == "host" ? part.HostPage : part.PdfFile) = DownloadRoutes::ErrorStatus(404);
+        std::vector<std::unique_ptr<MyDownLoad>> tasks;
+        std::vector<std::unique_ptr<Watch>> watches;
+        for (int i = 0; i < 10; ++i) {
+            m_routes->Add(QStringLiteral("E%1").arg(i), part);
+            tasks.push_back(std::make_unique<MyDownLoad>());
+            watches.push_back(std::make_unique<Watch>(*tasks.back()));
+            QVERIFY(tasks.back()->DownLoad(m_routes->PartPageUrl(QStringLiteral("E%1").arg(i)), folder()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done(); }), 10000);
+        for (const auto &task : tasks)
+            QCOMPARE(task->FailureReason(), QStringLiteral("HTTP 404"));
+        QTest::qWait(100); // a late second error would come now
+        QCOMPARE(entries(), QStringList());
+    }
+
     void refusedConnectionFails()
     {
         quint16 port;
