@@ -322,18 +322,21 @@ private slots:
         QFETCH(QString, stage);
         DownloadRoutes::Part part;
         (stage == "part" ? part.PartPage : stage == "host" ? part.HostPage : part.PdfFile) = DownloadRoutes::ErrorStatus(404);
-        std::vector<std::unique_ptr<MyDownLoad>> tasks;
-        std::vector<std::unique_ptr<Watch>> watches;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 10; ++i)
             m_routes->Add(QStringLiteral("E%1").arg(i), part);
-            tasks.push_back(std::make_unique<MyDownLoad>());
-            watches.push_back(std::make_unique<Watch>(*tasks.back()));
-            QVERIFY(tasks.back()->DownLoad(m_routes->PartPageUrl(QStringLiteral("E%1").arg(i)), folder()));
+        for (int round = 0; round < 5; ++round) {
+            std::vector<std::unique_ptr<MyDownLoad>> tasks;
+            std::vector<std::unique_ptr<Watch>> watches;
+            for (int i = 0; i < 10; ++i) {
+                tasks.push_back(std::make_unique<MyDownLoad>());
+                watches.push_back(std::make_unique<Watch>(*tasks.back()));
+                QVERIFY(tasks.back()->DownLoad(m_routes->PartPageUrl(QStringLiteral("E%1").arg(i)), folder()));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done(); }), 10000);
+            for (const auto &task : tasks)
+                QCOMPARE(task->FailureReason(), QStringLiteral("HTTP 404"));
+            QTest::qWait(50); // a late second error would come now
         }
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done(); }), 10000);
-        for (const auto &task : tasks)
-            QCOMPARE(task->FailureReason(), QStringLiteral("HTTP 404"));
-        QTest::qWait(100); // a late second error would come now
         QCOMPARE(entries(), QStringList());
     }
 
