@@ -32,7 +32,7 @@ struct DownloadJobResult {
     DownloadJobId Id = 0;
     Outcome State = Outcome::Failed;
     QString PageUrl;
-    QString FileName;      // the saved name (Saved), otherwise the name derived from the link
+    QString FileName;      // the saved name (Saved), otherwise the name derived from the link (empty: none)
     QString FilePath;      // the saved file (Saved), otherwise the path it would have had
     QString FileSize;      // the size text of the part page; "0" when it was never read
     QString FailureReason; // Failed: the task's reason; Cancelled: "cancelled"; Saved: empty
@@ -102,6 +102,7 @@ private:
     void dispatch();
     void taskEnded(int index, int state);
     void finishJob(const DownloadJobResult &result);
+    static DownloadJobResult notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason);
     bool linkBusy(const QString &pageUrl) const;
 
     std::array<std::unique_ptr<MyDownLoad>, TaskCount> m_tasks;

@@ -178,6 +178,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+        // A task that has saved before, so its old name cannot pass for the failed job's.
+        QVERIFY(m_pool->Enqueue(link("LM317"), folder()) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 1, 10000);
+        m_finished.clear();
         m_routes->Add("GONE", {.PdfFile = R::ErrorStatus(404)});
         const QString page = name.isEmpty() ? m_site->BaseUrl() + QStringLiteral("/datasheet/LM317") : link(name);
         const DownloadJobId id = m_pool->Enqueue(page, folder());
@@ -188,7 +192,8 @@ private slots:
         QCOMPARE(m_finished[0].State, Outcome::Failed);
         QCOMPARE(m_finished[0].FailureReason, reason);
         QCOMPARE(m_finished[0].PageUrl, page);
-        QCOMPARE(entries(), QStringList());
+        QCOMPARE(m_finished[0].FileName, name.isEmpty() ? QString() : name + ".pdf");
+        QCOMPARE(entries(), QStringList{"LM317.pdf"});
         QCOMPARE(m_pool->ActiveCount(), 0);
     }
 
