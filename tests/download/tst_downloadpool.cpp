@@ -153,7 +153,8 @@ private slots:
         QCOMPARE(m_finished.last().State, Outcome::Cancelled);
         QCOMPARE(m_pool->TaskOfJob(ids[3]), -1);
         QTRY_COMPARE(m_started.size(), 11);
-        QCOMPARE(m_started.last(), qMakePair(ids[10], task));
+        QCOMPARE(m_started.last().first, ids[10]);
+        QCOMPARE(m_finishedAtStart.last(), 2); // started on the cancelled one's task, nothing else had ended
 
         QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 12, 30000);
         QStringList expected;
