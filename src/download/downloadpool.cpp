@@ -78,6 +78,7 @@ DownloadJobId DownloadPool::Enqueue(const QString &pageUrl, const QString &saveF
     m_waiting.push_back({id, pageUrl, saveFolder});
     m_linkJobs.insert(pageUrl, id);
     emit WaitingCountChanged(WaitingCount());
+    emit TotalsChanged();
     scheduleDispatch();
     return id;
 }
@@ -152,6 +153,7 @@ bool DownloadPool::Cancel(DownloadJobId id)
     const DownloadJobResult result = notStarted(*it, DownloadJobResult::Outcome::Cancelled, QStringLiteral("cancelled"));
     m_waiting.erase(it);
     emit WaitingCountChanged(WaitingCount());
+    emit TotalsChanged();
     finishJob(result);
     return true;
 }
@@ -201,6 +203,7 @@ int DownloadPool::ActiveCount() const
 DownloadTotals DownloadPool::Totals() const
 {
     DownloadTotals totals;
+    totals.Waiting = WaitingCount();
     for (const auto &task : m_tasks) {
         if (task->Step() == 0)
             continue;

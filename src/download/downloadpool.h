@@ -17,6 +17,7 @@ class QTimer;
 // Combined progress of the running tasks, as a value: the indicator only draws it.
 struct DownloadTotals {
     int Active = 0;           // tasks with a download in flight
+    int Waiting = 0;          // queued jobs not yet started
     qint64 Received = 0;      // bytes, all active tasks
     qint64 Total = 0;         // bytes, tasks whose size is known
     bool AllSizesKnown = true;
@@ -83,7 +84,8 @@ public:
 signals:
     // A task's state event (MyDownLoad::State), relayed directly; for offered and queued jobs.
     void TaskStateChanged(int index, int state);
-    // The totals changed; sent at most ten times a second.
+    // The totals changed; sent at most ten times a second for progress, at once for a state
+    // change or a change of the queue.
     void TotalsChanged();
     // A queued job went to task `index` (its first request is on its way).
     void JobStarted(DownloadJobId id, int index);

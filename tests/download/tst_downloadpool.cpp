@@ -87,6 +87,8 @@ private slots:
 
         QTRY_COMPARE(m_started.size(), 10);
         QCOMPARE(m_pool->WaitingCount(), 2);
+        QCOMPARE(m_pool->Totals().Waiting, 2);
+        QCOMPARE(m_pool->Totals().Active, 10);
         QCOMPARE(m_pool->RunningJobCount(), 10);
         QSet<int> tasks;
         for (int i = 0; i < 10; ++i) {
