@@ -17,11 +17,11 @@ class QTimer;
 // Combined progress of the running tasks, as a value: the indicator only draws it.
 struct DownloadTotals {
     int Active = 0;           // tasks with a download in flight
-    int Waiting = 0;          // queued jobs not yet started
     qint64 Received = 0;      // bytes, all active tasks
     qint64 Total = 0;         // bytes, tasks whose size is known
     bool AllSizesKnown = true;
     QStringList Lines;        // one line a running file for the tool tip
+    int Waiting = 0;          // queued jobs not yet started
 };
 
 // A queued download's id; never 0 (0 is "not queued").
