@@ -236,6 +236,18 @@ private slots:
         QVERIFY(!m_w->Ended());
     }
 
+    // A PDF that trickles in (bytes keep coming, too few to end in any useful time) frees its
+    // task with a reason instead of holding it for ever.
+    void tricklingPdf()
+    {
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.PdfFile = R::Slow(50, 100)});
+        startWindow();
+        m_w->Tasks[0]->SetLowSpeedTime(600);
+        download(QStringLiteral("LM317"));
+        checkFailed(QStringLiteral("too slow"));
+        nextDownloadWorks();
+    }
+
     // History.log cannot take the record: the stop-icon message with the reason; the file is
     // saved and listed in both lists, History.log keeps what it held, and later downloads work.
     void historyReadOnlyAtCompletion_data()
