@@ -11,7 +11,7 @@
 namespace {
 // How much of a PDF Qt may hold before it is written out; the writes keep up now that they no
 // longer wait for the window, so this only bounds memory.
-constexpr qint64 PdfReadBuffer = 1024 * 1024;
+constexpr qint64 PdfReadBuffer = 512 * 1024;
 // The part file is looked for after every this many bytes: one removed meanwhile would swallow
 // the rest.
 constexpr qint64 LookStep = 256 * 1024;
