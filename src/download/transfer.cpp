@@ -216,7 +216,7 @@ void DownloadTransfer::fileDone()
     post([sink = m_sink.FileRead, id, part = std::move(part), bytes]() mutable { sink(id, std::move(part), bytes); });
 }
 
-// Curl's low-speed rule: a transfer that keeps moving, but too slowly to end in any useful time,
+// The low-speed rule: a transfer that keeps moving, but too slowly to end in any useful time,
 // ends. A silent one is left to the idle time-out, which names it better.
 void DownloadTransfer::lowSpeedTick()
 {
