@@ -147,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full while the PDF streams") << "full" << "disk full";
         QTest::newRow("read-only save folder") << "read-only" << "no permission";
-        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder not found";
+        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder moved or deleted";
     }
     void saveFolderFaults()
     {
@@ -236,6 +236,18 @@ private slots:
         QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
         QCOMPARE(RowCount(m_w->ListHistory), 1);
         QVERIFY(!m_w->Ended());
+    }
+
+    // A PDF that trickles in (bytes keep coming, too few to end in any useful time) frees its
+    // task with a reason instead of holding it for ever.
+    void tricklingPdf()
+    {
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.PdfFile = R::Slow(50, 100)});
+        startWindow();
+        m_w->Tasks[0]->SetLowSpeedTime(600);
+        download(QStringLiteral("LM317"));
+        checkFailed(QStringLiteral("too slow"));
+        nextDownloadWorks();
     }
 
     // History.log cannot take the record: the stop-icon message with the reason; the file is
