@@ -21,6 +21,7 @@ struct DownloadTotals {
     qint64 Total = 0;         // bytes, tasks whose size is known
     bool AllSizesKnown = true;
     QStringList Lines;        // one line a running file for the tool tip
+    int Waiting = 0;          // queued jobs not yet started
 };
 
 // A queued download's id; never 0 (0 is "not queued").
@@ -32,7 +33,7 @@ struct DownloadJobResult {
     DownloadJobId Id = 0;
     Outcome State = Outcome::Failed;
     QString PageUrl;
-    QString FileName;      // the saved name (Saved), otherwise the name derived from the link
+    QString FileName;      // the saved name (Saved), otherwise the name derived from the link (empty: none)
     QString FilePath;      // the saved file (Saved), otherwise the path it would have had
     QString FileSize;      // the size text of the part page; "0" when it was never read
     QString FailureReason; // Failed: the task's reason; Cancelled: "cancelled"; Saved: empty
@@ -83,7 +84,8 @@ public:
 signals:
     // A task's state event (MyDownLoad::State), relayed directly; for offered and queued jobs.
     void TaskStateChanged(int index, int state);
-    // The totals changed; sent at most ten times a second.
+    // The totals changed; sent at most ten times a second for progress, at once for a state
+    // change or a change of the queue.
     void TotalsChanged();
     // A queued job went to task `index` (its first request is on its way).
     void JobStarted(DownloadJobId id, int index);
@@ -102,6 +104,7 @@ private:
     void dispatch();
     void taskEnded(int index, int state);
     void finishJob(const DownloadJobResult &result);
+    static DownloadJobResult notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason);
     bool linkBusy(const QString &pageUrl) const;
 
     std::array<std::unique_ptr<MyDownLoad>, TaskCount> m_tasks;

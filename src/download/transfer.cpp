@@ -11,7 +11,7 @@
 namespace {
 // How much of a PDF Qt may hold before it is written out; the writes keep up now that they no
 // longer wait for the window, so this only bounds memory.
-constexpr qint64 PdfReadBuffer = 1024 * 1024;
+constexpr qint64 PdfReadBuffer = 512 * 1024;
 // The part file is looked for after every this many bytes: one removed meanwhile would swallow
 // the rest.
 constexpr qint64 LookStep = 256 * 1024;
@@ -112,9 +112,10 @@ void DownloadTransfer::dropReply()
     if (QNetworkReply *r = m_reply) {
         m_reply = nullptr;
         r->disconnect(this);
-        // A reply that has already failed reports its end by itself; aborting it as well would
-        // make Qt set a second error (and say so on stderr).
-        if (r->error() == QNetworkReply::NoError && !r->isFinished())
+        // A reply that has failed, or will with its error status, has its error on the way from
+        // Qt's network thread; aborting it as well would make Qt set a second error (and say so
+        // on stderr). Deleting it ends its connection without one.
+        if (r->error() == QNetworkReply::NoError && !r->isFinished() && httpStatus(r) < 400)
             r->abort();
         r->deleteLater();
     }
@@ -215,7 +216,7 @@ void DownloadTransfer::fileDone()
     post([sink = m_sink.FileRead, id, part = std::move(part), bytes]() mutable { sink(id, std::move(part), bytes); });
 }
 
-// Curl's low-speed rule: a transfer that keeps moving, but too slowly to end in any useful time,
+// The low-speed rule: a transfer that keeps moving, but too slowly to end in any useful time,
 // ends. A silent one is left to the idle time-out, which names it better.
 void DownloadTransfer::lowSpeedTick()
 {

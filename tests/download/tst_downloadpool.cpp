@@ -87,6 +87,8 @@ private slots:
 
         QTRY_COMPARE(m_started.size(), 10);
         QCOMPARE(m_pool->WaitingCount(), 2);
+        QCOMPARE(m_pool->Totals().Waiting, 2);
+        QCOMPARE(m_pool->Totals().Active, 10);
         QCOMPARE(m_pool->RunningJobCount(), 10);
         QSet<int> tasks;
         for (int i = 0; i < 10; ++i) {
@@ -153,7 +155,8 @@ private slots:
         QCOMPARE(m_finished.last().State, Outcome::Cancelled);
         QCOMPARE(m_pool->TaskOfJob(ids[3]), -1);
         QTRY_COMPARE(m_started.size(), 11);
-        QCOMPARE(m_started.last(), qMakePair(ids[10], task));
+        QCOMPARE(m_started.last().first, ids[10]);
+        QCOMPARE(m_finishedAtStart.last(), 2); // started on the cancelled one's task, nothing else had ended
 
         QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 12, 30000);
         QStringList expected;
@@ -178,6 +181,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+        // A task that has saved before, so its old name cannot pass for the failed job's.
+        QVERIFY(m_pool->Enqueue(link("LM317"), folder()) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 1, 10000);
+        m_finished.clear();
         m_routes->Add("GONE", {.PdfFile = R::ErrorStatus(404)});
         const QString page = name.isEmpty() ? m_site->BaseUrl() + QStringLiteral("/datasheet/LM317") : link(name);
         const DownloadJobId id = m_pool->Enqueue(page, folder());
@@ -188,7 +195,8 @@ private slots:
         QCOMPARE(m_finished[0].State, Outcome::Failed);
         QCOMPARE(m_finished[0].FailureReason, reason);
         QCOMPARE(m_finished[0].PageUrl, page);
-        QCOMPARE(entries(), QStringList());
+        QCOMPARE(m_finished[0].FileName, name.isEmpty() ? QString() : name + ".pdf");
+        QCOMPARE(entries(), QStringList{"LM317.pdf"});
         QCOMPARE(m_pool->ActiveCount(), 0);
     }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ struct Watch {
         QObject::connect(&task, &MyDownLoad::ProgressChanged, &task,
                          [this](qint64 received, qint64 total) { progress.append({received, total}); });
     }
-    bool done() const { return !codes.isEmpty() && (codes.last() == 20 || codes.last() == 11); }
+    bool done() const { return !codes.isEmpty() && (codes.last() == MyDownLoad::FileSaved || codes.last() == MyDownLoad::Failed); }
 };
 
 QByteArray readFile(const QString &path)
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317.pdf");
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
 
-        QCOMPARE(watch.codes, (QList<int>{19, 20}));
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::FileSaved}));
         QCOMPARE(watch.steps, (QList<int>{1, 0})); // 19 while still 1, 20 when already idle
         QCOMPARE(stepWhenServerSaw, (QList<int>{1, 2, 3}));
         QCOMPARE(task.FileSize(), QStringLiteral("12KB"));
@@ -145,7 +146,7 @@ private slots:
         // Idle again: the same task takes the next job.
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM337"), folder()));
         QTRY_COMPARE_WITH_TIMEOUT(watch.codes.size(), 4, 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
     }
 
     void derivedNames_data()
@@ -174,7 +175,7 @@ private slots:
         }
         QCOMPARE(task.FileName(), name);
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(entries(), QStringList{name});
     }
 
@@ -220,7 +221,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(task.FileName(), QStringLiteral("LM317(2).pdf"));
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317(2).pdf");
         // The name written into the PDF is the derived one.
@@ -236,8 +237,8 @@ private slots:
         QVERIFY(a.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QVERIFY(b.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(wa.done() && wb.done(), 10000);
-        QCOMPARE(wa.codes.last(), 20);
-        QCOMPARE(wb.codes.last(), 20);
+        QCOMPARE(wa.codes.last(), MyDownLoad::FileSaved);
+        QCOMPARE(wb.codes.last(), MyDownLoad::FileSaved);
         QStringList names{a.FileName(), b.FileName()};
         names.sort();
         QCOMPARE(names, (QStringList{"LM317(1).pdf", "LM317.pdf"}));
@@ -301,10 +302,42 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("X"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{11} : QList<int>{19, 11}));
+        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{MyDownLoad::Failed} : QList<int>{MyDownLoad::PagePartRead, MyDownLoad::Failed}));
         QCOMPARE(watch.steps.last(), 0);
         QCOMPARE(task.Step(), 0);
         QCOMPARE(task.FailureReason(), reason);
+        QCOMPARE(entries(), QStringList());
+    }
+
+    // Error statuses, ten tasks at a time so the error and the end of the reply meet in every
+    // order: the reason, and no warning from Qt (checked for every test in cleanup()).
+    void errorStatusesTenAtOnce_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("part page") << "part";
+        QTest::newRow("PDF host page") << "host";
+        QTest::newRow("PDF") << "pdf";
+    }
+    void errorStatusesTenAtOnce()
+    {
+        QFETCH(QString, stage);
+        DownloadRoutes::Part part;
+        (stage == "part" ? part.PartPage : stage == "host" ? part.HostPage : part.PdfFile) = DownloadRoutes::ErrorStatus(404);
+        for (int i = 0; i < 10; ++i)
+            m_routes->Add(QStringLiteral("E%1").arg(i), part);
+        for (int round = 0; round < 5; ++round) {
+            std::vector<std::unique_ptr<MyDownLoad>> tasks;
+            std::vector<std::unique_ptr<Watch>> watches;
+            for (int i = 0; i < 10; ++i) {
+                tasks.push_back(std::make_unique<MyDownLoad>());
+                watches.push_back(std::make_unique<Watch>(*tasks.back()));
+                QVERIFY(tasks.back()->DownLoad(m_routes->PartPageUrl(QStringLiteral("E%1").arg(i)), folder()));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done(); }), 10000);
+            for (const auto &task : tasks)
+                QCOMPARE(task->FailureReason(), QStringLiteral("HTTP 404"));
+            QTest::qWait(50); // a late second error would come now
+        }
         QCOMPARE(entries(), QStringList());
     }
 
@@ -320,7 +353,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(QStringLiteral("http://127.0.0.1:%1/datasheet/LM317.html").arg(port), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, QList<int>{11});
+        QCOMPARE(watch.codes, QList<int>{MyDownLoad::Failed});
         QCOMPARE(task.FailureReason(), QStringLiteral("connection refused"));
     }
 
@@ -333,7 +366,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         // Without a length the stated size stands for the total until the end.
         QVERIFY(watch.progress.size() >= 2);
         QCOMPARE(watch.progress.first().second, qint64(2048));
@@ -489,7 +522,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), m_dir->filePath(sub)));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (QList<int>{19, 11}));
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::Failed}));
         QCOMPARE(task.FailureReason(), reason);
         QCOMPARE(m_site->RequestCount(m_routes->PdfPath("LM317")), 0); // nothing fetched in vain
         QCOMPARE(QDir(m_dir->filePath("ro")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
