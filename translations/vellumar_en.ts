@@ -75,6 +75,64 @@
     </message>
 </context>
 <context>
+    <name>ListMenus</name>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>Open the containing &amp;folder</source>
+        <translation>Open the containing &amp;folder</translation>
+    </message>
+    <message>
+        <source>&amp;Copy the path</source>
+        <translation>&amp;Copy the path</translation>
+    </message>
+    <message>
+        <source>Move to the &amp;trash</source>
+        <translation>Move to the &amp;trash</translation>
+    </message>
+    <message>
+        <source>&amp;Copy the link</source>
+        <translation>&amp;Copy the link</translation>
+    </message>
+    <message>
+        <source>&amp;Download again</source>
+        <translation>&amp;Download again</translation>
+    </message>
+    <message>
+        <source>Forget this &amp;record</source>
+        <translation>Forget this &amp;record</translation>
+    </message>
+</context>
+<context>
+    <name>QueueController</name>
+    <message>
+        <source>&amp;Download</source>
+        <translation>&amp;Download</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel download</source>
+        <translation>&amp;Cancel download</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Retry</translation>
+    </message>
+    <message>
+        <source>Open the part &amp;page in the browser</source>
+        <translation>Open the part &amp;page in the browser</translation>
+    </message>
+    <message>
+        <source>Copy the &amp;link</source>
+        <translation>Copy the &amp;link</translation>
+    </message>
+    <message>
+        <source>Downloads finished: %1</source>
+        <translation>Downloads finished: %1</translation>
+    </message>
+</context>
+<context>
     <name>RowDownloads</name>
     <message>
         <source>no file name in the page address</source>
@@ -118,6 +176,16 @@
     <message>
         <source>Cancelled</source>
         <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message numerus="yes">
+        <source>%n download(s) still running or waiting will be stopped. Close anyway?</source>
+        <translation>
+            <numerusform>%n download is still running or waiting and will be stopped. Close anyway?</numerusform>
+            <numerusform>%n downloads are still running or waiting and will be stopped. Close anyway?</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -71,6 +71,64 @@
     </message>
 </context>
 <context>
+    <name>ListMenus</name>
+    <message>
+        <source>&amp;Open</source>
+        <translation>打开(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Open the containing &amp;folder</source>
+        <translation>打开所在文件夹(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy the path</source>
+        <translation>复制路径(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Move to the &amp;trash</source>
+        <translation>移到回收站(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy the link</source>
+        <translation>复制链接(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Download again</source>
+        <translation>重新下载(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Forget this &amp;record</source>
+        <translation>删除此记录(&amp;R)</translation>
+    </message>
+</context>
+<context>
+    <name>QueueController</name>
+    <message>
+        <source>&amp;Download</source>
+        <translation>下载(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel download</source>
+        <translation>取消下载(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>重试(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Open the part &amp;page in the browser</source>
+        <translation>在浏览器中打开器件网页(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Copy the &amp;link</source>
+        <translation>复制链接(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Downloads finished: %1</source>
+        <translation>下载完成：%1</translation>
+    </message>
+</context>
+<context>
     <name>RowDownloads</name>
     <message>
         <source>no file name in the page address</source>
@@ -114,6 +172,15 @@
     <message>
         <source>Cancelled</source>
         <translation>已取消</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message numerus="yes">
+        <source>%n download(s) still running or waiting will be stopped. Close anyway?</source>
+        <translation>
+            <numerusform>还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [&shown, &terminated] {
         terminated = true;
         if (shown && !shown->Ended())
-            shown->close();
+            shown->CloseNow();
         QCoreApplication::exit(0);
     });
 
@@ -141,7 +141,7 @@ int main(int argc, char *argv[])
     // The session's end (and any other way out of the event loop) closes it the same way.
     auto closeAsTheCloseBox = [&window] {
         if (!window.Ended())
-            window.close();
+            window.CloseNow();
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [closeAsTheCloseBox](QSessionManager &) {
         closeAsTheCloseBox();

@@ -22,7 +22,9 @@ bool FileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path)
 
 bool FolderExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
-bool DeleteFile(const QString &path, QString *error)
+namespace {
+// Whether `path` names a file the user may remove; `error` says why not.
+bool removable(const QString &path, QString *error)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir()) {
@@ -36,6 +38,14 @@ bool DeleteFile(const QString &path, QString *error)
             *error = ReadOnlyFileText(path);
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool DeleteFile(const QString &path, QString *error)
+{
+    if (!removable(path, error))
+        return false;
     QFile file(path);
     if (!file.remove()) {
         if (error)
@@ -43,6 +53,19 @@ bool DeleteFile(const QString &path, QString *error)
         return false;
     }
     return true;
+}
+
+bool TrashFile(const QString &path, QString *error)
+{
+    if (!removable(path, error))
+        return false;
+    if (QFile::moveToTrash(path))
+        return true;
+    // A trash that would not take the file (a file system without a trash of its own, no home
+    // folder): the file stays rather than being lost for good, and the user learns why.
+    if (error)
+        *error = FileErrorText(path, QStringLiteral("The trash did not take the file"));
+    return false;
 }
 
 bool StartProgram(const QString &path, QString *reason)

@@ -15,6 +15,10 @@ bool FolderExists(const QString &path); // false for an empty text
 // On failure returns false and puts a readable description into `error`.
 bool DeleteFile(const QString &path, QString *error);
 
+// The same checks, then the file goes to the desktop's trash, so the user can bring it back.
+// A trash that does not take it leaves the file where it is (false, with the reason).
+bool TrashFile(const QString &path, QString *error);
+
 // Starts a program detached, in its own window; the caller does not wait.
 // On failure `reason` (when given) says why, in the user's words.
 bool StartProgram(const QString &path, QString *reason = nullptr);

@@ -166,7 +166,9 @@ private slots:
         QVERIFY(QFile::exists(QDir(m_folder).filePath(QStringLiteral("LM317(1).pdf"))));
     }
 
-    void sameRowTwiceBeforeCompletionStartsTwoTasks()
+    // One page link is never queued or running twice: the second start of a row still
+    // downloading does nothing, and asks nothing.
+    void sameRowTwiceBeforeCompletionRunsOnce()
     {
         m_datasheets->Downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, {},
                                                   DownloadRoutes::Slow(64, 20)});
@@ -176,39 +178,36 @@ private slots:
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QVERIFY(!unexpected.seen);
-        QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
-        QVERIFY(waitSaved(2));
-        QStringList names = {TopRow(m_w->ListDownLoad, 0)->text(1), TopRow(m_w->ListDownLoad, 1)->text(1)};
-        names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("LM317(1).pdf"), QStringLiteral("LM317.pdf")}));
+        QTRY_COMPARE(m_w->Pool().ActiveCount(), 1);
+        QCOMPARE(m_w->Pool().WaitingCount(), 0);
+        QVERIFY(waitSaved(1));
+        QCOMPARE(TopRow(m_w->ListDownLoad, 0)->text(1), QStringLiteral("LM317.pdf"));
+        QCOMPARE(ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Start: ")).filter(QStringLiteral(" Start: ")).size(), 1);
     }
 
-    void busyTasksAreSkippedAndTenBusyRefuse()
+    // With ten tasks busy the next download waits for one, with no notice; the row loses its
+    // mark when it is queued.
+    void busyTasksAreSkippedAndTheEleventhWaits()
     {
-        for (const char *name : {"LM317", "NE555"})
-            m_datasheets->Downloads->Add(QString::fromLatin1(name), {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
-        search(QStringLiteral("LM3"));
-        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
-        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 1)); // NE555
-        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        QCOMPARE(m_w->Pool().Task(2)->PageUrl(), TopRow(m_w->ListSearch, 1)->text(3));
-
-        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 0));
-        for (int i = 3; i < DownloadPool::TaskCount; ++i)
+        QList<SearchRoutes::Part> parts;
+        for (int i = 0; i < DownloadPool::TaskCount + 1; ++i) {
+            parts.append({i + 1, QStringLiteral("W%1").arg(i), QStringLiteral("Part")});
+            m_datasheets->Downloads->Add(parts.last().PartNo, {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
+        }
+        m_datasheets->ServeParts(parts);
+        search(QStringLiteral("W"));
+        ModalAnswer unexpected;
+        AnswerNextBox(&unexpected, QMessageBox::Ok);
+        for (int i = 0; i < DownloadPool::TaskCount + 1; ++i) {
+            SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, i));
             QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        }
+        QTRY_COMPARE(m_w->Pool().ActiveCount(), DownloadPool::TaskCount);
         for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QVERIFY(t->Step() > 0);
-        // An eleventh: the message, and a fresh row keeps its mark.
-        search(QStringLiteral("NE5")); // does not disturb the running tasks
-        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12*"));
-        ModalAnswer busy;
-        AnswerNextBox(&busy, QMessageBox::Ok);
-        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        QCOMPARE(busy.text, QStringLiteral("已经有10个下载任务了，请稍后下载！"));
-        QCOMPARE(busy.icon, QMessageBox::Information);
-        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12*"));
+        QCOMPARE(m_w->Pool().WaitingCount(), 1);
+        QVERIFY(!unexpected.seen);
+        QCOMPARE(TopRow(m_w->ListSearch, DownloadPool::TaskCount)->text(0), QStringLiteral("11"));
     }
 
     void noticesBeforeAnyTask_data()
@@ -260,8 +259,7 @@ private slots:
         search(QStringLiteral("LM3"));
         m_w->SelectPage(frmMain::PageSearch);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
-        QSignalSpy failed(m_w->Pool().Task(0), &MyDownLoad::StateChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(LastReportEntry(m_w->ListReport).startsWith(QStringLiteral(" Failed: ")), 15000);
         const QStringList lines = ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Start: "));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));

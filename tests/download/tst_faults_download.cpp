@@ -80,6 +80,8 @@ class tst_FaultsDownload : public QObject {
                 SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, i));
         QCOMPARE(SelectedRows(m_w->ListSearch).value(0)->text(1), partNo);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        // A queued download goes to a task from the event loop.
+        QTRY_COMPARE(m_w->Pool().WaitingCount(), 0);
     }
 
     bool allIdle() const

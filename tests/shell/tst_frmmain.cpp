@@ -212,7 +212,7 @@ private slots:
 
         struct Columns { QTreeView *list; QStringList captions; QList<int> widths; };
         const QList<Columns> lists = {
-            {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL"}, {33, 67, 200, 267}},
+            {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL", "Status"}, {33, 67, 200, 267, 120}},
             {w->ListDownLoad, {"Read", "Name", "Size", "Path"}, {40, 100, 67, 333}},
             {w->ListHistory, {"Time", "Name", "Size", "Path", "URL"}, {133, 100, 67, 333, 333}},
         };

@@ -64,5 +64,6 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
     if (!m_history.AppendHistory({TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl},
                                  &error))
         MsgBoxEx(error, MsgBox::Error);
-    m_pages.SelectPage(Page::DownLoad);
+    if (!MaySwitchPage || MaySwitchPage())
+        m_pages.SelectPage(Page::DownLoad);
 }

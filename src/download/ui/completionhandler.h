@@ -8,6 +8,8 @@ class HistoryRows;
 class PageSelector;
 class QCheckBox;
 
+#include <functional>
+
 // What the window does with each state a download task reports.
 class CompletionHandler : public QObject {
     Q_OBJECT
@@ -16,6 +18,10 @@ public:
                       HistoryRows &history, ActivityReport &report, PageSelector &pages, QObject *parent = nullptr);
 
     void MyDownLoad_StateChanged(int index, int state);
+
+    // Whether a completion may bring the DownLoad page forward (while a burst runs, it may not);
+    // always when not set.
+    std::function<bool()> MaySwitchPage;
 
 private:
     // A saved datasheet joins the collection, in this order: report, DownLoad row, history row,

@@ -4,19 +4,20 @@
 #include <QObject>
 
 class ActivityReport;
-class DownloadPool;
+class DownloadBurst;
 class HistoryRows;
 class PageSelector;
 class QLineEdit;
 class QPushButton;
+class RowDownloads;
 
-// The DownLoad button: turns the selected search row into a download on the pool.
+// The DownLoad button: turns the selected search rows, in list order, into queued downloads.
 class DownloadDispatcher : public QObject, public DownloadCommand {
     Q_OBJECT
 public:
     DownloadDispatcher(QPushButton *pButtonDownLoad, const QLineEdit *fEditPath, SearchSelection &search,
-                       HistoryRows &history, DownloadPool &pool, ActivityReport &report, PageSelector &pages,
-                       QObject *parent = nullptr);
+                       HistoryRows &history, RowDownloads &rows, const DownloadBurst &burst, ActivityReport &report,
+                       PageSelector &pages, QObject *parent = nullptr);
 
     void PButtonDownLoad_Click() override;
 
@@ -24,7 +25,8 @@ private:
     const QLineEdit *FEditPath;
     SearchSelection &m_search;
     HistoryRows &m_history;
-    DownloadPool &m_pool;
+    RowDownloads &m_rows;
+    const DownloadBurst &m_burst;
     ActivityReport &m_report;
     PageSelector &m_pages;
 };

@@ -17,22 +17,28 @@ DownloadProgress::DownloadProgress(QWidget *parent) : QWidget(parent), m_bar(new
     hide();
 }
 
-void DownloadProgress::Show(const DownloadTotals &totals)
+void DownloadProgress::Show(const DownloadTotals &totals, const Queue &queue)
 {
-    if (totals.Active == 0) {
+    if (totals.Active == 0 && queue.Waiting == 0) {
         hide();
         return;
     }
+    QString more;
+    if (queue.Waiting > 0)
+        more += QStringLiteral("  %1 waiting").arg(queue.Waiting);
+    if (queue.Failed > 0)
+        more += QStringLiteral("  %1 failed").arg(queue.Failed);
     if (totals.AllSizesKnown && totals.Total > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(static_cast<int>(std::min<qint64>(1000, totals.Received * 1000 / totals.Total)));
         m_bar->setFormat(QStringLiteral("%1 active  %2%")
-                             .arg(QString::number(totals.Active), QString::number(totals.Received * 100 / totals.Total)));
+                             .arg(QString::number(totals.Active), QString::number(totals.Received * 100 / totals.Total))
+                         + more);
     } else {
         m_bar->setRange(0, 0); // sizes not known yet: a busy bar
-        m_bar->setFormat(QStringLiteral("%1 active").arg(totals.Active));
+        m_bar->setFormat(QStringLiteral("%1 active").arg(totals.Active) + more);
     }
-    const QString tip = totals.Lines.join(QLatin1Char('\n'));
+    const QString tip = (queue.Files.isEmpty() ? totals.Lines : queue.Files).join(QLatin1Char('\n'));
     setToolTip(tip);
     show();
     // A tool tip already on screen keeps its old text unless it is shown again.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <QWidget>
 
 struct DownloadTotals;
@@ -11,8 +12,17 @@ class DownloadProgress : public QWidget {
 public:
     explicit DownloadProgress(QWidget *parent);
 
-    // Draws the totals; hidden when nothing runs. A tool tip on screen follows the new text.
-    void Show(const DownloadTotals &totals);
+    // The queue beside the running tasks: how many wait, how many failed in this burst, and each
+    // file of the burst with its state (the tool tip then lists these instead of the running ones).
+    struct Queue {
+        int Waiting = 0;
+        int Failed = 0;
+        QStringList Files;
+    };
+
+    // Draws the totals; hidden when nothing runs or waits. A tool tip on screen follows the new text.
+    void Show(const DownloadTotals &totals, const Queue &queue);
+    void Show(const DownloadTotals &totals) { Show(totals, Queue()); }
 
     QProgressBar *Bar() const { return m_bar; }
 

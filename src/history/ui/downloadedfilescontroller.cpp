@@ -113,7 +113,8 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
         }
         if (answer == MsgBox::Yes) {
             QString error;
-            if (!ShellOps::DeleteFile(m_model->RowAt(row.row()).Path, &error)) {
+            // To the trash, where the user can still get it back.
+            if (!ShellOps::TrashFile(m_model->RowAt(row.row()).Path, &error)) {
                 MsgBoxEx(error, MsgBox::Error);
                 untick();
                 return;
@@ -123,6 +124,21 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
             m_model->RemoveRow(row.row());
     });
     untick(); // after an error the row stays, unticked; a removed row is not found
+}
+
+void DownloadedFilesController::TrashDownLoadRow(const QPersistentModelIndex &row)
+{
+    RunRowAction([&] {
+        if (!row.isValid())
+            return;
+        QString error;
+        if (!ShellOps::TrashFile(m_model->RowAt(row.row()).Path, &error)) {
+            MsgBoxEx(error, MsgBox::Error);
+            return;
+        }
+        if (row.isValid())
+            m_model->RemoveRow(row.row());
+    });
 }
 
 void DownloadedFilesController::ChkAutoScanFolder_Click()

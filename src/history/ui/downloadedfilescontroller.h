@@ -38,6 +38,8 @@ public:
     void OpenDownLoadRow() override;
     // A row's box was ticked: asks, once the tick is stored, whether to delete the file too.
     void ListDownLoad_ItemCheck(int row);
+    // Moves the row's file to the trash and removes the row; an error is shown and the row stays.
+    void TrashDownLoadRow(const QPersistentModelIndex &row);
     DownloadedFilesModel &Model() const { return *m_model; }
     void ChkAutoScanFolder_Click();
     // Lists the folder's PDF files: read on a worker thread, rows put in by slices.

@@ -102,15 +102,20 @@ void HistoryController::ListHistory_DblClick()
         if (MsgBoxEx(QStringLiteral("文件没有找到！删除记录么？") + QStringLiteral("\r\n") + path, MsgBox::YesNoQuestion)
             != MsgBox::Yes)
             return;
-        if (!asked.isValid())
-            return; // the row went meanwhile: nothing left to forget
-        const HistoryRecord forgotten = m_model->Record(asked.row());
-        m_model->RemoveRow(asked.row());
-        // The file as it is now loses this record only: records another copy appended stay.
-        QString error;
-        if (!ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}, &error))
-            MsgBoxEx(error, MsgBox::Error);
+        ForgetHistoryRow(asked); // nothing when the row went meanwhile
     });
+}
+
+void HistoryController::ForgetHistoryRow(const QPersistentModelIndex &row)
+{
+    if (!row.isValid())
+        return;
+    const HistoryRecord forgotten = m_model->Record(row.row());
+    m_model->RemoveRow(row.row());
+    // The file as it is now loses this record only: records another copy appended stay.
+    QString error;
+    if (!ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}, &error))
+        MsgBoxEx(error, MsgBox::Error);
 }
 
 void HistoryController::ListHistory_ColumnClick(int column)

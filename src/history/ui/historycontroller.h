@@ -38,6 +38,8 @@ public:
     bool Loading() const { return m_batches.Running(); }
     void ListHistory_DblClick();
     void ListHistory_ColumnClick(int column);
+    // Removes the row and its record in History.log (the record as the file holds it now).
+    void ForgetHistoryRow(const QPersistentModelIndex &row);
 
     QPersistentModelIndex FindLink(const QString &link) override;
     void SelectHistoryRow(const QPersistentModelIndex &row) override;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 SearchController::SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeView *listSearch,
                                    const QCheckBox *chkAutoDownLoad, ActivityReport &report, PageSelector &pages,
                                    QObject *parent)
@@ -52,6 +54,7 @@ void SearchController::SearchCommand()
     if (!FEditPart->hasFocus())
         FEditPart_GotFocus(); // an inactive window gets no focus event
     PButtonSearch->setEnabled(false);
+    m_cancelled = false;
     m_report.AddReport(QStringLiteral(" Search: "), FEditPart->text());
     m_pages.SelectPage(Page::Search);
     m_model->Clear();
@@ -59,12 +62,15 @@ void SearchController::SearchCommand()
 
     const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
         + QueryValue(FEditPart->text());
-    const QString page = GetUrlStr(url);
+    // The window takes input while the page comes, so Escape can end a slow one; what else may
+    // happen meanwhile may also happen between the rows below.
+    const QString page = GetUrlStr(url, 30000, DefaultPageLimitBytes, 60000, FetchInput::Allowed);
     if (m_stopped)
         return; // closed during the fetch: no rows, no download
-    ResultParser parser(page);
+    // A page cut short by Escape is not read: its last row could carry half a link.
+    ResultParser parser(m_cancelled ? QString() : page);
     qsizetype start = 0;
-    while (!m_stopped) {
+    while (!m_stopped && !m_cancelled) {
         const std::optional<SearchRow> row = parser.ParseNextRow(start, &start);
         if (!row)
             break;
@@ -78,7 +84,7 @@ void SearchController::SearchCommand()
     m_report.AddReport(QStringLiteral(" Result: "), QString::number(m_model->rowCount()));
     if (m_model->rowCount() > 0) {
         ListSearch->setCurrentIndex(m_model->index(0, 0));
-        if (ChkAutoDownLoad->checkState() == Qt::Checked && m_download)
+        if (ChkAutoDownLoad->checkState() == Qt::Checked && m_download && !m_cancelled)
             m_download->PButtonDownLoad_Click();
     }
     PButtonSearch->setEnabled(true);
@@ -90,6 +96,16 @@ void SearchController::FEditPart_KeyPress(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         SearchCommand();
+    else if (key == Qt::Key_Escape)
+        CancelSearch();
+}
+
+void SearchController::CancelSearch()
+{
+    if (PButtonSearch->isEnabled() || m_cancelled)
+        return; // no search running
+    m_cancelled = true;
+    AbortPageFetches();
 }
 
 void SearchController::ListSearch_DblClick()
@@ -98,23 +114,18 @@ void SearchController::ListSearch_DblClick()
         m_download->PButtonDownLoad_Click();
 }
 
-int SearchController::selectedRow() const
+QList<QPersistentModelIndex> SearchController::SelectedSearchRows() const
 {
-    const QModelIndexList selected = ListSearch->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    QModelIndexList selected = ListSearch->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<QPersistentModelIndex> rows;
+    rows.reserve(selected.size());
+    for (const QModelIndex &index : selected)
+        rows << QPersistentModelIndex(index);
+    return rows;
 }
 
-std::optional<SearchSelection::Row> SearchController::SelectedSearchRow() const
+QString SearchController::LinkOf(int row) const
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return std::nullopt;
-    const SearchResultsModel::Row &shown = m_model->RowAt(row);
-    return Row{shown.Url, shown.Description};
-}
-
-void SearchController::MarkSelectedStarted()
-{
-    if (const int row = selectedRow(); row >= 0)
-        m_model->DropStartMark(row);
+    return row >= 0 && row < m_model->rowCount() ? m_model->RowAt(row).Url : QString();
 }

@@ -1,8 +1,9 @@
 #pragma once
+#include <QList>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 
-#include <optional>
 
 class ActivityReport;
 class PageSelector;
@@ -12,16 +13,13 @@ class QPushButton;
 class QTreeView;
 class SearchResultsModel;
 
-// What the dispatcher reads of the search list: the selected row.
+// What the dispatcher reads of the search list: the selected rows.
 class SearchSelection {
 public:
-    struct Row {
-        QString Link;        // the part page address (column URL)
-        QString Description; // column "Electronics Description"
-    };
-    virtual std::optional<Row> SelectedSearchRow() const = 0;
-    // The selected row has been handed to a download: its number loses the "*".
-    virtual void MarkSelectedStarted() = 0;
+    // The selected rows in list order (of the search results model).
+    virtual QList<QPersistentModelIndex> SelectedSearchRows() const = 0;
+    // The part page address of a row (column URL).
+    virtual QString LinkOf(int row) const = 0;
 
 protected:
     ~SearchSelection() = default;
@@ -53,9 +51,12 @@ public:
     void ListSearch_DblClick();
     // Ends a running search at its next row (the window closes or the program ends).
     void StopSearch() { m_stopped = true; }
+    // Escape in the part box: ends the page fetch or the filling of the list; the rows found so
+    // far stay, and the search finishes as usual (its result line, the button enabled again).
+    void CancelSearch();
 
-    std::optional<Row> SelectedSearchRow() const override;
-    void MarkSelectedStarted() override;
+    QList<QPersistentModelIndex> SelectedSearchRows() const override;
+    QString LinkOf(int row) const override;
 
     SearchResultsModel &Model() const { return *m_model; }
 
@@ -65,7 +66,6 @@ protected:
 private:
     QLineEdit *FEditPart;
     QPushButton *PButtonSearch;
-    int selectedRow() const; // -1 when none
 
     QTreeView *ListSearch;
     SearchResultsModel *m_model;
@@ -74,4 +74,5 @@ private:
     PageSelector &m_pages;
     DownloadCommand *m_download = nullptr;
     bool m_stopped = false;
+    bool m_cancelled = false; // by the user, for the search running now
 };

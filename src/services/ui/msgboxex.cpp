@@ -109,7 +109,8 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
     const QList<ButtonCode> entries = buttonsOf(flags);
     for (const ButtonCode &entry : entries)
         codes.insert(box.addButton(entry.button), entry.code);
-    box.setDefaultButton(static_cast<QPushButton *>(codes.key(entries.first().code)));
+    const qsizetype defaultEntry = (flags & MsgBox::SecondDefault) && entries.size() > 1 ? 1 : 0;
+    box.setDefaultButton(static_cast<QPushButton *>(codes.key(entries[defaultEntry].code)));
     if (entries.size() == 1 || (flags & 0x0F) == 1 || (flags & 0x0F) == 3 || (flags & 0x0F) == 5)
         box.setEscapeButton(codes.key(entries.last().code));
     box.installEventFilter(new Placer(&box, x, y));

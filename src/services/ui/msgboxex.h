@@ -6,7 +6,8 @@ class QWidget;
 
 // Every question and notice of the program. Flags are the Win32 message-box style word:
 // buttons in the low four bits (0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No, ...),
-// the icon in bits 4-7 (16 stop, 32 question, 48 exclamation, 64 information).
+// the icon in bits 4-7 (16 stop, 32 question, 48 exclamation, 64 information), 256 for the
+// second button as the default one.
 // Returns the Win32 code of the button pressed: 1 OK, 2 Cancel, 6 Yes, 7 No ...
 namespace MsgBox {
 enum Button { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
@@ -25,6 +26,8 @@ enum Style {
     YesNoQuestion = YesNo | QuestionIcon,           // 36
     YesNoCancelWarning = YesNoCancel | WarningIcon, // 51
     YesNoInformation = YesNo | InformationIcon,     // 68
+    SecondDefault = 256,
+    YesNoQuestionNoDefault = YesNoQuestion | SecondDefault, // 292: for a question where Yes loses something
 };
 inline constexpr const char *DefaultTitle = "SWVB_DEFAULT_TO_APP_TITLE";
 } // namespace MsgBox

@@ -4,10 +4,15 @@
 #include "download/ui/completionhandler.h"
 #include "download/ui/downloaddispatcher.h"
 #include "download/ui/downloadprogress.h"
+#include "download/ui/queuecontroller.h"
+#include "download/rowdownloads.h"
 #include "history/ui/downloadedfilescontroller.h"
 #include "history/ui/historycontroller.h"
+#include "history/ui/listmenus.h"
 #include "linklabel.h"
+#include "search/searchresultsmodel.h"
 #include "search/ui/searchcontroller.h"
+#include "search/ui/statusdelegate.h"
 #include "update/ui/updatecontroller.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
@@ -96,7 +101,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     buildLists();
     createControllers();
     // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
-    sizeColumns(ListSearch, {500, 1000, 3000, 4000});
+    sizeColumns(ListSearch, {500, 1000, 3000, 4000, 1800}); // the last one: what became of the row's download
     sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
     sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
     SetMsgBoxOwner(this);
@@ -191,14 +196,28 @@ void frmMain::buildLists()
 void frmMain::createControllers()
 {
     m_pool = std::make_unique<DownloadPool>();
-    connect(m_pool.get(), &DownloadPool::TotalsChanged, this, [this] { Progress->Show(m_pool->Totals()); });
     m_search = std::make_unique<SearchController>(FEditPart, PButtonSearch, ListSearch, ChkAutoDownLoad, *this, *this);
+    ListSearch->setItemDelegate(new StatusDelegate(ListSearch));
     m_history = std::make_unique<HistoryController>(ListHistory);
     m_files = std::make_unique<DownloadedFilesController>(ListDownLoad, FEditPath, PButtonPath, ChkAutoScanFolder, this);
-    m_dispatcher = std::make_unique<DownloadDispatcher>(PButtonDownLoad, FEditPath, *m_search, *m_history, *m_pool,
-                                                        *this, *this);
+    // The queue (and its progress) before the completion handling: a task's events reach the
+    // handler first, the rows and the burst afterwards, when the pool lets go of the job.
+    m_queue = std::make_unique<QueueController>(ListSearch, m_search->Model(), FEditPath, *m_pool, *this, Progress);
+    m_dispatcher = std::make_unique<DownloadDispatcher>(PButtonDownLoad, FEditPath, *m_search, *m_history,
+                                                        m_queue->Rows(), m_queue->Burst(), *this, *this);
     m_search->SetDownloadCommand(m_dispatcher.get());
+    m_queue->SetDownloadCommand(m_dispatcher.get());
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
+    m_completion->MaySwitchPage = [this] { return m_queue->Burst().CompletionMaySwitchPage(); };
+    m_menus = std::make_unique<ListMenus>(ListDownLoad, *m_files, ListHistory, *m_history,
+                                          [this](const QString &link, const QString &name) {
+                                              m_queue->DownloadAgain(link, name);
+                                          });
+    // Right after a search: rows already in the history or in the save folder say so.
+    connect(&m_search->Model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        m_queue->Rows().MarkKnownRows(
+            first, last, [this](const QString &link) { return m_history->FindLink(link).isValid(); }, FEditPath->text());
+    });
     m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
                                                   [this] { return m_ended; });
 
@@ -330,8 +349,31 @@ void frmMain::EndProgram()
     QCoreApplication::exit(0);
 }
 
+void frmMain::CloseNow()
+{
+    m_closeNow = true;
+    close();
+}
+
+// Closing ends the downloads that run or wait: the user is asked first, No being the default.
+bool frmMain::mayClose()
+{
+    if (m_ended || m_closeNow)
+        return true;
+    const int unfinished = m_queue->Unfinished();
+    if (unfinished == 0)
+        return true;
+    const QString question = tr("%n download(s) still running or waiting will be stopped. Close anyway?", nullptr,
+                                unfinished);
+    return MsgBoxEx(question, MsgBox::YesNoQuestionNoDefault) == MsgBox::Yes;
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     // A search still putting in rows ends here, as on the close command: nothing is started
     // after the window has gone.
     m_search->StopSearch();

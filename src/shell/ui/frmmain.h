@@ -21,6 +21,8 @@ class DownloadProgress;
 class DownloadedFilesController;
 class HistoryController;
 class LinkLabel;
+class ListMenus;
+class QueueController;
 class SearchController;
 class TabControl;
 class UpdateController;
@@ -46,6 +48,9 @@ public:
 
     // Ends the program at once without writing Set.ini (close command, updater hand-over).
     void EndProgram();
+    // Closes as the close box does, without the question about running downloads (a
+    // termination signal, the session's end).
+    void CloseNow();
     bool Ended() const { return m_ended; }
     // Tests replace what ending does; the default leaves the event loop.
     void SetTerminator(std::function<void()> terminator) { m_terminator = std::move(terminator); }
@@ -59,6 +64,7 @@ public:
     DownloadedFilesController &Files() const { return *m_files; }
     UpdateController &Update() const { return *m_update; }
     DownloadPool &Pool() const { return *m_pool; }
+    QueueController &Queue() const { return *m_queue; }
 
     // --- controls, in their places; each carries its name as objectName
     QLabel *LblPart;
@@ -101,8 +107,10 @@ private:
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
+    bool mayClose();
 
     bool m_ended = false;
+    bool m_closeNow = false;
     bool m_historyLoadStarted = false;
     std::function<void()> m_terminator;
     QSize m_centredFrame; // the frame size it was centred with; invalid once centred on the real frame
@@ -111,7 +119,9 @@ private:
     std::unique_ptr<SearchController> m_search;
     std::unique_ptr<HistoryController> m_history;
     std::unique_ptr<DownloadedFilesController> m_files;
+    std::unique_ptr<QueueController> m_queue;
     std::unique_ptr<DownloadDispatcher> m_dispatcher;
     std::unique_ptr<CompletionHandler> m_completion;
     std::unique_ptr<UpdateController> m_update;
+    std::unique_ptr<ListMenus> m_menus;
 };
