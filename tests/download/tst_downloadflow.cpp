@@ -191,11 +191,11 @@ private slots:
     {
         QList<SearchRoutes::Part> parts;
         for (int i = 0; i < DownloadPool::TaskCount + 1; ++i) {
-            parts.append({i + 1, QStringLiteral("W%1").arg(i), QStringLiteral("Part")});
+            parts.append({i + 1, QStringLiteral("WQX%1").arg(i), QStringLiteral("Part")});
             m_datasheets->Downloads->Add(parts.last().PartNo, {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
         }
         m_datasheets->ServeParts(parts);
-        search(QStringLiteral("W"));
+        search(QStringLiteral("WQX"));
         ModalAnswer unexpected;
         AnswerNextBox(&unexpected, QMessageBox::Ok);
         for (int i = 0; i < DownloadPool::TaskCount + 1; ++i) {
