@@ -71,6 +71,33 @@ private slots:
         QVERIFY2(progress.toolTip().startsWith(name + QStringLiteral(": ")), qPrintable(progress.toolTip()));
     }
 
+    // Waiting and failed downloads of the burst are counted too, as far as the bar has room; the
+    // tool tip then lists every file of the burst with its state.
+    void countsTheQueue()
+    {
+        QWidget host;
+        host.resize(600, 60);
+        DownloadProgress progress(&host);
+        progress.setGeometry(0, 0, 500, 16);
+        host.show();
+        const DownloadProgress::Queue queue{2, 1, {QStringLiteral("a.pdf: running"), QStringLiteral("b.pdf: waiting")}};
+        progress.Show(running(25, 100, {QStringLiteral("a.pdf: 25%")}), queue);
+        QCOMPARE(progress.Bar()->format(), QStringLiteral("1 active  25%  2 waiting  1 failed"));
+        QCOMPARE(progress.toolTip(), QStringLiteral("a.pdf: running\nb.pdf: waiting"));
+
+        progress.setGeometry(0, 0, 60, 16); // the window's corner is small
+        progress.Show(running(25, 100, {QStringLiteral("a.pdf: 25%")}), queue);
+        const QString narrow = progress.Bar()->format();
+        QVERIFY2(narrow.contains(QStringLiteral("+2")) && narrow.contains(QStringLiteral("!1")), qPrintable(narrow));
+        QVERIFY(progress.Bar()->fontMetrics().horizontalAdvance(narrow) <= progress.Bar()->width());
+
+        // Nothing runs but jobs wait (between a task's end and the next start): still shown.
+        progress.Show(DownloadTotals{}, {1, 0, {}});
+        QVERIFY(progress.isVisible());
+        progress.Show(DownloadTotals{}, {});
+        QVERIFY(!progress.isVisible());
+    }
+
     // A tool tip on screen follows the progress instead of showing what it was when it came up.
     void theToolTipShownFollowsTheProgress()
     {

@@ -3,6 +3,7 @@
 #include "download/downloadpool.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QToolTip>
@@ -17,26 +18,43 @@ DownloadProgress::DownloadProgress(QWidget *parent) : QWidget(parent), m_bar(new
     hide();
 }
 
+namespace {
+// The longest of these texts that fits the bar: the counts go last, the percent first.
+QString fitted(const QProgressBar *bar, int width, int active, int percent, const DownloadProgress::Queue &queue)
+{
+    QString counts, shortCounts;
+    if (queue.Waiting > 0) {
+        counts += QStringLiteral("  %1 waiting").arg(queue.Waiting);
+        shortCounts += QStringLiteral(" +%1").arg(queue.Waiting);
+    }
+    if (queue.Failed > 0) {
+        counts += QStringLiteral("  %1 failed").arg(queue.Failed);
+        shortCounts += QStringLiteral(" !%1").arg(queue.Failed);
+    }
+    const QString head = QStringLiteral("%1 active").arg(active);
+    const QString pct = percent >= 0 ? QStringLiteral("  %1%").arg(percent) : QString();
+    const int room = width - 6; // the bar fills the indicator, whose width is already set
+
+    for (const QString &text : {head + pct + counts, head + counts, QString::number(active) + pct + shortCounts})
+        if (bar->fontMetrics().horizontalAdvance(text) <= room)
+            return text;
+    return QString::number(active) + shortCounts; // the tool tip tells the rest
+}
+} // namespace
+
 void DownloadProgress::Show(const DownloadTotals &totals, const Queue &queue)
 {
     if (totals.Active == 0 && queue.Waiting == 0) {
         hide();
         return;
     }
-    QString more;
-    if (queue.Waiting > 0)
-        more += QStringLiteral("  %1 waiting").arg(queue.Waiting);
-    if (queue.Failed > 0)
-        more += QStringLiteral("  %1 failed").arg(queue.Failed);
     if (totals.AllSizesKnown && totals.Total > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(static_cast<int>(std::min<qint64>(1000, totals.Received * 1000 / totals.Total)));
-        m_bar->setFormat(QStringLiteral("%1 active  %2%")
-                             .arg(QString::number(totals.Active), QString::number(totals.Received * 100 / totals.Total))
-                         + more);
+        m_bar->setFormat(fitted(m_bar, width(), totals.Active, int(totals.Received * 100 / totals.Total), queue));
     } else {
         m_bar->setRange(0, 0); // sizes not known yet: a busy bar
-        m_bar->setFormat(QStringLiteral("%1 active").arg(totals.Active) + more);
+        m_bar->setFormat(fitted(m_bar, width(), totals.Active, -1, queue));
     }
     const QString tip = (queue.Files.isEmpty() ? totals.Lines : queue.Files).join(QLatin1Char('\n'));
     setToolTip(tip);
