@@ -139,9 +139,12 @@ class tst_DownloadQueue : public QObject {
         const QString dir = qEnvironmentVariable("VELLUMAR_SCREENSHOTS");
         if (dir.isEmpty())
             return;
-        m_w->resize(1000, m_w->height());
-        m_w->ListSearch->resize(m_w->width() - 2 * m_w->ListSearch->x(), m_w->ListSearch->height());
+        const int wider = 380;
+        m_w->setFixedSize(m_w->width() + wider, m_w->height());
+        m_w->TControlShow->resize(m_w->TControlShow->width() + wider, m_w->TControlShow->height());
+        m_w->ListSearch->resize(m_w->ListSearch->width() + wider, m_w->ListSearch->height());
         m_w->ListSearch->horizontalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
         m_w->grab().save(QDir(dir).filePath(name));
     }
 
@@ -438,6 +441,7 @@ private slots:
         SelectRows(m_w->ListSearch, {13});
         QTest::keyClick(m_w->ListSearch, Qt::Key_Delete);
         QTRY_VERIFY_WITH_TIMEOUT(status(0).endsWith('%') && status(9).endsWith('%'), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status(0) != QStringLiteral("Running 0%"), 10000); // the percent moves
         m_w->ListSearch->clearSelection();
         QVERIFY(status(0).startsWith(QStringLiteral("Running ")));
         QCOMPARE(status(10), QStringLiteral("Saved: Q10.pdf"));
