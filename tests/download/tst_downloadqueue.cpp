@@ -576,6 +576,27 @@ private slots:
         QCOMPARE(RowCount(m_w->ListSearch), 2);
     }
 
+    // Escape while the rows are being listed: the rows so far stay, no more come, and the
+    // result line counts them.
+    void escapeWhileRowsAreListed()
+    {
+        start(SearchRoutes::ManyParts(3000));
+        m_w->FEditPart->setText(QStringLiteral("ANY"));
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            if (RowCount(m_w->ListSearch) >= 20) {
+                watch.stop();
+                QTest::keyClick(m_w->FEditPart, Qt::Key_Escape);
+            }
+        });
+        watch.start(0);
+        QTest::keyClick(m_w->FEditPart, Qt::Key_Return);
+        QVERIFY(m_w->PButtonSearch->isEnabled());
+        const int listed = RowCount(m_w->ListSearch);
+        QVERIFY2(listed >= 20 && listed < 3000, qPrintable(QString::number(listed)));
+        QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: ") + QString::number(listed));
+    }
+
     // Closing with downloads running or waiting asks first, No the default; the close command
     // and a termination (CloseNow) end at once.
     void closeQuestion_data()
