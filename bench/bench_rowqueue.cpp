@@ -1,17 +1,25 @@
 // A thousand search rows started at once as queued downloads, shown in a list view, against a
 // local site run as a separate process: the window thread's longest stall while they run, and what
 // the queue costs in memory (resident growth right after queuing them all: the pool's queue, the
-// rows' jobs and the burst). The anchor is the same thousand links queued on a bare pool.
+// rows' jobs and the burst); once with the rows in a bare list view, once in the program's window.
+// The anchor is the same thousand links queued on a bare pool.
 //   bench_rowqueue [--benchmark_* options]
 //   bench_rowqueue --serve   (the site; started by the benchmark itself)
 #include "download/downloadburst.h"
 #include "download/downloadpool.h"
 #include "download/rowdownloads.h"
 #include "downloadroutes.h"
+#include "fakedesktop.h"
+#include "privatebus.h"
 #include "search/searchresultsmodel.h"
 #include "testsite.h"
 
+#include "download/ui/downloaddispatcher.h"
+#include "search/ui/searchcontroller.h"
 #include "services/appconfig.h"
+#include "services/datapaths.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -187,6 +195,40 @@ Run listedRows(const QString &base)
     return run;
 }
 
+// The same rows in the program's own window: listed on its Search page, all selected, started
+// with the DownLoad command, with its Status column, report, indicator and history at work.
+Run inTheWindow(const QString &base)
+{
+    Run run;
+    QTemporaryDir data;
+    QTemporaryDir dir;
+    DataPaths::Init(data.path());
+    SettingsValues values;
+    values.AutoUpdata = 0;
+    values.AutoScanFolder = 0;
+    values.SaveFolder = dir.path();
+    QString error;
+    if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error)) {
+        run.error = error;
+        return run;
+    }
+    frmMain window;
+    window.SetTerminator([] {});
+    window.Load();
+    while (!window.LoadDone())
+        QCoreApplication::processEvents();
+    pointAt(base); // Load() read the configuration of its own
+    window.Search().Model().AppendRows(rows(base));
+    window.ListSearch->selectAll();
+    QCoreApplication::processEvents();
+    runUntilDone(window.Pool(), Rows, run, [&] {
+        const qint64 before = currentRss();
+        window.Dispatcher().PButtonDownLoad_Click();
+        return currentRss() - before;
+    });
+    return run;
+}
+
 void ThousandRowsQueued(benchmark::State &state)
 {
     const QString base = site().base;
@@ -195,11 +237,15 @@ void ThousandRowsQueued(benchmark::State &state)
     pointAt(base);
     barePool(base); // warm-up: the site, the sockets, the allocator
     double stall = 0, anchorStall = 0, queueMB = 0, anchorMB = 0, seconds = 0, anchorSeconds = 0;
+    double windowStall = 0, windowMB = 0;
     for (auto _ : state) {
         const Run anchor = barePool(base);
         const Run run = listedRows(base);
-        if (!anchor.error.isEmpty() || !run.error.isEmpty())
-            return state.SkipWithError(qPrintable(anchor.error + run.error));
+        const Run shown = inTheWindow(base);
+        if (!anchor.error.isEmpty() || !run.error.isEmpty() || !shown.error.isEmpty())
+            return state.SkipWithError(qPrintable(anchor.error + run.error + shown.error));
+        windowStall = std::max(windowStall, shown.stallMs);
+        windowMB = std::max(windowMB, shown.queueMB);
         state.SetIterationTime(run.seconds);
         seconds += run.seconds;
         anchorSeconds += anchor.seconds;
@@ -209,6 +255,8 @@ void ThousandRowsQueued(benchmark::State &state)
         anchorMB = std::max(anchorMB, anchor.queueMB);
     }
     state.counters["worst_stall_ms"] = stall;
+    state.counters["window_stall_ms"] = windowStall;
+    state.counters["window_queue_MB"] = windowMB;
     state.counters["bare_pool_stall_ms"] = anchorStall;
     state.counters["queue_MB"] = queueMB;
     state.counters["bare_pool_queue_MB"] = anchorMB;
@@ -226,6 +274,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A desktop session's bus with its notification service, as the window has where it runs:
+    // the end-of-burst message is measured as it goes out there.
+    PrivateBus bus;
+    FakeNotifications notifications;
+    if (bus.IsUp()) {
+        bus.BecomeSessionBus();
+        notifications.Serve(bus.Connect(QStringLiteral("notifications")));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

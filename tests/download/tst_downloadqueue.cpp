@@ -118,6 +118,15 @@ class tst_DownloadQueue : public QObject {
     {
         return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
+    // How many messages with this text the desktop was given (a test's window may still send
+    // its own when the next test begins).
+    int notified(const QString &body) const
+    {
+        int n = 0;
+        for (const NotifyCall &call : m_notifications.Calls)
+            n += call.Body == body ? 1 : 0;
+        return n;
+    }
     QStringList report() const { return ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Search: ")); }
     // Where the trash holds a file of that name (empty when it does not).
     QString trashed(const QString &name) const
@@ -269,9 +278,10 @@ private slots:
         QCOMPARE(countOf(Kind::Waiting), 2);
         QCOMPARE(status(11), QStringLiteral("Waiting"));
         QTRY_VERIFY(m_w->Progress->isVisible());
+        // Drawn from the event loop, once for many changes.
+        QTRY_VERIFY(m_w->Progress->toolTip().contains(QStringLiteral("Q0.pdf: running")));
         QVERIFY2(m_w->Progress->Bar()->format().contains(QStringLiteral("2 waiting")), qPrintable(m_w->Progress->Bar()->format()));
         QVERIFY(m_w->Progress->toolTip().contains(QStringLiteral("Q11.pdf: waiting")));
-        QVERIFY(m_w->Progress->toolTip().contains(QStringLiteral("Q0.pdf: running")));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
 
         QTRY_COMPARE_WITH_TIMEOUT(countOf(Kind::Saved), 12, 30000);
@@ -280,9 +290,9 @@ private slots:
         QCOMPARE(pages.count(int(frmMain::PageSearch)), 11);
         QCOMPARE(pages.last(), int(frmMain::PageDownLoad));
         QCOMPARE(report().filter(QStringLiteral(" Save As: ")).size(), 12);
-        QTRY_COMPARE(m_notifications.Calls.size(), 1);
-        QCOMPARE(m_notifications.Calls[0].Body, QStringLiteral("Downloads finished: 12 saved"));
-        QVERIFY(!m_w->Progress->isVisible());
+        QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 12 saved")), 1);
+        QCOMPARE(m_notifications.Calls.last().Summary, QStringLiteral("Vellumar"));
+        QTRY_VERIFY(!m_w->Progress->isVisible());
     }
 
     // Cancel of a waiting row with Delete, of a running one through its menu, and of one whose
@@ -347,8 +357,7 @@ private slots:
         DoubleClickRow(m_w->ListSearch, 0);
         QTRY_COMPARE_WITH_TIMEOUT(status(0), QStringLiteral("Failed: HTTP 404"), 10000);
         QVERIFY(model().index(0, 1).data(SearchResultsModel::IsErrorRole).toBool());
-        QTRY_COMPARE(m_notifications.Calls.size(), 1);
-        QCOMPARE(m_notifications.Calls[0].Body, QStringLiteral("Downloads finished: 0 saved, 1 failed"));
+        QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 0 saved, 1 failed")), 1);
 
         m_site->Downloads->Add(QStringLiteral("Q0"), {});
         QVERIFY(ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActRetry"));
@@ -450,7 +459,7 @@ private slots:
         QCOMPARE(status(13), QStringLiteral("Cancelled"));
         QCOMPARE(status(14), QStringLiteral("In history"));
         QCOMPARE(status(15), QStringLiteral("In folder"));
-        QVERIFY(m_w->Progress->Bar()->format().contains(QStringLiteral("1 waiting")));
+        QTRY_VERIFY(m_w->Progress->Bar()->format().contains(QStringLiteral("1 waiting")));
         saveScreenshot(QStringLiteral("search-statuses.png"));
     }
 

@@ -52,8 +52,8 @@ QueueController::QueueController(QTreeView *listSearch, SearchResultsModel &mode
     });
     connect(m_rows.get(), &RowDownloads::JobEnded, this, &QueueController::jobEnded);
     connect(m_burst.get(), &DownloadBurst::Ended, this, &QueueController::burstEnded);
-    connect(m_burst.get(), &DownloadBurst::Changed, this, &QueueController::showProgress);
-    connect(&m_pool, &DownloadPool::TotalsChanged, this, &QueueController::showProgress);
+    connect(m_burst.get(), &DownloadBurst::Changed, this, &QueueController::scheduleProgress);
+    connect(&m_pool, &DownloadPool::TotalsChanged, this, &QueueController::scheduleProgress);
 }
 
 QueueController::~QueueController() = default;
@@ -145,8 +145,18 @@ void QueueController::burstEnded(const DownloadBurst::Counts &counts)
     showProgress();
 }
 
+void QueueController::scheduleProgress()
+{
+    // A thousand rows started at once change the burst a thousand times: drawn once after.
+    if (m_progressQueued)
+        return;
+    m_progressQueued = true;
+    QMetaObject::invokeMethod(this, &QueueController::showProgress, Qt::QueuedConnection);
+}
+
 void QueueController::showProgress()
 {
+    m_progressQueued = false;
     const DownloadBurst::Counts counts = m_burst->Current();
     m_progress->Show(m_pool.Totals(), {counts.Waiting, counts.Failed, m_burst->Lines(ToolTipFiles)});
 }

@@ -51,6 +51,7 @@ private:
     QList<int> selectedRows() const;
     void jobEnded(const DownloadJobResult &result, bool started);
     void burstEnded(const DownloadBurst::Counts &counts);
+    void scheduleProgress();
     void showProgress();
 
     QTreeView *ListSearch;
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<DownloadBurst> m_burst;
     std::unique_ptr<RowDownloads> m_rows;
     DesktopMessage *m_message;
+    bool m_progressQueued = false;
 };
