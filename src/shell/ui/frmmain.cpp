@@ -37,9 +37,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QVBoxLayout>
 #include <QTime>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 // The icon lives in the static widgets library: its resources are registered by hand.
 static void initResources() { Q_INIT_RESOURCE(vellumar); }
