@@ -139,6 +139,17 @@
     </message>
 </context>
 <context>
+    <name>HistoryFile</name>
+    <message>
+        <source>%1 正被另一个程序使用，请稍后再试。</source>
+        <translation>%1 正被另一个程序使用，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>%1: 无法建立锁文件 %2</source>
+        <translation>%1: 无法建立锁文件 %2</translation>
+    </message>
+</context>
+<context>
     <name>HistoryModel</name>
     <message>
         <source>Time</source>
@@ -159,6 +170,13 @@
     <message>
         <source>URL</source>
         <translation>网址</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。</source>
+        <translation>%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。</translation>
     </message>
 </context>
 <context>
