@@ -26,6 +26,38 @@
         <source>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</source>
         <translation>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</translation>
     </message>
+    <message>
+        <source>must start with http:// or https:// and have no trailing /</source>
+        <translation>must start with http:// or https:// and have no trailing /</translation>
+    </message>
+    <message>
+        <source>must be exactly 4 ASCII characters</source>
+        <translation>must be exactly 4 ASCII characters</translation>
+    </message>
+    <message>
+        <source>must start with http:// and have no trailing /</source>
+        <translation>must start with http:// and have no trailing /</translation>
+    </message>
+    <message>
+        <source>must be exactly 44 printable ASCII characters</source>
+        <translation>must be exactly 44 printable ASCII characters</translation>
+    </message>
+    <message>
+        <source>must be exactly 8 characters</source>
+        <translation>must be exactly 8 characters</translation>
+    </message>
+    <message>
+        <source>must be a web address that starts with http:// or https://</source>
+        <translation>must be a web address that starts with http:// or https://</translation>
+    </message>
+    <message>
+        <source>must name an encoding this system knows in which ASCII characters are single bytes, such as GBK</source>
+        <translation>must name an encoding this system knows in which ASCII characters are single bytes, such as GBK</translation>
+    </message>
+    <message>
+        <source>must be empty, en or zh_CN</source>
+        <translation>must be empty, en or zh_CN</translation>
+    </message>
 </context>
 <context>
     <name>DownloadDispatcher</name>

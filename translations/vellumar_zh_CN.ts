@@ -26,6 +26,38 @@
         <source>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</source>
         <translation>Config.ini：%1 = “%2” %3；已改用默认值。</translation>
     </message>
+    <message>
+        <source>must start with http:// or https:// and have no trailing /</source>
+        <translation>必须以 http:// 或 https:// 开头，且末尾没有 /</translation>
+    </message>
+    <message>
+        <source>must be exactly 4 ASCII characters</source>
+        <translation>必须正好是 4 个 ASCII 字符</translation>
+    </message>
+    <message>
+        <source>must start with http:// and have no trailing /</source>
+        <translation>必须以 http:// 开头，且末尾没有 /</translation>
+    </message>
+    <message>
+        <source>must be exactly 44 printable ASCII characters</source>
+        <translation>必须正好是 44 个可打印的 ASCII 字符</translation>
+    </message>
+    <message>
+        <source>must be exactly 8 characters</source>
+        <translation>必须正好是 8 个字符</translation>
+    </message>
+    <message>
+        <source>must be a web address that starts with http:// or https://</source>
+        <translation>必须是以 http:// 或 https:// 开头的网址</translation>
+    </message>
+    <message>
+        <source>must name an encoding this system knows in which ASCII characters are single bytes, such as GBK</source>
+        <translation>必须是本系统认识、且 ASCII 字符占一个字节的编码名称，例如 GBK</translation>
+    </message>
+    <message>
+        <source>must be empty, en or zh_CN</source>
+        <translation>必须为空、en 或 zh_CN</translation>
+    </message>
 </context>
 <context>
     <name>DownloadDispatcher</name>
