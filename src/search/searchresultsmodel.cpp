@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 
 namespace {
-const char *const kCaptions[SearchResultsModel::ColumnCount] = {"NO", "Part no", "Electronics Description", "URL",
-                                                                 QT_TRANSLATE_NOOP("SearchResultsModel", "Status")};
+const char *const kCaptions[SearchResultsModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("SearchResultsModel", "NO"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "Part no"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "Electronics Description"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "URL"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "Status"),
+};
 
 } // namespace
 
@@ -65,9 +70,7 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    if (section == ColumnStatus)
-        return QCoreApplication::translate("SearchResultsModel", kCaptions[section]);
-    return QString::fromUtf8(kCaptions[section]);
+    return tr(kCaptions[section]);
 }
 
 int SearchResultsModel::AppendRow(const SearchRow &row)

@@ -24,12 +24,12 @@ void DownloadDispatcher::PButtonDownLoad_Click()
 {
     const QString folder = FEditPath->text();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(QStringLiteral("没有找到路径: ") + folder, MsgBox::Notice);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
         return;
     }
     const QList<QPersistentModelIndex> rows = m_search.SelectedSearchRows();
     if (rows.isEmpty()) {
-        MsgBoxEx(QStringLiteral("请先选中你要下载的文件！"), MsgBox::Notice);
+        MsgBoxEx(tr("请先选中你要下载的文件！"), MsgBox::Notice);
         return;
     }
     const bool burstBefore = m_burst.IsActive();
@@ -42,7 +42,7 @@ void DownloadDispatcher::PButtonDownLoad_Click()
             const QPersistentModelIndex done = m_history.FindLink(m_search.LinkOf(row));
             if (!done.isValid())
                 return true;
-            if (MsgBoxEx(QStringLiteral("已经下载过！要重新下载吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
+            if (MsgBoxEx(tr("已经下载过！要重新下载吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
                 return true;
             if (onlyRow) {
                 m_pages.SelectPage(Page::History);

@@ -2,6 +2,7 @@
 
 #include "download/downloadpool.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -24,20 +25,22 @@ QString fitted(const QProgressBar *bar, int width, int active, int percent, cons
 {
     QString counts, shortCounts;
     if (queue.Waiting > 0) {
-        counts += QStringLiteral("  %1 waiting").arg(queue.Waiting);
+        counts += QCoreApplication::translate("DownloadProgress", "  %1 waiting").arg(queue.Waiting);
         shortCounts += QStringLiteral(" +%1").arg(queue.Waiting);
     }
     if (queue.Failed > 0) {
-        counts += QStringLiteral("  %1 failed").arg(queue.Failed);
+        counts += QCoreApplication::translate("DownloadProgress", "  %1 failed").arg(queue.Failed);
         shortCounts += QStringLiteral(" !%1").arg(queue.Failed);
     }
-    const QString head = QStringLiteral("%1 active").arg(active);
+    const QString head = QCoreApplication::translate("DownloadProgress", "%1 active").arg(active);
+    const QString headPct = percent < 0 ? head
+                                        : QCoreApplication::translate("DownloadProgress", "%1 active  %2%")
+                                              .arg(QString::number(active), QString::number(percent));
     const QString pct = percent >= 0 ? QStringLiteral("  %1%").arg(percent) : QString();
     const int room = width - 6; // the bar fills the indicator, whose width is already set
-
-    for (const QString &text : {head + pct + counts, head + counts, QString::number(active) + pct + shortCounts})
-        if (bar->fontMetrics().horizontalAdvance(text) <= room)
-            return text;
+    for (const QString &candidate : {headPct + counts, head + counts, QString::number(active) + pct + shortCounts})
+        if (bar->fontMetrics().horizontalAdvance(candidate) <= room)
+            return candidate;
     return QString::number(active) + shortCounts; // the tool tip tells the rest
 }
 } // namespace

@@ -40,9 +40,19 @@ FilterBar::FilterBar(QTreeView *list, QWidget *parent)
     connect(m_close, &QToolButton::clicked, this, &FilterBar::Close);
 }
 
+QTreeView *FilterBar::list() const
+{
+    // A view being destroyed deletes its model last, which may still report: by then it is a
+    // view no more, and there is nothing to filter.
+    return qobject_cast<QTreeView *>(static_cast<QObject *>(m_list));
+}
+
 void FilterBar::followModel()
 {
-    QAbstractItemModel *model = m_list->model();
+    QTreeView *view = list();
+    if (!view)
+        return;
+    QAbstractItemModel *model = view->model();
     if (model == m_model)
         return;
     if (m_model)
@@ -55,7 +65,10 @@ void FilterBar::followModel()
         if (!parent.isValid() && !m_text.isEmpty())
             applyTo(first, last);
     });
-    connect(model, &QAbstractItemModel::modelReset, this, &FilterBar::applyAll);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_text.isEmpty())
+            applyAll();
+    });
 }
 
 void FilterBar::Open()
@@ -75,7 +88,8 @@ void FilterBar::Close()
         applyAll();
     }
     hide();
-    m_list->setFocus(Qt::OtherFocusReason);
+    if (QTreeView *view = list())
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 bool FilterBar::Matches(const QAbstractItemModel &model, int row, const QString &text)
@@ -91,11 +105,12 @@ bool FilterBar::Matches(const QAbstractItemModel &model, int row, const QString 
 void FilterBar::applyTo(int first, int last)
 {
     followModel();
-    if (!m_model)
+    QTreeView *view = list();
+    if (!m_model || !view)
         return;
     const QAbstractItemModel &model = *m_model;
     for (int row = first; row <= last; ++row)
-        m_list->setRowHidden(row, QModelIndex(), !Matches(model, row, m_text));
+        view->setRowHidden(row, QModelIndex(), !Matches(model, row, m_text));
 }
 
 void FilterBar::applyAll()

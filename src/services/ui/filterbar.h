@@ -32,6 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QTreeView *list() const;
     void followModel();
     void applyTo(int first, int last);
     void applyAll();
