@@ -483,8 +483,11 @@ private slots:
         QVERIFY(ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActCancel"));
         QCOMPARE(status(0), QStringLiteral("Cancelled"));
         m_site->Downloads->Add(QStringLiteral("Q0"), {});
+        // Retry with both rows selected starts the cancelled one only.
+        SelectRows(m_w->ListSearch, {0, 1});
         QVERIFY(ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActRetry"));
         QTRY_COMPARE_WITH_TIMEOUT(status(0), QStringLiteral("Saved: Q0.pdf"), 10000);
+        QCOMPARE(status(1), QString());
     }
 
     // The DownLoad list's menu: open, the folder with the file selected (the file manager's

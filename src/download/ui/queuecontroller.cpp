@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,8 +102,13 @@ QMenu *QueueController::MenuFor(const QModelIndex &clicked)
     connect(addAction(menu, "ActCancel", tr("&Cancel download"), cancel), &QAction::triggered, this,
             &QueueController::CancelSelected);
     connect(addAction(menu, "ActRetry", tr("&Retry"), retry), &QAction::triggered, this, [this] {
+        // The failed and cancelled rows of the selection start again, through the dispatcher.
+        QItemSelectionModel *selection = ListSearch->selectionModel();
+        for (const int row : selectedRows())
+            if (!m_rows->MayRetry(row))
+                selection->select(m_model.index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         if (m_download)
-            m_download->PButtonDownLoad_Click(); // the failed and cancelled rows start again
+            m_download->PButtonDownLoad_Click();
     });
     menu->addSeparator();
     connect(addAction(menu, "ActOpenPage", tr("Open the part &page in the browser"), any), &QAction::triggered, this,
