@@ -141,13 +141,14 @@ class tst_DownloadQueue : public QObject {
                 return QStringLiteral("/tmp/%1/files/%2").arg(top, name);
         return {};
     }
-    // With VELLUMAR_SCREENSHOTS set to a folder, the window is saved there, widened so the
-    // Status column shows beside the others.
+    // With VELLUMAR_SCREENSHOTS set to a folder, the window is saved there as it is (name-default.png)
+    // and widened so the Status column shows beside the others (name.png).
     void saveScreenshot(const QString &name)
     {
         const QString dir = qEnvironmentVariable("VELLUMAR_SCREENSHOTS");
         if (dir.isEmpty())
             return;
+        m_w->grab().save(QDir(dir).filePath(QString(name).replace(QStringLiteral(".png"), QStringLiteral("-default.png"))));
         const int wider = 380;
         m_w->setFixedSize(m_w->width() + wider, m_w->height());
         m_w->TControlShow->resize(m_w->TControlShow->width() + wider, m_w->TControlShow->height());
@@ -349,8 +350,16 @@ private slots:
     }
 
     // A failed row shows its reason in the error colour; a double-click retries it.
+    void retryOfAFailedRow_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("double-click") << "double-click";
+    }
     void retryOfAFailedRow()
     {
+        QFETCH(QString, way);
         m_site->Downloads->Add(QStringLiteral("Q0"), {.PdfFile = R::ErrorStatus(404)});
         start(parts(1));
         search();
@@ -360,9 +369,17 @@ private slots:
         QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 0 saved, 1 failed")), 1);
 
         m_site->Downloads->Add(QStringLiteral("Q0"), {});
-        QVERIFY(ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActRetry"));
+        if (way == "menu") {
+            QVERIFY(ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActRetry"));
+        } else if (way == "enter") {
+            SelectRows(m_w->ListSearch, {0});
+            QTest::keyClick(m_w->ListSearch, Qt::Key_Return);
+        } else {
+            DoubleClickRow(m_w->ListSearch, 0);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(status(0), QStringLiteral("Saved: Q0.pdf"), 10000);
         QVERIFY(!model().index(0, 1).data(SearchResultsModel::IsErrorRole).toBool());
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
     }
 
     // Right after a search: "In history" and "In folder"; a link that names no file fails at once
