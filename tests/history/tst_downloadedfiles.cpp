@@ -93,13 +93,13 @@ private slots:
         QVERIFY(WriteBytes(there, "%PDF-1.4 cut"));
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        QVERIFY(!QFileInfo::exists(here));
+        QTRY_VERIFY(!QFileInfo::exists(here));
         QVERIFY(QFileInfo::exists(file("a.pdf")));
         QVERIFY(QFileInfo::exists(there));
         m_window->FEditPath->setFocus();
         m_window->FEditPath->selectAll();
         QTest::keyClicks(m_window->FEditPath, other.path());
-        QVERIFY(!QFileInfo::exists(there));
+        QTRY_VERIFY(!QFileInfo::exists(there));
     }
 
     void withTheOptionOffTheFolderBoxLeavesTheList()
