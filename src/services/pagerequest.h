@@ -1,0 +1,44 @@
+#pragma once
+#include "pagefetcher.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One page fetched without blocking: the same request, code-page decoding and limits as
+// GetUrlStr, but the caller goes on and learns the outcome from Finished. Several may run at
+// once on one manager. Deleting the request aborts it; nothing is told then.
+class PageRequest : public QObject {
+    Q_OBJECT
+public:
+    struct Outcome {
+        QString Text;    // decoded body, or the part that arrived before a failure
+        QString Failure; // empty when the whole body arrived: "HTTP 500", "timed out", ...
+        int Status = 0;  // the HTTP status, 0 when there was no answer
+    };
+
+    PageRequest(QNetworkAccessManager *manager, const QString &url, int idleTimeoutMs = 30000,
+                qint64 maxBytes = DefaultPageLimitBytes, QObject *parent = nullptr);
+    ~PageRequest() override;
+
+    bool IsFinished() const { return m_done; }
+    const Outcome &Result() const { return m_outcome; }
+
+signals:
+    // Sent once, from the event loop (never from inside the constructor).
+    void Finished(const PageRequest::Outcome &outcome);
+
+private:
+    void take();
+    void finish();
+
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    qint64 m_maxBytes;
+    bool m_cut = false;
+    bool m_done = false;
+    Outcome m_outcome;
+};
