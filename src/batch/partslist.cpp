@@ -72,14 +72,14 @@ Encoding detectEncoding(QIODevice *device, qint64 *bomBytes)
         }
         seen += chunk.size();
         if (valid) {
-            (void)utf8.decode(chunk);
+            const QString discarded = utf8.decode(chunk); // decoding happens on conversion
             valid = !utf8.hasError();
         }
         if (!valid && seen >= SniffBytes)
             break; // decided: the rest only matters for the binary test, done above
     }
     if (valid) {
-        (void)utf8.decode(QByteArrayView()); // a sequence cut off at the end
+        const QString discarded = utf8.decode(QByteArrayView()); // a sequence cut off at the end
         valid = !utf8.hasError();
     }
     return valid ? Encoding::Utf8 : Encoding::CodePage;
@@ -146,8 +146,8 @@ private:
     void take(qsizetype end, Line *line)
     {
         line->number = ++m_lineNumber;
-        line->tooLong = m_skipping;
-        line->text = m_skipping ? QString() : m_pending.mid(m_pos, end - m_pos);
+        line->tooLong = m_skipping || end - m_pos > MaxLineChars;
+        line->text = line->tooLong ? QString() : m_pending.mid(m_pos, end - m_pos);
         if (line->text.endsWith(QLatin1Char('\r')))
             line->text.chop(1);
         m_skipping = false;
@@ -398,6 +398,8 @@ void readTable(LineSource &lines, const TableShape &shape, Collector &names)
         names.Note(opener.number, QStringLiteral("unclosed quote, the row read without it"));
         QStringList fields;
         splitRecord(opener.text, shape.separator, &fields, false);
+        for (QString &field : fields)
+            field.remove(QLatin1Char('"'));
         replay = held + replay;
         held.clear();
         return takeRow(fields, opener.number);
