@@ -149,7 +149,7 @@ QByteArray Csv(const QList<BatchItem> &items)
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 
-QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool cancelled)
+QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool cancelled, const QString &inputError)
 {
     QJsonArray parts;
     for (const BatchItem &item : items) {
@@ -170,17 +170,19 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
                        {QStringLiteral("skipped"), c.Skipped},   {QStringLiteral("cancelled"), c.Cancelled}};
     QJsonObject root{{QStringLiteral("saveFolder"), saveFolder},
                      {QStringLiteral("cancelled"), cancelled},
-                     {QStringLiteral("exitStatus"), cancelled ? 130 : ExitStatus(items)},
+                     {QStringLiteral("exitStatus"), !inputError.isEmpty() ? 2 : cancelled ? 130 : ExitStatus(items)},
                      {QStringLiteral("counts"), counts},
                      {QStringLiteral("parts"), parts}};
+    if (!inputError.isEmpty())
+        root.insert(QStringLiteral("error"), inputError);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 bool WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
-                 QString *error)
+                 QString *error, const QString &inputError)
 {
     const QByteArray bytes = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
-        ? Json(items, saveFolder, cancelled)
+        ? Json(items, saveFolder, cancelled, inputError)
         : Csv(items);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

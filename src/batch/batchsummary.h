@@ -30,11 +30,13 @@ QString Table(const QList<BatchItem> &items);
 // RFC 4180: fields quoted where needed, CR LF, UTF-8 with a byte-order mark (so spreadsheet
 // programs read the names right).
 QByteArray Csv(const QList<BatchItem> &items);
-QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool cancelled);
+// `inputError`: the message of a batch that could not start (no items then).
+QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
+                const QString &inputError = {});
 
 // CSV, or JSON when the path ends in .json; atomically, so a failed write leaves any earlier
 // report whole.
 bool WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
-                 QString *error);
+                 QString *error, const QString &inputError = {});
 
 } // namespace BatchSummary
