@@ -23,6 +23,35 @@ bool forbidden(QChar c)
 
 // A generous bound so a folder flooded with numbered copies ends in an error, not a long loop.
 constexpr int MaxCandidates = 100000;
+
+// A name's length as the file system counts it: bytes of the encoded name on Unix, UTF-16
+// units on Windows.
+qsizetype fsLength(QStringView text)
+{
+#ifdef Q_OS_WIN
+    return text.size();
+#else
+    return QFile::encodeName(text.toString()).size();
+#endif
+}
+
+// `head` + `tail`, with `head` cut (on a character boundary) so the whole fits MaxNameLength.
+QString fitted(const QString &head, const QString &tail)
+{
+    if (fsLength(head) + fsLength(tail) <= MaxNameLength)
+        return head + tail;
+    const qsizetype budget = MaxNameLength - fsLength(tail);
+    qsizetype used = 0;
+    qsizetype keep = 0;
+    while (keep < head.size()) {
+        const qsizetype step = head.at(keep).isHighSurrogate() && keep + 1 < head.size() ? 2 : 1;
+        used += fsLength(QStringView(head).mid(keep, step));
+        if (used > budget)
+            break;
+        keep += step;
+    }
+    return head.left(keep) + tail;
+}
 } // namespace
 
 std::optional<QString> DerivedPdfName(const QString &pageUrl)
@@ -35,7 +64,11 @@ std::optional<QString> DerivedPdfName(const QString &pageUrl)
     for (QChar &c : base)
         if (forbidden(c))
             c = QLatin1Char('_');
-    return base + QStringLiteral(".pdf");
+    // The base holds no "." (it is cut at the first one), so only an empty base would make a
+    // hidden ".pdf" that no folder listing shows.
+    if (base.isEmpty())
+        base = QStringLiteral("_");
+    return fitted(base, QStringLiteral(".pdf"));
 }
 
 QString NumberedName(const QString &name, int n)
@@ -45,7 +78,7 @@ QString NumberedName(const QString &name, int n)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString head = dot < 0 ? name : name.left(dot);
     const QString ext = dot < 0 ? QString() : name.mid(dot);
-    return head + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext;
+    return fitted(head, QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext);
 }
 
 QString JoinPath(const QString &folder, const QString &name) { return folder + QDir::separator() + name; }

@@ -7,11 +7,16 @@
 // candidates when it is taken, and moving a finished file onto the first free candidate.
 namespace FileNames {
 
+// The longest file name the file system takes (bytes of the encoded name; UTF-16 units on Windows).
+constexpr int MaxNameLength = 255;
+
 // The text after the last "/" of the address, cut before its first ".", followed by ".pdf";
-// characters a file name cannot hold become "_". Nothing when that text holds no ".".
+// characters a file name cannot hold become "_", an empty base becomes "_", and a base too long
+// for the file system is shortened. Nothing when that text holds no ".".
 std::optional<QString> DerivedPdfName(const QString &pageUrl);
 
-// Candidate n for `name`: n = 0 is the name itself, otherwise "(n)" goes before the last ".".
+// Candidate n for `name`: n = 0 is the name itself, otherwise "(n)" goes before the last ".",
+// the part before it shortened as far as needed to fit MaxNameLength.
 QString NumberedName(const QString &name, int n);
 
 // Renames `from` to `to` only when `to` does not exist; never replaces a file, even one that

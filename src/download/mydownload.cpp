@@ -329,6 +329,19 @@ bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
     return true;
 }
 
+bool MyDownLoad::Cancel()
+{
+    if (d->step == 0)
+        return false;
+    d->dropReply();
+    d->part.Remove();
+    d->page.clear();
+    d->phase = 0;
+    d->failureReason = QStringLiteral("cancelled");
+    d->step = 0;
+    return true;
+}
+
 QString MyDownLoad::URL() const { return d->url; }
 int MyDownLoad::Step() const { return d->step; }
 QString MyDownLoad::FileName() const { return d->fileName; }

@@ -15,6 +15,12 @@ public:
     // Starts a download when idle; false when busy or when it cannot start (the task stays idle).
     bool DownLoad(const QString &pageUrl, const QString &saveFolder);
 
+    // Ends the download in flight at once, without an event: its part file is removed and the
+    // task is idle on return (FailureReason "cancelled"). False when the task was idle. A file
+    // already being saved is either saved whole first (then 20 has been sent and this is false)
+    // or not at all.
+    bool Cancel();
+
     QString URL() const;      // the address of the request in flight (or the last one)
     int Step() const;         // 0 idle, 1 part page, 2 PDF host page, 3 PDF
     QString FileName() const;

@@ -139,7 +139,7 @@ private slots:
         QTest::addColumn<QString>("name"); // empty: refused
         QTest::newRow("LM317.html") << "/datasheet/LM317.html" << "LM317.pdf";
         QTest::newRow("abc.def.html") << "/datasheet/abc.def.html" << "abc.pdf";
-        QTest::newRow("segment starting with a dot") << "/datasheet/.html" << ".pdf";
+        QTest::newRow("segment starting with a dot") << "/datasheet/.html" << "_.pdf";
         QTest::newRow("colon in the name") << "/datasheet/A:B.html" << "A_B.pdf";
         QTest::newRow("trailing slash") << "/datasheet/" << "";
         QTest::newRow("no dot") << "/datasheet/LM317" << "";
