@@ -1,7 +1,6 @@
 #include "commands.h"
 #include "interruptwatcher.h"
 
-#include "batch/batchdownloads.h"
 #include "batch/batchengine.h"
 #include "batch/batchsummary.h"
 #include "batch/partslist.h"
@@ -146,7 +145,6 @@ public:
     }
 
     void Done() { clearBar(); }
-    void ForgetPool() { m_pool = nullptr; }
 
 private:
     void clearBar()
@@ -207,19 +205,16 @@ void writeReport(const QString &path, const QList<BatchItem> &items, const QStri
 
 int runBatch(QCoreApplication &app, const FetchRequest &request)
 {
-    auto pool = std::make_unique<DownloadPool>();
-    const DownloadPool *poolView = pool.get();
-    PoolDownloads downloads(std::move(pool));
-    BatchEngine engine(&downloads);
-    FetchProgress progress(engine, poolView);
+    DownloadPool pool;
+    BatchEngine engine(&pool);
+    FetchProgress progress(engine, &pool);
     QObject::connect(&engine, &BatchEngine::ItemEnded, &app, [&progress](int index) { progress.Ended(index); });
-    QObject::connect(poolView, &DownloadPool::TotalsChanged, &app, [&progress] { progress.Draw(); });
+    QObject::connect(&pool, &DownloadPool::TotalsChanged, &app, [&progress] { progress.Draw(); });
 
     int signalNumber = 0;
     InterruptWatcher watcher;
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &app, [&](int number) {
         signalNumber = number;
-        progress.ForgetPool(); // it goes with the cancelled downloads
         engine.Cancel();
     });
     QObject::connect(&engine, &BatchEngine::Finished, &app, [&app] { app.quit(); });

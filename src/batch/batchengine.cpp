@@ -11,12 +11,13 @@
 #include "services/timetext.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
-BatchEngine::BatchEngine(BatchDownloads *downloads, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_network(new QNetworkAccessManager(this))
+BatchEngine::BatchEngine(DownloadPool *pool, QObject *parent)
+    : QObject(parent), m_pool(pool), m_network(new QNetworkAccessManager(this))
 {
-    connect(m_downloads, &BatchDownloads::JobFinished, this, &BatchEngine::downloadDone);
+    connect(m_pool, &DownloadPool::JobFinished, this, &BatchEngine::downloadDone);
 }
 
 BatchEngine::~BatchEngine() { qDeleteAll(m_searches); }
@@ -125,26 +126,30 @@ void BatchEngine::matched(int index, const PartMatch &match)
             }
         }
     }
+    const DownloadJobId job = m_pool->Enqueue(item.PageUrl, m_options.SaveFolder);
+    if (job == 0) // the window is fetching that very link
+        return end(index, BatchState::AlreadyHave, QStringLiteral("being downloaded already"));
     item.State = BatchState::Downloading;
-    m_jobs.insert(m_downloads->Enqueue(item.PageUrl, m_options.SaveFolder), index);
+    m_jobs.insert(job, index);
     emit ItemChanged(index);
 }
 
-void BatchEngine::downloadDone(int jobId, const DownloadOutcome &outcome)
+void BatchEngine::downloadDone(const DownloadJobResult &result)
 {
-    const auto it = m_jobs.constFind(jobId);
+    const auto it = m_jobs.constFind(result.Id);
     if (it == m_jobs.cend())
         return;
     const int index = *it;
     m_jobs.erase(it);
     BatchItem &item = m_items[index];
-    switch (outcome.End) {
-    case DownloadEnd::Saved: {
-        item.File = outcome.FilePath;
+    switch (result.State) {
+    case DownloadJobResult::Outcome::Saved: {
+        item.File = result.FilePath;
         QString note;
         if (m_options.RecordHistory) {
-            const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), outcome.FileName,
-                                       FormatFileSize(outcome.Size), outcome.FilePath, item.PageUrl};
+            const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
+                                       FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath,
+                                       item.PageUrl};
             QString error;
             if (!AppendHistoryRecord(m_options.HistoryPath, record, &error))
                 note = QStringLiteral("saved, but not recorded in the history: ") + error;
@@ -152,10 +157,10 @@ void BatchEngine::downloadDone(int jobId, const DownloadOutcome &outcome)
         end(index, BatchState::Saved, note);
         break;
     }
-    case DownloadEnd::Failed:
-        end(index, BatchState::Failed, QStringLiteral("download: ") + outcome.Reason);
+    case DownloadJobResult::Outcome::Failed:
+        end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);
         break;
-    case DownloadEnd::Cancelled:
+    case DownloadJobResult::Outcome::Cancelled:
         end(index, BatchState::Cancelled, QStringLiteral("cancelled"));
         break;
     }
@@ -187,7 +192,10 @@ void BatchEngine::Cancel()
         if (s == BatchState::Waiting || s == BatchState::Searching)
             end(i, BatchState::Cancelled, QStringLiteral("cancelled"));
     }
-    m_downloads->CancelAll();
+    // Each cancelled job is told (and ended) before Cancel returns.
+    const QList<DownloadJobId> jobs = m_jobs.keys();
+    for (DownloadJobId job : jobs)
+        m_pool->Cancel(job);
     checkFinished();
 }
 

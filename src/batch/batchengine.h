@@ -1,6 +1,7 @@
 #pragma once
-#include "batchdownloads.h"
 #include "partmatch.h"
+
+#include "download/downloadpool.h"
 
 #include <QHash>
 #include <QList>
@@ -42,14 +43,15 @@ public:
         int SearchTimeoutMs = 30000;
     };
 
-    explicit BatchEngine(BatchDownloads *downloads, QObject *parent = nullptr);
+    // Downloads go through the pool's queue; the pool may be the window's, shared with its own.
+    explicit BatchEngine(DownloadPool *pool, QObject *parent = nullptr);
     ~BatchEngine() override;
 
     // Names shorter than three characters become Skipped rows at the end. Finished comes from
     // the event loop, also for a list with nothing to search.
     void Start(const PartsList &list, const Options &options);
-    // Stops the searches and the queued and running downloads; names not ended become
-    // Cancelled. Downloads that cannot be stopped (a shared pool) still end as they do.
+    // Stops the searches and the queued and running downloads (no part file stays); names not
+    // ended become Cancelled. A download that was just saving its file ends as saved.
     void Cancel();
 
     bool IsRunning() const { return m_running; }
@@ -67,19 +69,19 @@ private:
     void startSearch(int index);
     void searchDone(int index, PageRequest *request);
     void matched(int index, const PartMatch &match);
-    void downloadDone(int jobId, const DownloadOutcome &outcome);
+    void downloadDone(const DownloadJobResult &result);
     void end(int index, BatchState state, const QString &reason = {});
     void checkFinished();
     void loadHistory();
 
-    BatchDownloads *m_downloads;
+    DownloadPool *m_pool;
     QNetworkAccessManager *m_network;
     Options m_options;
     QList<BatchItem> m_items;
     int m_next = 0;  // the next name to search
     int m_ended = 0;
     QHash<int, PageRequest *> m_searches; // item index -> request in flight
-    QHash<int, int> m_jobs;               // job id -> item index
+    QHash<DownloadJobId, int> m_jobs;     // queued download -> item index
     QHash<QString, QString> m_historyFiles; // page link -> saved path, from History.log
     QHash<QString, int> m_links;            // page link -> first item of this batch with it
     bool m_running = false;
