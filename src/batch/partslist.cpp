@@ -250,46 +250,65 @@ private:
     bool m_full = false;
 };
 
-// One record of a delimited table. Quoted fields may hold separators, doubled quotes and line
-// breaks; text after a closing quote is kept. False when the text ends inside a quoted field.
-bool splitRecord(const QString &text, QChar separator, QStringList *fields, bool quotes = true)
-{
-    fields->clear();
-    QString field;
-    bool inQuotes = false;
-    bool fieldStart = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
+// One record of a delimited table, fed a line at a time so that a record spanning lines costs
+// no more than its length. Quoted fields may hold separators, doubled quotes and line breaks;
+// text after a closing quote is kept.
+class RecordSplitter {
+public:
+    RecordSplitter(QChar separator, bool quotes = true) : m_separator(separator), m_quotes(quotes) {}
+
+    // True when the record is complete after this line; false while a quoted field is open.
+    bool Feed(const QString &line)
+    {
+        if (m_inQuotes)
+            m_field += QLatin1Char('\n');
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (m_inQuotes) {
+                if (c != QLatin1Char('"'))
+                    m_field += c;
+                else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+                    m_field += line.at(++i);
+                else
+                    m_inQuotes = false;
+            } else if (c == m_separator) {
+                m_fields.append(std::exchange(m_field, QString()));
+                m_fieldStart = true;
+            } else if (m_quotes && m_fieldStart && c == QLatin1Char('"') && m_field.trimmed().isEmpty()) {
+                m_field.clear();
+                m_inQuotes = true;
+                m_fieldStart = false;
             } else {
-                field += c;
+                m_fieldStart = false;
+                m_field += c;
             }
-            continue;
         }
-        if (c == separator) {
-            fields->append(field);
-            field.clear();
-            fieldStart = true;
-            continue;
-        }
-        if (quotes && fieldStart && c == QLatin1Char('"') && field.trimmed().isEmpty()) {
-            field.clear();
-            inQuotes = true;
-            fieldStart = false;
-            continue;
-        }
-        fieldStart = false;
-        field += c;
+        return !m_inQuotes;
     }
-    fields->append(field);
-    return !inQuotes;
+
+    // The fields, and the splitter ready for the next record.
+    QStringList Take()
+    {
+        m_fields.append(std::exchange(m_field, QString()));
+        m_inQuotes = false;
+        m_fieldStart = true;
+        return std::exchange(m_fields, QStringList());
+    }
+
+private:
+    QChar m_separator;
+    bool m_quotes;
+    QStringList m_fields;
+    QString m_field;
+    bool m_inQuotes = false;
+    bool m_fieldStart = true;
+};
+
+QStringList splitLine(const QString &line, QChar separator, bool quotes = true)
+{
+    RecordSplitter splitter(separator, quotes);
+    splitter.Feed(line);
+    return splitter.Take();
 }
 
 struct TableShape {
@@ -312,8 +331,7 @@ std::optional<TableShape> findPartColumn(const QString &headerLine, QStringList 
     std::optional<TableShape> best;
     qsizetype mostFields = 0;
     for (QChar separator : {QLatin1Char('\t'), QLatin1Char(','), QLatin1Char(';')}) {
-        QStringList fields;
-        splitRecord(headerLine, separator, &fields);
+        const QStringList fields = splitLine(headerLine, separator);
         if (fields.size() > mostFields) {
             mostFields = fields.size();
             *bestHeaders = fields;
@@ -365,15 +383,22 @@ void readText(LineSource &lines, std::optional<Line> first, Collector &names)
     }
 }
 
-// Data rows after the header. A record whose quote is not closed within MaxRecordLines (or by
-// the end) is read as its first line alone with quotes taken literally, and reading goes on
-// from the line after it, so one stray quote costs no rows.
+// Data rows after the header. A record whose quote is not closed within MaxRecordLines lines
+// or MaxLineChars characters (or by the end) is read as its first line alone with quotes taken
+// literally, and reading goes on from the line after it, where quotes may no longer span lines:
+// one stray quote costs no rows, and no line is read more than twice.
 void readTable(LineSource &lines, const TableShape &shape, Collector &names)
 {
-    QList<Line> held; // lines of the record being joined, then lines to read again
-    QList<Line> replay;
+    struct Held {
+        Line line;
+        bool replayed = false;
+    };
+    QList<Held> held; // lines of the record being joined
+    QList<Held> replay;
+    qsizetype heldChars = 0;
     qint64 emptyCells = 0;
     qint64 firstEmpty = 0;
+    RecordSplitter splitter(shape.separator);
     auto takeRow = [&](const QStringList &fields, qint64 lineNumber) {
         if (fields.size() <= shape.column) {
             names.Note(lineNumber, QStringLiteral("%1 fields, no \"%2\" column").arg(fields.size()).arg(shape.header));
@@ -386,34 +411,32 @@ void readTable(LineSource &lines, const TableShape &shape, Collector &names)
         }
         return names.Add(fields.at(shape.column));
     };
-    auto nextLine = [&](Line *line) {
-        if (!replay.isEmpty()) {
-            *line = replay.takeFirst();
-            return true;
-        }
-        return lines.Next(line);
-    };
     auto unclosed = [&]() {
-        const Line opener = held.takeFirst();
+        const Line opener = held.takeFirst().line;
         names.Note(opener.number, QStringLiteral("unclosed quote, the row read without it"));
-        QStringList fields;
-        splitRecord(opener.text, shape.separator, &fields, false);
+        QStringList fields = splitLine(opener.text, shape.separator, false);
         for (QString &field : fields)
             field.remove(QLatin1Char('"'));
+        for (Held &h : held)
+            h.replayed = true;
         replay = held + replay;
         held.clear();
+        heldChars = 0;
+        splitter.Take();
         return takeRow(fields, opener.number);
     };
-    Line line;
-    QStringList fields;
+    Held next;
     for (;;) {
-        if (!nextLine(&line)) {
-            if (held.isEmpty())
+        if (!replay.isEmpty()) {
+            next = replay.takeFirst();
+        } else if (lines.Next(&next.line)) {
+            next.replayed = false;
+        } else {
+            if (held.isEmpty() || !unclosed())
                 break;
-            if (!unclosed())
-                return;
             continue;
         }
+        const Line &line = next.line;
         if (line.tooLong) {
             names.Note(line.number, QStringLiteral("longer than %1 characters, skipped").arg(MaxLineChars));
             if (!held.isEmpty() && !unclosed())
@@ -422,16 +445,15 @@ void readTable(LineSource &lines, const TableShape &shape, Collector &names)
         }
         if (held.isEmpty() && line.text.trimmed().isEmpty())
             continue;
-        held.append(line);
-        QString record = held.first().text;
-        for (qsizetype i = 1; i < held.size(); ++i)
-            record += QLatin1Char('\n') + held.at(i).text;
-        if (splitRecord(record, shape.separator, &fields)) {
-            const qint64 number = held.first().number;
+        held.append(next);
+        heldChars += line.text.size();
+        if (splitter.Feed(line.text)) {
+            const qint64 number = held.first().line.number;
             held.clear();
-            if (!takeRow(fields, number))
+            heldChars = 0;
+            if (!takeRow(splitter.Take(), number))
                 return;
-        } else if (held.size() >= MaxRecordLines || record.size() > MaxLineChars) {
+        } else if (held.first().replayed || held.size() >= MaxRecordLines || heldChars > MaxLineChars) {
             if (!unclosed())
                 return;
         }
@@ -444,6 +466,12 @@ void readTable(LineSource &lines, const TableShape &shape, Collector &names)
 // each <comp> that has one, else its <value>.
 bool readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names, QString *error)
 {
+    // The XML reader holds a whole text node at once: a hostile one could be any size.
+    if (device->size() > MaxXmlBytes) {
+        *error = QStringLiteral("%1: too large for an XML parts list (%2 MB; at most %3 MB)")
+                     .arg(label).arg(device->size() >> 20).arg(MaxXmlBytes >> 20);
+        return false;
+    }
     device->seek(0);
     QXmlStreamReader xml(device);
     const QStringList keys = [] {

@@ -23,6 +23,7 @@ constexpr int MaxEntries = 100000;
 constexpr int MaxLineChars = 64 * 1024;
 constexpr int MaxRecordLines = 200; // a quoted field may span lines, up to here
 constexpr int MaxNotes = 10;
+constexpr qint64 MaxXmlBytes = qint64(64) << 20;
 
 // The header names a part column may carry, in order of preference (case and blanks ignored).
 QStringList PartHeaders();

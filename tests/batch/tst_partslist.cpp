@@ -246,6 +246,15 @@ void TestPartsList::hostileSizes()
     QVERIFY2(list, qPrintable(error));
     QCOMPARE(list->Names, (QStringList{"LM317", "NE555"}));
 
+    const QString bigXml = write(QStringLiteral("board.xml"), [](QFile &f) {
+        f.write("<export><components><comp ref=\"U1\"><value>");
+        const QByteArray block(1 << 20, 'x');
+        for (qint64 i = 0; i <= PartsListReader::MaxXmlBytes >> 20; ++i)
+            f.write(block);
+    });
+    QVERIFY(!PartsListReader::ReadFile(bigXml, &error));
+    QVERIFY2(error.contains(QStringLiteral("too large for an XML parts list")), qPrintable(error));
+
     const QString binary = write(QStringLiteral("image.csv"), [](QFile &f) {
         QByteArray noise(8 << 20, '\0');
         for (qsizetype i = 0; i < noise.size(); i += 7)
