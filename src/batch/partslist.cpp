@@ -532,9 +532,16 @@ bool readXml(QIODevice *device, const QString &label, PartsList *list, Collector
     return true;
 }
 
-bool looksLikeXml(const QString &firstLine, const QString &label)
+// By its name or its first character that is not a blank (however long the first line is).
+bool looksLikeXml(const std::optional<Line> &first, QIODevice *device, qint64 bom, const QString &label)
 {
-    return firstLine.trimmed().startsWith(QLatin1Char('<')) || label.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+    if (label.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return true;
+    if (first && !first->tooLong)
+        return first->text.trimmed().startsWith(QLatin1Char('<'));
+    device->seek(bom);
+    const QByteArray head = device->peek(4096).trimmed();
+    return head.startsWith('<');
 }
 
 bool tableByName(const QString &label)
@@ -591,7 +598,7 @@ std::optional<PartsList> Read(QIODevice *device, const QString &label, QString *
     if (first && !first->tooLong && first->text.startsWith(QChar(0xFEFF)))
         first->text.remove(0, 1);
 
-    if (first && !first->tooLong && looksLikeXml(first->text, label)) {
+    if (first && looksLikeXml(first, device, bom, label)) {
         list.Format = QStringLiteral("xml");
         if (!readXml(device, label, &list, names, error))
             return std::nullopt;
