@@ -260,6 +260,14 @@ public:
     // True when the record is complete after this line; false while a quoted field is open.
     bool Feed(const QString &line)
     {
+        // Most rows hold no quote at all: cut them at the separators in one go.
+        if (!m_inQuotes && m_fieldStart && m_field.isEmpty() && !line.contains(QLatin1Char('"'))) {
+            const QStringList pieces = line.split(m_separator);
+            m_fields += pieces.mid(0, pieces.size() - 1);
+            m_field = pieces.last();
+            m_fieldStart = false;
+            return true;
+        }
         if (m_inQuotes)
             m_field += QLatin1Char('\n');
         for (qsizetype i = 0; i < line.size(); ++i) {
