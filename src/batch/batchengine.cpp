@@ -146,14 +146,14 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     case DownloadJobResult::Outcome::Saved: {
         item.File = result.FilePath;
         QString note;
+        const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
+                                   FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
         if (m_options.RecordHistory) {
-            const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
-                                       FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath,
-                                       item.PageUrl};
             QString error;
             if (!AppendHistoryRecord(m_options.HistoryPath, record, &error))
                 note = QStringLiteral("saved, but not recorded in the history: ") + error;
         }
+        emit FileSaved(index, record);
         end(index, BatchState::Saved, note);
         break;
     }

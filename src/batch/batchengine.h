@@ -2,6 +2,7 @@
 #include "partmatch.h"
 
 #include "download/downloadpool.h"
+#include "history/historyfile.h"
 
 #include <QHash>
 #include <QList>
@@ -58,8 +59,12 @@ public:
     bool WasCancelled() const { return m_cancelled; }
     const QList<BatchItem> &Items() const { return m_items; }
     int EndedCount() const { return m_ended; }
+    // The item a queued download of this batch belongs to, or -1.
+    int ItemOfJob(DownloadJobId job) const { return m_jobs.value(job, -1); }
 
 signals:
+    // A file was saved: its record (appended to the history when RecordHistory is on).
+    void FileSaved(int index, const HistoryRecord &record);
     void ItemChanged(int index);
     void ItemEnded(int index);
     void Finished();
