@@ -71,8 +71,7 @@ BatchController::BatchController(DownloadPool *pool, QTreeWidget *searchList, QW
         };
     connect(m_engine, &BatchEngine::ItemChanged, this, &BatchController::showRow);
     connect(m_engine, &BatchEngine::Finished, this, &BatchController::finished);
-    if (!m_windowRecords)
-        relayDownloads();
+    relayDownloads();
 }
 
 BatchController::~BatchController() = default;
@@ -223,7 +222,8 @@ void BatchController::showRow(int index)
 
 void BatchController::relayDownloads()
 {
-    // The Report's usual lines for this batch's downloads, as the window writes them for its own.
+    // The Report's usual lines for this batch's downloads. " Start: " is the dispatcher's line,
+    // so it is written here; the rest only when the window's completion handling does not.
     auto tasks = std::make_shared<QSet<int>>();
     connect(m_pool, &DownloadPool::JobStarted, this, [this, tasks](DownloadJobId id, int task) {
         const int index = m_engine->ItemOfJob(id);
@@ -233,6 +233,10 @@ void BatchController::relayDownloads()
         m_hooks.Report(QStringLiteral(" Start: "),
                        m_pool->Task(task)->FileName() + QLatin1Char(',') + m_engine->Items().at(index).PartNo);
     });
+    if (m_windowRecords) {
+        connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) { emit FileSaved(record); });
+        return;
+    }
     connect(m_pool, &DownloadPool::TaskStateChanged, this, [this, tasks](int task, int state) {
         if (!tasks->contains(task))
             return;
