@@ -151,7 +151,23 @@ QByteArray Csv(const QList<BatchItem> &items)
 
 QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool cancelled, const QString &inputError)
 {
-    QJsonArray parts;
+    const Counts c = Count(items);
+    const QJsonObject counts{{QStringLiteral("total"), c.Total},       {QStringLiteral("saved"), c.Saved},
+                             {QStringLiteral("nearest"), c.Nearest},   {QStringLiteral("alreadyHave"), c.AlreadyHave},
+                             {QStringLiteral("notFound"), c.NotFound}, {QStringLiteral("failed"), c.Failed},
+                             {QStringLiteral("skipped"), c.Skipped},   {QStringLiteral("cancelled"), c.Cancelled}};
+    QJsonObject head{{QStringLiteral("saveFolder"), saveFolder},
+                     {QStringLiteral("cancelled"), cancelled},
+                     {QStringLiteral("exitStatus"), !inputError.isEmpty() ? 2 : cancelled ? 130 : ExitStatus(items)},
+                     {QStringLiteral("counts"), counts}};
+    if (!inputError.isEmpty())
+        head.insert(QStringLiteral("error"), inputError);
+    // One part object at a time: a document of 100,000 parts built whole costs several times
+    // the text it becomes.
+    QByteArray out = QJsonDocument(head).toJson(QJsonDocument::Compact);
+    out.chop(1); // the closing brace, after the parts
+    out += ",\n\"parts\": [";
+    const char *separator = "\n  ";
     for (const BatchItem &item : items) {
         QJsonObject o;
         o.insert(QStringLiteral("name"), item.Name);
@@ -161,21 +177,12 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
         o.insert(QStringLiteral("pageUrl"), item.PageUrl.isEmpty() ? QJsonValue() : QJsonValue(item.PageUrl));
         o.insert(QStringLiteral("file"), item.File.isEmpty() ? QJsonValue() : QJsonValue(item.File));
         o.insert(QStringLiteral("reason"), item.Reason.isEmpty() ? QJsonValue() : QJsonValue(item.Reason));
-        parts.append(o);
+        out += separator;
+        out += QJsonDocument(o).toJson(QJsonDocument::Compact);
+        separator = ",\n  ";
     }
-    const Counts c = Count(items);
-    QJsonObject counts{{QStringLiteral("total"), c.Total},       {QStringLiteral("saved"), c.Saved},
-                       {QStringLiteral("nearest"), c.Nearest},   {QStringLiteral("alreadyHave"), c.AlreadyHave},
-                       {QStringLiteral("notFound"), c.NotFound}, {QStringLiteral("failed"), c.Failed},
-                       {QStringLiteral("skipped"), c.Skipped},   {QStringLiteral("cancelled"), c.Cancelled}};
-    QJsonObject root{{QStringLiteral("saveFolder"), saveFolder},
-                     {QStringLiteral("cancelled"), cancelled},
-                     {QStringLiteral("exitStatus"), !inputError.isEmpty() ? 2 : cancelled ? 130 : ExitStatus(items)},
-                     {QStringLiteral("counts"), counts},
-                     {QStringLiteral("parts"), parts}};
-    if (!inputError.isEmpty())
-        root.insert(QStringLiteral("error"), inputError);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    out += "\n]}\n";
+    return out;
 }
 
 bool WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,

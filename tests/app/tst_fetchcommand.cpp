@@ -50,6 +50,7 @@ private slots:
     void everythingThere();
     void badInput_data();
     void badInput();
+    void hostileLists();
     void ctrlC();
     void sharedDataFolder();
     void saveFolderFromSettings();
@@ -212,6 +213,47 @@ void TestFetchCommand::badInput()
     QCOMPARE(report.value(QStringLiteral("exitStatus")).toInt(), 2);
     QVERIFY(report.value(QStringLiteral("error")).toString().contains(message.section(QLatin1Char('.'), 0, 0)));
     QVERIFY(filesIn(m_save).isEmpty());
+}
+
+// Damaged and huge lists give their readable rows, say what they skipped, and end.
+void TestFetchCommand::hostileLists()
+{
+    const QStringList base{QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list")};
+    writeFile(file(QStringLiteral("ragged.csv")), "Ref,Qty,MPN\nU1,1\nU2,1,VLM3021\nU3,1,\"VLC4051\nU4,1,VLT0555\n");
+    Run run = fetch(base + QStringList{file(QStringLiteral("ragged.csv"))});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(run.Err.contains(QStringLiteral("ragged.csv: line 2: 2 fields, no \"MPN\" column")), qPrintable(run.Err));
+    QVERIFY(run.Err.contains(QStringLiteral("ragged.csv: line 4: unclosed quote")));
+    QCOMPARE(filesIn(m_save), (QStringList{"VLC4051.pdf", "VLM3021.pdf", "VLT0555.pdf"}));
+
+    {
+        QFile huge(file(QStringLiteral("huge.csv")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("MPN,Note\nVLK2401,\""); // one 200 MB line
+        const QByteArray block(1 << 20, 'n');
+        for (int i = 0; i < 200; ++i)
+            huge.write(block);
+        huge.write("\nVLD2003,x\n");
+    }
+    run = fetch(base + QStringList{file(QStringLiteral("huge.csv"))});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY(run.Err.contains(QStringLiteral("huge.csv: line 2: longer than 65536 characters, skipped")));
+    QVERIFY(run.Out.contains(QStringLiteral("VLD2003")));
+
+    // 100,000 names the site does not know: each ends "not found", the report holds them all.
+    {
+        QFile list(file(QStringLiteral("long.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100000; ++i)
+            list.write("ZQ" + QByteArray::number(i).rightJustified(6, '0') + "\n");
+    }
+    run = finish(start(base + QStringList{file(QStringLiteral("long.txt")), QStringLiteral("--report"),
+                                          file(QStringLiteral("long.json"))}),
+                 240000);
+    QCOMPARE(run.Exit, 1);
+    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("long.json")))).object();
+    QCOMPARE(report.value(QStringLiteral("parts")).toArray().size(), 100000);
+    QCOMPARE(report.value(QStringLiteral("counts"))[QStringLiteral("notFound")].toInt(), 100000);
 }
 
 // Ctrl+C while PDFs stream in: downloads cancelled, no part file left, summary and report.
