@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
+#endif
 
 namespace {
 struct Run {
@@ -259,6 +261,9 @@ void TestFetchCommand::hostileLists()
 // Ctrl+C while PDFs stream in: downloads cancelled, no part file left, summary and report.
 void TestFetchCommand::ctrlC()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("sends SIGINT");
+#endif
     for (const char *name : {"VLM3021", "VLM3024"}) {
         DownloadRoutes::Part slow;
         slow.Pdf = DownloadRoutes::LargePdf(4 << 20, AppConfig::Current().SiteTitlePhrase);
@@ -270,7 +275,9 @@ void TestFetchCommand::ctrlC()
                                file(QStringLiteral("r.json"))});
     // Interrupted once both part files are being written.
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(m_save).filter(QStringLiteral(".part")).size(), 2, 30000);
+#ifdef Q_OS_UNIX
     ::kill(pid_t(process->processId()), SIGINT);
+#endif
     const Run run = finish(process);
     QCOMPARE(run.Exit, 130);
     const QStringList left = filesIn(m_save);
