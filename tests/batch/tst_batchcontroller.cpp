@@ -79,6 +79,7 @@ private slots:
     void pastedList();
     void answeredNo();
     void contextMenuEntry();
+    void searchTakesTheListMidway();
 
 private:
     void prepareOutcomes();
@@ -256,6 +257,30 @@ void TestBatchController::contextMenuEntry()
     QVERIFY(notice.seen);
     QVERIFY(notice.text.startsWith(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
     QVERIFY(!m_controller->IsRunning());
+}
+
+// A search that replaces the rows while the batch runs keeps its rows as they are.
+void TestBatchController::searchTakesTheListMidway()
+{
+    DownloadRoutes::Part slow;
+    slow.Pdf = DownloadRoutes::LargePdf(1 << 20, AppConfig::Current().SiteTitlePhrase);
+    slow.PdfFile = DownloadRoutes::Slow(16 * 1024, 10);
+    m_site->Site.Downloads->Add(QStringLiteral("VLM3021"), slow);
+    ModalAnswer question;
+    AnswerNextBox(&question, QMessageBox::Yes);
+    SummarySeen summary;
+    handleSummary(&summary, {});
+    QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
+    QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\n"));
+    m_part->setFocus();
+    QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(m_list->topLevelItemCount(), 2);
+    m_list->clear();
+    new QTreeWidgetItem(m_list, QStringList{"7*", "LM317", "Adjustable regulator", "http://x/7.htm"});
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_list->topLevelItem(0)->text(2), QStringLiteral("Adjustable regulator"));
+    QCOMPARE(m_list->topLevelItem(0)->text(3), QStringLiteral("http://x/7.htm"));
+    QCOMPARE(summary.rows.size(), 2);
 }
 
 QTEST_MAIN(TestBatchController)

@@ -93,13 +93,14 @@ void BatchController::Install(QLineEdit *partBox)
 
 bool BatchController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+    const bool dropTarget = watched == m_window || watched == m_partBox;
+    if (dropTarget && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto *drag = static_cast<QDragMoveEvent *>(event);
         if (!droppedFile(drag->mimeData()).isEmpty() && !IsRunning()) {
             drag->acceptProposedAction();
             return true;
         }
-    } else if (watched == m_window && event->type() == QEvent::Drop) {
+    } else if (dropTarget && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
         const QString path = droppedFile(drop->mimeData());
         if (!path.isEmpty()) {
@@ -191,8 +192,11 @@ void BatchController::fillRows()
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
     rows.reserve(m_engine->Items().size());
-    for (int i = 0; i < m_engine->Items().size(); ++i)
+    ++m_generation;
+    for (int i = 0; i < m_engine->Items().size(); ++i) {
         rows << new QTreeWidgetItem(QStringList{QString::number(i + 1), m_engine->Items().at(i).Name});
+        rows.last()->setData(0, Qt::UserRole, m_generation);
+    }
     m_list->addTopLevelItems(rows);
     for (int i = 0; i < rows.size(); ++i)
         showRow(i);
@@ -204,8 +208,11 @@ void BatchController::showRow(int index)
 {
     if (!m_list || index >= m_list->topLevelItemCount())
         return;
-    const BatchItem &item = m_engine->Items().at(index);
     QTreeWidgetItem *row = m_list->topLevelItem(index);
+    // A search started meanwhile owns the list now: its rows are not this batch's.
+    if (row->data(0, Qt::UserRole).toInt() != m_generation)
+        return;
+    const BatchItem &item = m_engine->Items().at(index);
     QString state = BatchSummary::StateText(item);
     const QString match = BatchSummary::MatchText(item);
     const QString detail = item.State == BatchState::Saved && item.Reason.isEmpty() ? QFileInfo(item.File).fileName()

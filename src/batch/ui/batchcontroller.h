@@ -78,4 +78,5 @@ private:
     QAction *m_action;
     QString m_source;
     QString m_folder;
+    int m_generation = 0; // marks this batch's rows in the search list
 };
