@@ -6,6 +6,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -28,8 +29,8 @@ QString failureOf(const QNetworkReply *reply, int status)
 } // namespace
 
 PageRequest::PageRequest(QNetworkAccessManager *manager, const QString &url, int idleTimeoutMs, qint64 maxBytes,
-                         QObject *parent)
-    : QObject(parent), m_maxBytes(std::max<qint64>(maxBytes, 1))
+                         int deadlineMs, QObject *parent)
+    : QObject(parent), m_deadline(new QTimer(this)), m_maxBytes(std::max<qint64>(maxBytes, 1))
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     QNetworkRequest request{QUrl(url)};
@@ -43,6 +44,16 @@ PageRequest::PageRequest(QNetworkAccessManager *manager, const QString &url, int
     m_reply->setReadBufferSize(m_maxBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &PageRequest::take);
     connect(m_reply, &QNetworkReply::finished, this, &PageRequest::finish);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        if (!m_reply || m_reply->isFinished())
+            return;
+        m_late = true;
+        take(); // what the reply holds and has not announced yet
+        if (m_reply && !m_reply->isFinished())
+            m_reply->abort();
+    });
+    m_deadline->start(deadlineMs);
 }
 
 PageRequest::~PageRequest()
@@ -71,9 +82,10 @@ void PageRequest::finish()
     if (m_reply->isOpen()) // not after a time-out or the cut, which close the reply
         take();
     m_done = true;
+    m_deadline->stop();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_outcome.Status = status;
-    m_outcome.Failure = m_cut ? QString() : failureOf(m_reply, status);
+    m_outcome.Failure = m_late ? QStringLiteral("timed out") : m_cut ? QString() : failureOf(m_reply, status);
     // Decoded once as a whole, so a multi-byte character split across reads comes out whole.
     m_outcome.Text = CodePage::Decode(m_body);
     m_body.clear();

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class QTimer;
 class QNetworkReply;
 
 // One page fetched without blocking: the same request, code-page decoding and limits as
@@ -20,8 +21,11 @@ public:
         int Status = 0;  // the HTTP status, 0 when there was no answer
     };
 
+    // A page still arriving after `deadlineMs` (a site that trickles a byte now and then, which
+    // the idle time-out never catches) ends "timed out" with what it has.
+    static constexpr int DefaultDeadlineMs = 60000;
     PageRequest(QNetworkAccessManager *manager, const QString &url, int idleTimeoutMs = 30000,
-                qint64 maxBytes = DefaultPageLimitBytes, QObject *parent = nullptr);
+                qint64 maxBytes = DefaultPageLimitBytes, int deadlineMs = DefaultDeadlineMs, QObject *parent = nullptr);
     ~PageRequest() override;
 
     bool IsFinished() const { return m_done; }
@@ -36,9 +40,11 @@ private:
     void finish();
 
     QPointer<QNetworkReply> m_reply;
+    QTimer *m_deadline;
     QByteArray m_body;
     qint64 m_maxBytes;
     bool m_cut = false;
+    bool m_late = false;
     bool m_done = false;
     Outcome m_outcome;
 };
