@@ -1,5 +1,4 @@
 #include "commands.h"
-#include "interruptwatcher.h"
 
 #include "batch/batchengine.h"
 #include "batch/batchsummary.h"
@@ -14,6 +13,7 @@
 #include "services/pagerequest.h"
 #include "services/shellops.h"
 #include "shell/settingsfile.h"
+#include "shell/terminationwatcher.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,7 +28,7 @@
 #endif
 
 namespace {
-enum Exit { AllThere = 0, SomeMissing = 1, BadInput = 2 };
+enum Exit { AllThere = 0, SomeMissing = 1, BadInput = 2, Interrupted = 130 };
 
 void print(FILE *stream, const QString &text)
 {
@@ -211,12 +211,9 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
     QObject::connect(&engine, &BatchEngine::ItemEnded, &app, [&progress](int index) { progress.Ended(index); });
     QObject::connect(&pool, &DownloadPool::TotalsChanged, &app, [&progress] { progress.Draw(); });
 
-    int signalNumber = 0;
-    InterruptWatcher watcher;
-    QObject::connect(&watcher, &InterruptWatcher::interrupted, &app, [&](int number) {
-        signalNumber = number;
-        engine.Cancel();
-    });
+    // Ctrl+C (and SIGTERM, SIGHUP): stop cleanly and still tell what was done.
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &engine, &BatchEngine::Cancel);
     QObject::connect(&engine, &BatchEngine::Finished, &app, [&app] { app.quit(); });
 
     BatchEngine::Options options;
@@ -235,7 +232,7 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
     print(stderr, BatchSummary::CountsLine(BatchSummary::Count(items)) + QLatin1Char('\n'));
     writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
     if (engine.WasCancelled())
-        return 128 + (signalNumber ? signalNumber : 2);
+        return Interrupted;
     return BatchSummary::ExitStatus(items);
 }
 } // namespace
@@ -264,7 +261,7 @@ int RunFetchCommand(int argc, char *argv[])
         "\n"
         "Exit status: 0 every part saved or already there; 1 some not found, failed or not\n"
         "recorded; 2 bad input (no such file, no part column, no part names, bad option);\n"
-        "130 stopped by Ctrl+C (running downloads are cancelled, the summary is still printed\n"
+        "130 stopped by Ctrl+C or SIGTERM (running downloads are cancelled, the summary is printed\n"
         "and the report written)."));
     parser.addOption(dataDirOption);
     const QCommandLineOption saveDir(QStringLiteral("save-dir"),
@@ -334,8 +331,8 @@ int RunSearchCommand(int argc, char *argv[])
     PageRequest request(&network, AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
                                       + QueryValue(parts.first()));
     QObject::connect(&request, &PageRequest::Finished, &app, &QCoreApplication::quit);
-    InterruptWatcher watcher;
-    QObject::connect(&watcher, &InterruptWatcher::interrupted, &app, [&app](int number) { app.exit(128 + number); });
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &app, [&app] { app.exit(Interrupted); });
     if (const int status = app.exec(); status != 0)
         return status;
     const PageRequest::Outcome &outcome = request.Result();

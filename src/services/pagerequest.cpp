@@ -46,14 +46,29 @@ PageRequest::PageRequest(QNetworkAccessManager *manager, const QString &url, int
     connect(m_reply, &QNetworkReply::finished, this, &PageRequest::finish);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] {
-        if (!m_reply || m_reply->isFinished())
-            return;
         m_late = true;
-        take(); // what the reply holds and has not announced yet
-        if (m_reply && !m_reply->isFinished())
-            m_reply->abort();
+        end();
     });
     m_deadline->start(deadlineMs);
+}
+
+void PageRequest::Stop()
+{
+    if (m_done)
+        return;
+    m_stopped = true;
+    end();
+}
+
+void PageRequest::end()
+{
+    if (!m_reply || m_reply->isFinished())
+        return;
+    take(); // what the reply holds and has not announced yet
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort(); // finishes the reply, and with it this request
+    if (!m_done) // a reply that never started has no finished signal to come
+        finish();
 }
 
 PageRequest::~PageRequest()
@@ -85,7 +100,10 @@ void PageRequest::finish()
     m_deadline->stop();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_outcome.Status = status;
-    m_outcome.Failure = m_late ? QStringLiteral("timed out") : m_cut ? QString() : failureOf(m_reply, status);
+    m_outcome.Failure = m_stopped ? QStringLiteral("stopped")
+        : m_late                  ? QStringLiteral("timed out")
+        : m_cut                   ? QString()
+                                  : failureOf(m_reply, status);
     // Decoded once as a whole, so a multi-byte character split across reads comes out whole.
     m_outcome.Text = CodePage::Decode(m_body);
     m_body.clear();

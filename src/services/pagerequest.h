@@ -29,6 +29,9 @@ public:
     ~PageRequest() override;
 
     bool IsFinished() const { return m_done; }
+    // Ends it now with what has arrived ("stopped"), and tells Finished at once; nothing when
+    // it has finished already.
+    void Stop();
     const Outcome &Result() const { return m_outcome; }
 
 signals:
@@ -37,6 +40,7 @@ signals:
 
 private:
     void take();
+    void end();
     void finish();
 
     QPointer<QNetworkReply> m_reply;
@@ -45,6 +49,7 @@ private:
     qint64 m_maxBytes;
     bool m_cut = false;
     bool m_late = false;
+    bool m_stopped = false;
     bool m_done = false;
     Outcome m_outcome;
 };

@@ -289,7 +289,7 @@ private slots:
             const QString text = FormatFileSize(bytes);
             const std::optional<double> value = HistorySortValue::Bytes(text);
             QVERIFY2(value, qPrintable(text));
-            QVERIFY2(std::abs(*value - std::min<qint64>(bytes, 2147483647)) <= *value * 0.01, qPrintable(text));
+            QVERIFY2(std::abs(*value - bytes) <= *value * 0.01, qPrintable(text)); // 64-bit lengths are written whole
             QVERIFY2(!last || *last <= *value, qPrintable(text));
             last = value;
         }
