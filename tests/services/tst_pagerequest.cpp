@@ -83,6 +83,16 @@ private slots:
         QTRY_COMPARE(m_site->RequestCount(QStringLiteral("/c")), 1);
         delete c;
         QCOMPARE(told.count(), 0);
+
+        // Stopped: told at once, with what arrived.
+        PageRequest d(&network, m_site->BaseUrl() + QStringLiteral("/c"));
+        QSignalSpy stopped(&d, &PageRequest::Finished);
+        QTRY_COMPARE(m_site->RequestCount(QStringLiteral("/c")), 2);
+        d.Stop();
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(d.Result().Failure, QStringLiteral("stopped"));
+        d.Stop();
+        QCOMPARE(stopped.count(), 1);
     }
 
 private:
