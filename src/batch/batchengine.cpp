@@ -22,8 +22,10 @@ BatchEngine::BatchEngine(DownloadPool *pool, QObject *parent)
 
 BatchEngine::~BatchEngine() { qDeleteAll(m_searches); }
 
-void BatchEngine::Start(const PartsList &list, const Options &options)
+bool BatchEngine::Start(const PartsList &list, const Options &options)
 {
+    if (m_running)
+        return false;
     m_options = options;
     m_items.clear();
     m_items.reserve(list.Names.size() + list.TooShort.size());
@@ -44,6 +46,7 @@ void BatchEngine::Start(const PartsList &list, const Options &options)
         pump();
         checkFinished();
     }, Qt::QueuedConnection);
+    return true;
 }
 
 void BatchEngine::loadHistory()

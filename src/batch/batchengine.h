@@ -49,8 +49,9 @@ public:
     ~BatchEngine() override;
 
     // Names shorter than three characters become Skipped rows at the end. Finished comes from
-    // the event loop, also for a list with nothing to search.
-    void Start(const PartsList &list, const Options &options);
+    // the event loop, also for a list with nothing to search. False (and nothing changes) while
+    // a batch runs.
+    bool Start(const PartsList &list, const Options &options);
     // Stops the searches and the queued and running downloads (no part file stays); names not
     // ended become Cancelled. A download that was just saving its file ends as saved.
     void Cancel();

@@ -188,6 +188,7 @@ void TestBatchEngine::cancel()
     QSignalSpy finished(m_engine.get(), &BatchEngine::Finished);
     m_engine->Start(listOf(names), options());
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_dir->path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+    QVERIFY(!m_engine->Start(listOf({"VLC4051"}), options())); // one batch at a time
     m_engine->Cancel();
     QCOMPARE(finished.count(), 1);
     QVERIFY(m_engine->WasCancelled());
