@@ -18,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 
@@ -44,8 +45,9 @@ void complain(const char *command, const QString &message)
 
 QStringList commandArguments(int argc, char *argv[])
 {
-    // The program name, then what follows the command's own name.
-    QStringList args{QString::fromLocal8Bit(argv[0])};
+    // "vellumar fetch" as the program, then what follows the command's name.
+    QStringList args{QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ')
+                     + QString::fromLocal8Bit(argv[1])};
     for (int i = 2; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return args;
@@ -79,7 +81,12 @@ int parse(const char *command, QCommandLineParser &parser, const QStringList &ar
         return BadInput;
     }
     if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
+        // Qt names the executable alone in the usage line; the command belongs there too.
+        QString text = parser.helpText();
+        const qsizetype options = text.indexOf(QLatin1String("[options]"));
+        if (text.startsWith(QLatin1String("Usage: ")) && options > 0)
+            text.replace(7, options - 7, args.first() + QLatin1Char(' '));
+        print(stdout, text);
         return AllThere;
     }
     return -1;
