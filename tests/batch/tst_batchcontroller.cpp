@@ -7,6 +7,7 @@
 #include "batch/ui/batchcontroller.h"
 #include "batch/ui/batchsummarydialog.h"
 #include "download/downloadpool.h"
+#include "search/searchresultsmodel.h"
 #include "services/datapaths.h"
 
 #include <QAction>
@@ -19,7 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,7 +92,8 @@ private:
     QString m_save;
     std::unique_ptr<QWidget> m_window;
     QLineEdit *m_part = nullptr;
-    QTreeWidget *m_list = nullptr;
+    QTreeView *m_list = nullptr;
+    SearchResultsModel *m_model = nullptr;
     std::unique_ptr<DownloadPool> m_pool;
     std::unique_ptr<BatchController> m_controller;
     QStringList m_report;
@@ -109,8 +111,9 @@ void TestBatchController::init()
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
     m_part = new QLineEdit;
-    m_list = new QTreeWidget;
-    m_list->setColumnCount(4);
+    m_list = new QTreeView;
+    m_model = new SearchResultsModel(m_list);
+    m_list->setModel(m_model);
     layout->addWidget(m_part);
     layout->addWidget(m_list);
     m_window->show();
@@ -120,7 +123,7 @@ void TestBatchController::init()
     hooks.SaveFolder = [this] { return m_save; };
     hooks.Report = [this](const QString &label, const QString &text) { m_report << label + text; };
     hooks.Notify = [this](const QString &title, const QString &text) { m_notices << title + QLatin1Char('|') + text; };
-    m_controller = std::make_unique<BatchController>(m_pool.get(), m_list, m_window.get(), hooks, false);
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks, false);
     m_controller->Install(m_part);
     m_report.clear();
     m_notices.clear();
@@ -143,10 +146,12 @@ void TestBatchController::prepareOutcomes()
 // VLT0555 already in the history.
 void TestBatchController::checkOutcomeRows()
 {
-    QCOMPARE(m_list->topLevelItemCount(), 5);
+    QCOMPARE(m_model->rowCount(), 5);
     QHash<QString, QString> state;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        state.insert(m_list->topLevelItem(i)->text(1), m_list->topLevelItem(i)->text(2));
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        state.insert(m_model->RowAt(i).PartNo, m_model->RowAt(i).Description);
+    QCOMPARE(m_model->RowAt(0).No, QStringLiteral("1"));
+    QCOMPARE(m_model->RowAt(0).Url, m_site->PageUrl(QStringLiteral("VLM3021")));
     QCOMPARE(state.value(QStringLiteral("VLM3021")), QStringLiteral("saved: VLM3021, VLM3021.pdf"));
     QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.pdf"));
     QCOMPARE(state.value(QStringLiteral("ZZZ999")), QStringLiteral("not found: no results"));
@@ -222,8 +227,7 @@ void TestBatchController::pastedList()
 
 void TestBatchController::answeredNo()
 {
-    auto *old = new QTreeWidgetItem(m_list, QStringList{"1*", "LM317", "Regulator", "http://x/1.htm"});
-    Q_UNUSED(old);
+    m_model->AppendRow({1, QStringLiteral("LM317"), QStringLiteral("Regulator"), QStringLiteral("http://x/1.htm")});
     ModalAnswer question;
     AnswerNextBox(&question, QMessageBox::No);
     QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\nR1\n"));
@@ -233,7 +237,7 @@ void TestBatchController::answeredNo()
     QVERIFY(question.text.startsWith(QStringLiteral("2 part names found in the pasted text: fetch their datasheets?")));
     QVERIFY(question.text.contains(QStringLiteral("1 names shorter than 3 characters are skipped.")));
     QVERIFY(!m_controller->IsRunning());
-    QCOMPARE(m_list->topLevelItemCount(), 1);
+    QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
 }
 
@@ -250,7 +254,7 @@ void TestBatchController::contextMenuEntry()
     BatchController::Hooks hooks;
     hooks.SaveFolder = [this] { return m_save; };
     hooks.ChooseListFile = [list] { return list; };
-    m_controller = std::make_unique<BatchController>(m_pool.get(), m_list, m_window.get(), hooks, false);
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks, false);
     ModalAnswer notice;
     AnswerNextBox(&notice, QMessageBox::Ok);
     m_controller->FetchListAction()->trigger();
@@ -274,12 +278,13 @@ void TestBatchController::searchTakesTheListMidway()
     QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\n"));
     m_part->setFocus();
     QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE(m_list->topLevelItemCount(), 2);
-    m_list->clear();
-    new QTreeWidgetItem(m_list, QStringList{"7*", "LM317", "Adjustable regulator", "http://x/7.htm"});
+    QTRY_COMPARE(m_model->rowCount(), 2);
+    const SearchRow found{7, QStringLiteral("LM317"), QStringLiteral("Adjustable regulator"), QStringLiteral("http://x/7.htm")};
+    m_model->Clear();
+    m_model->AppendRow(found);
     QVERIFY(finished.wait(30000));
-    QCOMPARE(m_list->topLevelItem(0)->text(2), QStringLiteral("Adjustable regulator"));
-    QCOMPARE(m_list->topLevelItem(0)->text(3), QStringLiteral("http://x/7.htm"));
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->RowAt(0), SearchResultsModel::FromSearchRow(found));
     QCOMPARE(summary.rows.size(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "batch/batchsummary.h"
 #include "download/downloadpool.h"
 #include "download/mydownload.h"
+#include "search/searchresultsmodel.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
@@ -21,7 +22,7 @@
 #include <QMimeData>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 namespace {
 // The first local file of a drag, or empty.
@@ -47,9 +48,9 @@ void notifyByTray(const QString &title, const QString &text)
 }
 } // namespace
 
-BatchController::BatchController(DownloadPool *pool, QTreeWidget *searchList, QWidget *window, Hooks hooks,
-                                 bool windowRecords, QObject *parent)
-    : QObject(parent), m_pool(pool), m_list(searchList), m_window(window), m_hooks(std::move(hooks)),
+BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList,
+                                 QWidget *window, Hooks hooks, bool windowRecords, QObject *parent)
+    : QObject(parent), m_pool(pool), m_rows(rows), m_list(searchList), m_window(window), m_hooks(std::move(hooks)),
       m_windowRecords(windowRecords), m_engine(new BatchEngine(pool, this)),
       m_action(new QAction(QStringLiteral("Fetch a parts list..."), this))
 {
@@ -70,6 +71,14 @@ BatchController::BatchController(DownloadPool *pool, QTreeWidget *searchList, QW
             dialog.exec();
         };
     connect(m_engine, &BatchEngine::ItemChanged, this, &BatchController::showRow);
+    // A search that clears or refills the list takes it over: the batch leaves its rows alone.
+    auto takenOver = [this] {
+        if (!m_filling)
+            m_ownRows = false;
+    };
+    connect(m_rows, &QAbstractItemModel::modelReset, this, takenOver);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, takenOver);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, takenOver);
     connect(m_engine, &BatchEngine::Finished, this, &BatchController::finished);
     relayDownloads();
 }
@@ -187,31 +196,22 @@ bool BatchController::offer(const PartsList &list, const QString &source)
 
 void BatchController::fillRows()
 {
-    if (!m_list)
+    if (!m_rows)
         return;
-    m_list->clear();
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(m_engine->Items().size());
-    ++m_generation;
-    for (int i = 0; i < m_engine->Items().size(); ++i) {
-        rows << new QTreeWidgetItem(QStringList{QString::number(i + 1), m_engine->Items().at(i).Name});
-        rows.last()->setData(0, Qt::UserRole, m_generation);
-    }
-    m_list->addTopLevelItems(rows);
-    for (int i = 0; i < rows.size(); ++i)
-        showRow(i);
+    std::vector<SearchResultsModel::Row> rows;
+    rows.reserve(size_t(m_engine->Items().size()));
+    for (int i = 0; i < m_engine->Items().size(); ++i)
+        rows.push_back(rowOf(i));
+    m_filling = true;
+    m_rows->SetRows(std::move(rows));
+    m_filling = false;
+    m_ownRows = true;
 }
 
-// NO, the name, "state: match or reason", the chosen page link: a batch row can be downloaded
-// again with a double-click like any search row.
-void BatchController::showRow(int index)
+// NO, the name, "state: match, file or reason", the chosen page link: a batch row can be
+// downloaded again with a double-click like any search row.
+SearchResultsModel::Row BatchController::rowOf(int index) const
 {
-    if (!m_list || index >= m_list->topLevelItemCount())
-        return;
-    QTreeWidgetItem *row = m_list->topLevelItem(index);
-    // A search started meanwhile owns the list now: its rows are not this batch's.
-    if (row->data(0, Qt::UserRole).toInt() != m_generation)
-        return;
     const BatchItem &item = m_engine->Items().at(index);
     QString state = BatchSummary::StateText(item);
     const QString match = BatchSummary::MatchText(item);
@@ -223,8 +223,13 @@ void BatchController::showRow(int index)
             said << part;
     if (!said.isEmpty())
         state += QStringLiteral(": ") + said.join(QStringLiteral(", "));
-    row->setText(2, state);
-    row->setText(3, item.PageUrl);
+    return {QString::number(index + 1), item.Name, state, item.PageUrl};
+}
+
+void BatchController::showRow(int index)
+{
+    if (m_rows && m_ownRows)
+        m_rows->SetRow(index, rowOf(index));
 }
 
 void BatchController::relayDownloads()

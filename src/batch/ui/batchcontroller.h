@@ -2,6 +2,7 @@
 #include "batch/batchengine.h"
 #include "batch/partslist.h"
 #include "history/historyfile.h"
+#include "search/searchresultsmodel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,9 +10,9 @@
 #include <functional>
 
 class DownloadPool;
+class QAbstractItemView;
 class QAction;
 class QLineEdit;
-class QTreeWidget;
 class QWidget;
 
 // A whole parts list from the window: a list file dropped on it, several lines pasted into the
@@ -31,11 +32,12 @@ public:
         std::function<void(const QList<BatchItem> &, const QString &folder)> ShowSummary;
     };
 
-    // `pool` may be the window's. With `windowRecords` the window's own completion handling
-    // reports, lists and records each saved file; otherwise this controller reports and records
-    // them and tells FileSaved, so the window can list them.
-    BatchController(DownloadPool *pool, QTreeWidget *searchList, QWidget *window, Hooks hooks, bool windowRecords,
-                    QObject *parent = nullptr);
+    // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,
+    // shown by `searchList`. With `windowRecords` the window's own completion handling reports,
+    // lists and records each saved file; otherwise this controller reports and records them
+    // and tells FileSaved, so the window can list them.
+    BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList, QWidget *window,
+                    Hooks hooks, bool windowRecords, QObject *parent = nullptr);
     ~BatchController() override;
 
     // Drop on `window`, Ctrl+V with line breaks in `partBox`, the context-menu entry on the
@@ -65,11 +67,13 @@ private:
     bool offer(const PartsList &list, const QString &source);
     void fillRows();
     void showRow(int index);
+    SearchResultsModel::Row rowOf(int index) const;
     void relayDownloads();
     void finished();
 
     DownloadPool *m_pool;
-    QPointer<QTreeWidget> m_list;
+    QPointer<SearchResultsModel> m_rows;
+    QPointer<QAbstractItemView> m_list;
     QPointer<QWidget> m_window;
     QPointer<QLineEdit> m_partBox;
     Hooks m_hooks;
@@ -78,5 +82,6 @@ private:
     QAction *m_action;
     QString m_source;
     QString m_folder;
-    int m_generation = 0; // marks this batch's rows in the search list
+    bool m_ownRows = false; // the search list shows this batch's rows (no search took it since)
+    bool m_filling = false;
 };
