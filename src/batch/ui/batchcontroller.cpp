@@ -190,6 +190,8 @@ bool BatchController::offer(const PartsList &list, const QString &source)
     m_engine->Start(list, options);
     m_hooks.Report(QStringLiteral(" Batch: "), QStringLiteral("%1 part names from %2").arg(list.Names.size()).arg(source));
     fillRows();
+    if (m_hooks.Started)
+        m_hooks.Started();
     emit RunningChanged(true);
     return true;
 }

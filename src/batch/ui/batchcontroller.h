@@ -26,6 +26,7 @@ public:
         std::function<QString()> SaveFolder;                            // the folder box's text
         std::function<void(const QString &, const QString &)> Report;   // label, text
         std::function<void(const QString &, const QString &)> Notify;   // title, text
+        std::function<void()> Started; // the batch's rows are in: the window shows the Search page
         // Asks for a list file; empty when cancelled. Default: a file dialog.
         std::function<QString()> ChooseListFile;
         // Shows the summary; default: BatchSummaryDialog, modal.
