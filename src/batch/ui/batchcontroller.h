@@ -45,6 +45,8 @@ public:
     // search list.
     void Install(QLineEdit *partBox);
     QAction *FetchListAction() const { return m_action; }
+    // Tests answer the file dialog.
+    void SetListFileChooser(std::function<QString()> choose) { m_hooks.ChooseListFile = std::move(choose); }
 
     // Each reads the names, asks, and starts; false when nothing started (refused, answered No,
     // unreadable, or a batch running).
