@@ -117,7 +117,7 @@ PartsList listOf(int count)
 }
 
 // Seconds for the whole list, or -1 when a part was not saved.
-double viaBatch(const QString &folder, QString *error)
+double viaBatch(const QString &folder, bool record, QString *error)
 {
     DownloadPool pool;
     BatchEngine engine(&pool);
@@ -126,6 +126,7 @@ double viaBatch(const QString &folder, QString *error)
     BatchEngine::Options options;
     options.SaveFolder = folder;
     options.HistoryPath = QDir(folder).filePath(QStringLiteral("History.log"));
+    options.RecordHistory = record;
     QElapsedTimer clock;
     clock.start();
     engine.Start(listOf(Parts), options);
@@ -180,7 +181,7 @@ void FiveHundredPartsAgainstCurl(benchmark::State &state)
         QString error;
         before = double(currentRss());
         resetPeakRss();
-        const double t = viaBatch(a.path(), &error);
+        const double t = viaBatch(a.path(), state.range(0) != 0, &error);
         peak = std::max(peak, double(peakRss()));
         if (t < 0)
             return state.SkipWithError(qPrintable(QStringLiteral("a part was not saved: ") + error));
@@ -197,7 +198,8 @@ void FiveHundredPartsAgainstCurl(benchmark::State &state)
     state.counters["rss_before_MB"] = before / (1 << 20);
     state.counters["peak_rss_MB"] = peak / (1 << 20);
 }
-BENCHMARK(FiveHundredPartsAgainstCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: 1 with a History.log record per saved file (as the program runs), 0 without.
+BENCHMARK(FiveHundredPartsAgainstCurl)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Peak memory above the resting level while a list file is read and its names are made into
 // batch rows (searches are cancelled at once: only the holding is measured).
