@@ -78,6 +78,7 @@ DownloadJobId DownloadPool::Enqueue(const QString &pageUrl, const QString &saveF
     m_waiting.push_back({id, pageUrl, saveFolder});
     m_linkJobs.insert(pageUrl, id);
     emit WaitingCountChanged(WaitingCount());
+    emit TotalsChanged();
     scheduleDispatch();
     return id;
 }
@@ -105,7 +106,7 @@ void DownloadPool::dispatch()
             m_jobOnTask[i] = job.Id;
             emit JobStarted(job.Id, i);
         } else {
-            finishJob(resultOf(job.Id, DownloadJobResult::Outcome::Failed, task));
+            finishJob(notStarted(job, DownloadJobResult::Outcome::Failed, task.FailureReason()));
         }
         --i; // the same task may have stayed idle; try it again
     }
@@ -149,19 +150,26 @@ bool DownloadPool::Cancel(DownloadJobId id)
     const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiting &w) { return w.Id == id; });
     if (it == m_waiting.end())
         return false;
-    DownloadJobResult r;
-    r.Id = id;
-    r.State = DownloadJobResult::Outcome::Cancelled;
-    r.PageUrl = it->PageUrl;
-    const QString name = FileNames::DerivedPdfName(it->PageUrl).value_or(QString());
-    r.FileName = name;
-    r.FilePath = name.isEmpty() ? QString() : FileNames::JoinPath(it->Folder, name);
-    r.FileSize = QStringLiteral("0");
-    r.FailureReason = QStringLiteral("cancelled");
+    const DownloadJobResult result = notStarted(*it, DownloadJobResult::Outcome::Cancelled, QStringLiteral("cancelled"));
     m_waiting.erase(it);
     emit WaitingCountChanged(WaitingCount());
-    finishJob(r);
+    emit TotalsChanged();
+    finishJob(result);
     return true;
+}
+
+// The result of a job that never ran on a task: what its link and folder give.
+DownloadJobResult DownloadPool::notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason)
+{
+    DownloadJobResult r;
+    r.Id = job.Id;
+    r.State = outcome;
+    r.PageUrl = job.PageUrl;
+    r.FileName = FileNames::DerivedPdfName(job.PageUrl).value_or(QString());
+    r.FilePath = r.FileName.isEmpty() ? QString() : FileNames::JoinPath(job.Folder, r.FileName);
+    r.FileSize = QStringLiteral("0");
+    r.FailureReason = reason;
+    return r;
 }
 
 int DownloadPool::WaitingCount() const { return int(m_waiting.size()); }
@@ -195,6 +203,7 @@ int DownloadPool::ActiveCount() const
 DownloadTotals DownloadPool::Totals() const
 {
     DownloadTotals totals;
+    totals.Waiting = WaitingCount();
     for (const auto &task : m_tasks) {
         if (task->Step() == 0)
             continue;

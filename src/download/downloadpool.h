@@ -21,6 +21,7 @@ struct DownloadTotals {
     qint64 Total = 0;         // bytes, tasks whose size is known
     bool AllSizesKnown = true;
     QStringList Lines;        // one line a running file for the tool tip
+    int Waiting = 0;          // queued jobs not yet started
 };
 
 // A queued download's id; never 0 (0 is "not queued").
@@ -32,7 +33,7 @@ struct DownloadJobResult {
     DownloadJobId Id = 0;
     Outcome State = Outcome::Failed;
     QString PageUrl;
-    QString FileName;      // the saved name (Saved), otherwise the name derived from the link
+    QString FileName;      // the saved name (Saved), otherwise the name derived from the link (empty: none)
     QString FilePath;      // the saved file (Saved), otherwise the path it would have had
     QString FileSize;      // the size text of the part page; "0" when it was never read
     QString FailureReason; // Failed: the task's reason; Cancelled: "cancelled"; Saved: empty
@@ -63,8 +64,10 @@ public:
     // JobFinished(Failed) the same way.
     DownloadJobId Enqueue(const QString &pageUrl, const QString &saveFolder);
 
-    // Cancels a waiting or running job: true when it was one. Its part file is removed and its
-    // task is idle before this returns; JobFinished(Cancelled) is sent before this returns too.
+    // Cancels a waiting or running job: true when it was one. Its task is idle before this
+    // returns (the next waiting job starts from the event loop), JobFinished(Cancelled) is sent
+    // before this returns too, and its part file is removed by the task's transfer thread right
+    // after (a matter of milliseconds; at once when the pool is destroyed).
     // A job that is saving its file is either saved whole (JobFinished(Saved) comes, Cancel
     // returns false) or leaves nothing; never a partly rewritten file under its final name.
     bool Cancel(DownloadJobId id);
@@ -81,7 +84,8 @@ public:
 signals:
     // A task's state event (MyDownLoad::State), relayed directly; for offered and queued jobs.
     void TaskStateChanged(int index, int state);
-    // The totals changed; sent at most ten times a second.
+    // The totals changed; sent at most ten times a second for progress, at once for a state
+    // change or a change of the queue.
     void TotalsChanged();
     // A queued job went to task `index` (its first request is on its way).
     void JobStarted(DownloadJobId id, int index);
@@ -100,6 +104,7 @@ private:
     void dispatch();
     void taskEnded(int index, int state);
     void finishJob(const DownloadJobResult &result);
+    static DownloadJobResult notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason);
     bool linkBusy(const QString &pageUrl) const;
 
     std::array<std::unique_ptr<MyDownLoad>, TaskCount> m_tasks;

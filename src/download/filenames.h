@@ -1,6 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Names of saved datasheets: the name derived from a part page's address, the numbered
@@ -23,6 +25,15 @@ QString NumberedName(const QString &name, int n);
 // another program creates at the same moment.
 enum class MoveResult { Moved, TargetExists, Failed };
 MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error);
+#ifdef Q_OS_UNIX
+// The same with both names relative to the open folder `dirFd` (or AT_FDCWD).
+MoveResult RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to, QString *error);
+#endif
+
+// Tries the candidates of `name` in turn with `rename`, which must never replace a file: the
+// candidate it moved to, or nothing with `error` set.
+using Renamer = std::function<MoveResult(const QString &candidate, QString *error)>;
+std::optional<QString> MoveToFirstFree(const QString &name, const Renamer &rename, QString *error);
 
 // Moves `source` into `folder` under the first free candidate of `name`. Returns the name used,
 // or nothing with `error` set (the source then stays where it was).
