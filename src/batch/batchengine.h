@@ -52,8 +52,9 @@ public:
     // the event loop, also for a list with nothing to search. False (and nothing changes) while
     // a batch runs.
     bool Start(const PartsList &list, const Options &options);
-    // Stops the searches and the queued and running downloads (no part file stays); names not
-    // ended become Cancelled. A download that was just saving its file ends as saved.
+    // Stops the searches and the queued and running downloads (their part files go right
+    // after, at the latest with the pool); names not ended become Cancelled. A download that
+    // was just saving its file ends as saved.
     void Cancel();
 
     bool IsRunning() const { return m_running; }

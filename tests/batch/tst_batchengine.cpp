@@ -195,7 +195,8 @@ void TestBatchEngine::cancel()
     QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLM3021"))->State, BatchState::Cancelled);
     for (const BatchItem &item : m_engine->Items())
         QVERIFY(item.Ended());
-    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The transfer thread removes the part file right after.
+    QTRY_VERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QCOMPARE(m_pool->ActiveCount(), 0);
 }
 
