@@ -85,7 +85,7 @@ QProcess *TestFetchCommand::start(const QStringList &args, const QString &dataDi
     QStringList all = args;
     if (!args.isEmpty() && args.first() != QLatin1String("--data-dir") && !args.contains(QStringLiteral("--help")))
         all.insert(1, QStringLiteral("--data-dir")), all.insert(2, dataDir.isEmpty() ? m_data->path() : dataDir);
-    process->start(QStringLiteral(VELLUMAR_EXE), all);
+    process->start(QStringLiteral(VELLUMAR_PROGRAM), all);
     return process;
 }
 
@@ -304,7 +304,7 @@ void TestFetchCommand::sharedDataFolder()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     window->setProcessEnvironment(env);
-    window->start(QStringLiteral(VELLUMAR_EXE), {QStringLiteral("--data-dir"), m_data->path()});
+    window->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("--data-dir"), m_data->path()});
     QVERIFY(window->waitForStarted());
 
     QProcess *first = start({QStringLiteral("fetch"), QStringLiteral("VLM3021"), QStringLiteral("VLM3024"),
@@ -337,7 +337,7 @@ void TestFetchCommand::saveFolderFromSettings()
     env.insert(QStringLiteral("XDG_DESKTOP_DIR"), home.filePath(QStringLiteral("Desktop")));
     QDir(home.path()).mkpath(QStringLiteral("Desktop"));
     process->setProcessEnvironment(env);
-    process->start(QStringLiteral(VELLUMAR_EXE), {QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_data->path(),
+    process->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_data->path(),
                                                   QStringLiteral("VLC4051")});
     const Run run = finish(process);
     QCOMPARE(run.Exit, 0);
