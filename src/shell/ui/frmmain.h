@@ -20,6 +20,7 @@ class DownloadDispatcher;
 class DownloadPool;
 class DownloadProgress;
 class DownloadedFilesController;
+class FilterBar;
 class HistoryController;
 class LinkLabel;
 class SearchController;
@@ -35,6 +36,9 @@ public:
     // The tab pages by index, as other parts select them.
     enum Pages { PageSearch = Page::Search, PageDownLoad = Page::DownLoad, PageHistory = Page::History,
                  PageReport = Page::Report, PageOption = Page::Option };
+
+    // The size the places are drawn for; also the least size.
+    static constexpr QSize DefaultSize{437, 409};
 
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
@@ -73,7 +77,9 @@ public:
     TabControl *TControlShow;
     QTreeView *ListSearch;
     QTreeView *ListDownLoad;
+    QWidget *HistoryPage;     // the History page: the list and its filter bar
     QTreeView *ListHistory;
+    FilterBar *HistoryFilter; // under ListHistory; hidden until Ctrl+F
     QListWidget *ListReport;
     QGroupBox *GBoxSetting;
     QCheckBox *ChkAutoUpdata;
@@ -99,6 +105,10 @@ protected:
 private:
     void buildControls();
     void buildLists();
+    void buildLayout();
+    void placeLinkLabels();
+    void createShortcuts();
+    void setToolTips();
     void createControllers();
     void createBatchController();
     void startCloseServer();
@@ -108,7 +118,7 @@ private:
     bool m_ended = false;
     bool m_historyLoadStarted = false;
     std::function<void()> m_terminator;
-    QSize m_centredFrame; // the frame size it was centred with; invalid once centred on the real frame
+    QSize m_centredFrame; // the frame's extra size it was centred with; invalid once centred on the real frame
 
     std::unique_ptr<DownloadPool> m_pool;
     std::unique_ptr<SearchController> m_search;
