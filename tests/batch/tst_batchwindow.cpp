@@ -82,6 +82,7 @@ private:
     std::unique_ptr<BatchSite> m_site;
     std::unique_ptr<frmMain> m_window;
     QString m_lastQuestion;
+    QStringList m_notices;
 };
 
 void TestBatchWindow::init()
@@ -96,6 +97,10 @@ void TestBatchWindow::init()
     m_site->Fail(QStringLiteral("VLD2003"), 502);
     QVERIFY(WriteBytes(DataPaths::HistoryFile(), m_site->HistoryLineFor(QStringLiteral("VLT0555"), m_save)));
     m_window = StartWindow();
+    m_notices.clear();
+    m_window->Batch().SetNotifier([this](const QString &title, const QString &text) {
+        m_notices << title + QLatin1Char('|') + text;
+    });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -132,6 +137,7 @@ void TestBatchWindow::checkOutcomes(const QString &source)
     QCOMPARE(report.filter(QStringLiteral(" Start: ")).size(), 2);
     QCOMPARE(report.filter(QStringLiteral(" Save As: ")).size(), 2);
     QVERIFY(report.last().startsWith(QStringLiteral(" Result: 3 of 5 part names: 2 saved (1 nearest), 1 already there")));
+    QCOMPARE(m_notices, QStringList{QStringLiteral("Parts list %1 done|").arg(source) + report.last().mid(9)});
     std::vector<HistoryRecord> records;
     QString error;
     QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &records, &error));

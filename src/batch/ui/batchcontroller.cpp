@@ -8,6 +8,7 @@
 #include "search/searchresultsmodel.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
+#include "services/ui/desktopmessage.h"
 #include "services/ui/msgboxex.h"
 
 #include <QAction>
@@ -20,8 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSystemTrayIcon>
-#include <QTimer>
 #include <QAbstractItemView>
 
 namespace {
@@ -36,34 +35,29 @@ QString droppedFile(const QMimeData *mime)
     return {};
 }
 
-void notifyByTray(const QString &title, const QString &text)
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
-        return;
-    auto *tray = new QSystemTrayIcon(QApplication::windowIcon(), qApp);
-    tray->show();
-    tray->showMessage(title, text, QSystemTrayIcon::Information, 10000);
-    QObject::connect(tray, &QSystemTrayIcon::messageClicked, tray, &QObject::deleteLater);
-    QTimer::singleShot(15000, tray, &QObject::deleteLater);
-}
 } // namespace
 
 BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList,
                                  QWidget *window, Hooks hooks, bool windowRecords, QObject *parent)
     : QObject(parent), m_pool(pool), m_rows(rows), m_list(searchList), m_window(window), m_hooks(std::move(hooks)),
       m_windowRecords(windowRecords), m_engine(new BatchEngine(pool, this)),
-      m_action(new QAction(QStringLiteral("Fetch a parts list..."), this))
+      m_action(new QAction(tr("Fetch a parts list..."), this))
 {
     m_action->setObjectName(QStringLiteral("ActionFetchPartsList"));
     connect(m_action, &QAction::triggered, this, &BatchController::ChooseFile);
     if (!m_hooks.Report)
         m_hooks.Report = [](const QString &, const QString &) {};
     if (!m_hooks.Notify)
-        m_hooks.Notify = notifyByTray;
+        m_hooks.Notify = [this](const QString &title, const QString &text) {
+            // The desktop's notification, or the tray's balloon where there is none.
+            if (!m_message)
+                m_message = new DesktopMessage(this);
+            m_message->Show(title, text);
+        };
     if (!m_hooks.ChooseListFile)
         m_hooks.ChooseListFile = [this] {
-            return QFileDialog::getOpenFileName(m_window, QStringLiteral("Fetch a parts list"), QString(),
-                                                QStringLiteral("Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)"));
+            return QFileDialog::getOpenFileName(m_window, tr("Fetch a parts list"), QString(),
+                                                tr("Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)"));
         };
     if (!m_hooks.ShowSummary)
         m_hooks.ShowSummary = [this](const QList<BatchItem> &items, const QString &folder) {
@@ -149,10 +143,10 @@ bool BatchController::OfferText(const QString &text)
         return false;
     const PartsList list = PartsListReader::FromText(text);
     if (list.Names.isEmpty()) {
-        MsgBoxEx(QStringLiteral("No part names of three characters or more in the pasted text."), 64);
+        MsgBoxEx(tr("No part names of three characters or more in the pasted text."), 64);
         return false;
     }
-    return offer(list, QStringLiteral("the pasted text"));
+    return offer(list, tr("the pasted text"));
 }
 
 void BatchController::ChooseFile()
@@ -168,14 +162,14 @@ bool BatchController::offer(const PartsList &list, const QString &source)
 {
     const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(QStringLiteral("没有找到路径: ") + folder, 64);
+        MsgBoxEx(tr("没有找到路径: ") + folder, 64);
         return false;
     }
-    QString question = QStringLiteral("%1 part names found in %2: fetch their datasheets?").arg(list.Names.size()).arg(source);
+    QString question = tr("%1 part names found in %2: fetch their datasheets?").arg(list.Names.size()).arg(source);
     if (!list.TooShort.isEmpty() || !list.Notes.isEmpty()) {
         QStringList more;
         if (!list.TooShort.isEmpty())
-            more << QStringLiteral("%1 names shorter than 3 characters are skipped.").arg(list.TooShort.size());
+            more << tr("%1 names shorter than 3 characters are skipped.").arg(list.TooShort.size());
         more += list.Notes.mid(0, 3);
         question += QStringLiteral("\r\n\r\n") + more.join(QStringLiteral("\r\n"));
     }
@@ -274,7 +268,7 @@ void BatchController::finished()
     const QString line = BatchSummary::CountsLine(BatchSummary::Count(items));
     m_hooks.Report(QStringLiteral(" Result: "), line);
     emit RunningChanged(false);
-    m_hooks.Notify(QStringLiteral("Parts list %1 done").arg(m_source), line);
+    m_hooks.Notify(tr("Parts list %1 done").arg(m_source), line);
     m_hooks.ShowSummary(items, m_folder);
     emit BatchFinished();
 }

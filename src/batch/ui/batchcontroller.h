@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class DesktopMessage;
 class DownloadPool;
 class QAbstractItemView;
 class QAction;
@@ -45,8 +46,9 @@ public:
     // search list.
     void Install(QLineEdit *partBox);
     QAction *FetchListAction() const { return m_action; }
-    // Tests answer the file dialog.
+    // Tests answer the file dialog and catch the notification.
     void SetListFileChooser(std::function<QString()> choose) { m_hooks.ChooseListFile = std::move(choose); }
+    void SetNotifier(std::function<void(const QString &, const QString &)> notify) { m_hooks.Notify = std::move(notify); }
 
     // Each reads the names, asks, and starts; false when nothing started (refused, answered No,
     // unreadable, or a batch running).
@@ -85,6 +87,7 @@ private:
     QAction *m_action;
     QString m_source;
     QString m_folder;
+    DesktopMessage *m_message = nullptr;
     bool m_ownRows = false; // the search list shows this batch's rows (no search took it since)
     bool m_filling = false;
 };

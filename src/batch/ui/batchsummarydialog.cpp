@@ -16,7 +16,7 @@ BatchSummaryDialog::BatchSummaryDialog(const QList<BatchItem> &items, const QStr
     : QDialog(parent), m_items(items), m_folder(saveFolder), m_table(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("BatchSummaryDialog"));
-    setWindowTitle(QStringLiteral("Parts list summary"));
+    setWindowTitle(tr("Parts list summary"));
     auto *counts = new QLabel(BatchSummary::CountsLine(BatchSummary::Count(items)), this);
     counts->setObjectName(QStringLiteral("BatchSummaryCounts"));
 
@@ -38,7 +38,7 @@ BatchSummaryDialog::BatchSummaryDialog(const QList<BatchItem> &items, const QStr
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton *save = buttons->addButton(QStringLiteral("Save as CSV..."), QDialogButtonBox::ActionRole);
+    QPushButton *save = buttons->addButton(tr("Save as CSV..."), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("BatchSummarySave"));
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("BatchSummaryClose"));
     connect(save, &QPushButton::clicked, this, &BatchSummaryDialog::saveCsv);
@@ -51,8 +51,7 @@ BatchSummaryDialog::BatchSummaryDialog(const QList<BatchItem> &items, const QStr
     resize(760, 420);
 
     ChooseCsvFile = [this](const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Save the summary"), suggested,
-                                            QStringLiteral("CSV files (*.csv)"));
+        return QFileDialog::getSaveFileName(this, tr("Save the summary"), suggested, tr("CSV files (*.csv)"));
     };
 }
 
