@@ -3,6 +3,7 @@
 // HTTP failure and one already in the history; the question, the rows, the summary and its CSV.
 #include "batchsite.h"
 #include "modalhelper.h"
+#include "summaryhandler.h"
 
 #include "batch/ui/batchcontroller.h"
 #include "batch/ui/batchsummarydialog.h"
@@ -34,40 +35,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// The summary as the user sees it: its rows are read and CSV saved to `csv` (when not empty)
-// by clicking its buttons, then it is closed.
-struct SummarySeen {
-    QList<QStringList> rows;
-    bool seen = false;
-};
-
-void handleSummary(SummarySeen *seen, const QString &csv)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, csv] {
-        auto *dialog = qobject_cast<BatchSummaryDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->deleteLater();
-        timer->stop();
-        seen->seen = true;
-        const QTableWidget *table = dialog->Table();
-        for (int r = 0; r < table->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < table->columnCount(); ++c)
-                cells << table->item(r, c)->text();
-            seen->rows << cells;
-        }
-        if (!csv.isEmpty()) {
-            dialog->ChooseCsvFile = [csv](const QString &) { return csv; };
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("BatchSummarySave")), Qt::LeftButton);
-        }
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("BatchSummaryClose")), Qt::LeftButton);
-    });
-    timer->start();
 }
 } // namespace
 
@@ -177,7 +144,7 @@ void TestBatchController::droppedFile()
     AnswerNextBox(&question, QMessageBox::Yes);
     SummarySeen summary;
     const QString csv = data(QStringLiteral("summary.csv"));
-    handleSummary(&summary, csv);
+    HandleSummary(&summary, csv);
     QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
 
     QMimeData mime;
@@ -208,7 +175,7 @@ void TestBatchController::pastedList()
     ModalAnswer question;
     AnswerNextBox(&question, QMessageBox::Yes);
     SummarySeen summary;
-    handleSummary(&summary, {});
+    HandleSummary(&summary, {});
     QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
     QApplication::clipboard()->setText(QStringLiteral("VLM3021\r\nvlm3021\r\nVLR1117\r\nZZZ999\r\nVLD2003\r\nVLT0555\r\n"));
     m_part->setFocus();
@@ -273,7 +240,7 @@ void TestBatchController::searchTakesTheListMidway()
     ModalAnswer question;
     AnswerNextBox(&question, QMessageBox::Yes);
     SummarySeen summary;
-    handleSummary(&summary, {});
+    HandleSummary(&summary, {});
     QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
     QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\n"));
     m_part->setFocus();

@@ -5,6 +5,7 @@
 #include "../history/windowfixture.h"
 #include "batchsite.h"
 #include "modalhelper.h"
+#include "summaryhandler.h"
 #include "reportentries.h"
 
 #include "batch/ui/batchcontroller.h"
@@ -25,41 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-
-namespace {
-// Reads the summary's rows, saves its CSV to `csv` with its button (when given), closes it.
-struct SummarySeen {
-    QList<QStringList> rows;
-    bool seen = false;
-};
-
-void handleSummary(SummarySeen *seen, const QString &csv)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, csv] {
-        auto *dialog = qobject_cast<BatchSummaryDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        seen->seen = true;
-        const QTableWidget *table = dialog->Table();
-        for (int r = 0; r < table->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < table->columnCount(); ++c)
-                cells << table->item(r, c)->text();
-            seen->rows << cells;
-        }
-        if (!csv.isEmpty()) {
-            dialog->ChooseCsvFile = [csv](const QString &) { return csv; };
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("BatchSummarySave")), Qt::LeftButton);
-        }
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("BatchSummaryClose")), Qt::LeftButton);
-    });
-    timer->start();
-}
-} // namespace
 
 class TestBatchWindow : public QObject {
     Q_OBJECT
@@ -109,7 +75,7 @@ void TestBatchWindow::runToSummary(const std::function<void()> &start, SummarySe
 {
     ModalAnswer question;
     AnswerNextBox(&question, QMessageBox::Yes);
-    handleSummary(summary, csv);
+    HandleSummary(summary, csv);
     start();
     QTRY_VERIFY(question.seen);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->PButtonSearch->isEnabled(), 5000); // no search mid-batch
