@@ -492,6 +492,9 @@ private slots:
         QCOMPARE(opened.Urls, QList<QUrl>{QUrl(link(QStringLiteral("Q1")))});
         QVERIFY(ChooseFromMenu(m_w->ListSearch, 1, "SearchListMenu", "ActCopyLink"));
         QCOMPARE(QGuiApplication::clipboard()->text(), link(QStringLiteral("Q1")));
+        // The list's own entries are in the same menu.
+        QVERIFY(!m_w->ListSearch->actions().isEmpty());
+        QVERIFY(m_w->Queue().MenuFor(model().index(1, 0))->actions().contains(m_w->ListSearch->actions().first()));
         // Nothing to cancel or retry on a row never started.
         QVERIFY(!ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActCancel"));
         QVERIFY(!ChooseFromMenu(m_w->ListSearch, 0, "SearchListMenu", "ActRetry"));

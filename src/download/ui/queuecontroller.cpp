@@ -115,6 +115,11 @@ QMenu *QueueController::MenuFor(const QModelIndex &clicked)
             [link] { ShellOpen(link); });
     connect(addAction(menu, "ActCopyLink", tr("Copy the &link"), any), &QAction::triggered, this,
             [link] { QGuiApplication::clipboard()->setText(link); });
+    // Entries other parts put on the list itself (a parts list to fetch) come last.
+    if (!ListSearch->actions().isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(ListSearch->actions());
+    }
     return menu;
 }
 

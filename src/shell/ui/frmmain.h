@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTreeView;
+class BatchController;
 class CloseServer;
 class CompletionHandler;
 class DownloadDispatcher;
@@ -69,6 +70,7 @@ public:
     UpdateController &Update() const { return *m_update; }
     DownloadPool &Pool() const { return *m_pool; }
     QueueController &Queue() const { return *m_queue; }
+    BatchController &Batch() const { return *m_batch; }
 
     // --- controls, in their places; each carries its name as objectName
     QLabel *LblPart;
@@ -114,6 +116,7 @@ private:
     void createShortcuts();
     void setToolTips();
     void createControllers();
+    void createBatchController();
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
@@ -134,4 +137,5 @@ private:
     std::unique_ptr<CompletionHandler> m_completion;
     std::unique_ptr<UpdateController> m_update;
     std::unique_ptr<ListMenus> m_menus;
+    std::unique_ptr<BatchController> m_batch;
 };
