@@ -1,11 +1,136 @@
 #include "commands.h"
 
+#include "library/extractworker.h"
+#include "library/libraryindex.h"
+#include "library/libraryindexer.h"
+#include "services/datapaths.h"
+#include "services/shellops.h"
+#include "shell/settingsfile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include <cstdio>
 
-int RunFindCommand(int, char *[])
+#if defined(__SANITIZE_ADDRESS__)
+#define WORKER_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WORKER_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#endif
+
+namespace {
+constexpr int ExitMatches = 0;
+constexpr int ExitNone = 1;
+constexpr int ExitUsage = 2;
+
+void printTo(std::FILE *stream, const QString &text)
 {
-    std::fputs("vellumar find: not available in this build\n", stderr);
-    return 2;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-int RunIndexWorker(int, char *[]) { return 2; }
+// The save folder the window would use: Set.ini's folder when it exists, else the Desktop.
+QString windowSaveFolder()
+{
+    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile()); saved && ShellOps::FolderExists(saved->SaveFolder))
+        return saved->SaveFolder;
+    return ShellOps::DesktopFolder();
+}
+
+bool usableFolder(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vellumar-probe-XXXXXX")));
+    return QFileInfo(folder).isDir() && probe.open();
+}
+
+// Brings the index up to date, progress on standard error, at most twice a second.
+void updateIndex(const QString &folder)
+{
+    LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000});
+    QEventLoop loop;
+    QElapsedTimer shown;
+    QObject::connect(&indexer, &LibraryIndexer::Progress, &indexer, [&shown](int done, int total) {
+        if (done < total && shown.isValid() && shown.elapsed() < 500)
+            return;
+        shown.start();
+        printTo(stderr, LibraryIndexer::ProgressText(done, total) + QLatin1Char('\n'));
+        std::fflush(stderr);
+    });
+    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop](const QString &error) {
+        if (!error.isEmpty())
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+        loop.quit();
+    });
+    indexer.SetFolder(folder);
+    loop.exec();
+}
+} // namespace
+
+int RunFindCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    SetApplicationIdentity();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Finds the save folder's datasheets by the words inside them."));
+    parser.addHelpOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Keep Library.db in <dir>."), QStringLiteral("dir"));
+    const QCommandLineOption saveDir(QStringLiteral("save-dir"), QStringLiteral("Index the PDFs of <dir>."), QStringLiteral("dir"));
+    parser.addOption(dataDir);
+    parser.addOption(saveDir);
+    parser.addPositionalArgument(QStringLiteral("query"),
+                                 QStringLiteral("Words, \"quoted phrases\", prefix* and -word to exclude."));
+    parser.process(app);
+
+    const QString text = parser.positionalArguments().mid(1).join(QLatin1Char(' '));
+    if (IsBlankQuery(text)) {
+        printTo(stderr, QStringLiteral("vellumar find: give the words to find, e.g. vellumar find \"low dropout\" 1.5A\n"));
+        return ExitUsage;
+    }
+    const QString data = DataPaths::Init(parser.value(dataDir));
+    if (!usableFolder(data)) {
+        printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
+        return ExitUsage;
+    }
+    updateIndex(parser.isSet(saveDir) ? parser.value(saveDir) : windowSaveFolder());
+
+    LibraryIndex index(LibraryDatabaseFile());
+    QString error;
+    if (!index.Open(false, &error)) {
+        printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+        return ExitUsage;
+    }
+    const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(text));
+    for (const LibraryResult &result : results) {
+        const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
+    }
+    std::fflush(stdout);
+    return results.isEmpty() ? ExitNone : ExitMatches;
+}
+
+int RunIndexWorker(int, char *[])
+{
+#ifdef Q_OS_LINUX
+    // Ends with the program that started it, and a runaway PDF cannot take the machine's memory.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef WORKER_UNDER_ASAN // its shadow memory needs the address space
+    const rlim_t limit = rlim_t(3) << 30;
+    const rlimit memory{limit, limit};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+#endif
+    return ExtractWorker::Run();
+}

@@ -1,6 +1,9 @@
 #include "libraryindex.h"
 
+#include "services/datapaths.h"
+
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +77,8 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, bool *ok)
     return *ok ? query.value(0) : QVariant();
 }
 } // namespace
+
+QString LibraryDatabaseFile() { return QDir(DataPaths::DataFolder()).filePath(QStringLiteral("Library.db")); }
 
 LibraryIndex::LibraryIndex(QString path)
     : m_path(std::move(path)),
@@ -224,7 +229,7 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
     return files;
 }
 
-bool LibraryIndex::Store(const LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
+bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
 {
     return inTransaction(Database(), error, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
@@ -238,6 +243,7 @@ bool LibraryIndex::Store(const LibraryFile &file, const QList<std::pair<int, QSt
         if (!idQuery.exec() || !idQuery.next())
             return b.Fail(idQuery.lastError().text());
         const qint64 id = idQuery.value(0).toLongLong();
+        file.Id = id;
         if (!b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)}))
             return false;
         QSqlQuery insert(Database());

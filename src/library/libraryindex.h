@@ -28,6 +28,9 @@ struct LibraryResult {
     LibrarySnippet Snippet;
 };
 
+// Library.db in the data folder, beside History.log.
+QString LibraryDatabaseFile();
+
 // Library.db: a table of files and an FTS5 table of their pages (rowid = file id << 20 | page).
 // One connection per object and thread. A file that is not a database, belongs to another
 // program or another layout, or fails its check is deleted and made anew: it is only a cache.
@@ -49,7 +52,8 @@ public:
 
     QHash<QString, LibraryFile> Files(QString *error = nullptr) const;
     // Replaces the file's row and pages in one transaction; a kill leaves the previous state.
-    bool Store(const LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
+    // Sets file.Id.
+    bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
     bool Remove(const QList<qint64> &ids, QString *error);
 
     // Best first (BM25), one result per file, at most `limit`. A query that is empty finds

@@ -63,11 +63,12 @@ qsizetype bestStart(const QList<int> &keys, int keyCount, qsizetype width)
     }
     if (best < 0)
         return 0;
-    // Start a little before the first match of the window, for context.
+    // The window found ends at its last match; move it on so that a few words come before the
+    // first one, for context.
     qsizetype first = best;
     while (first < keys.size() && keys[first] < 0)
         ++first;
-    return std::max<qsizetype>(0, std::min(best, first - LeadWords));
+    return std::max<qsizetype>(best, first - LeadWords);
 }
 
 // What lies between two words on one line: blanks folded to one space, a separating hyphen
@@ -144,6 +145,8 @@ LibrarySnippet BuildSnippet(QStringView page, const QList<LibraryTerm> &terms, q
 
     if (start > 0)
         snippet.Text += Ellipsis;
+    else
+        snippet.Text += gapText(page.left(tokens[0].Begin)).trimmed(); // an opening bracket or quote
     qsizetype i = start;
     for (; i < tokens.size() && i < start + maxWords; ++i) {
         const LibraryText::Token &t = tokens[i];

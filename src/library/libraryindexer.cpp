@@ -1,0 +1,349 @@
+#include "libraryindexer.h"
+
+#include "history/folderscan.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+using ExtractProtocol::FileState;
+
+namespace {
+QString cleanPath(const QString &path) { return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())); }
+
+qint64 mtimeOf(const QFileInfo &info) { return info.lastModified().toMSecsSinceEpoch(); }
+} // namespace
+
+LibraryIndexer::LibraryIndexer(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    if (m_options.Program.isEmpty())
+        m_options.Program = QCoreApplication::applicationFilePath();
+    if (m_options.Arguments.isEmpty())
+        m_options.Arguments = {QStringLiteral("--index-worker")};
+    m_workerLimit = m_options.Workers > 0 ? m_options.Workers : std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+}
+
+LibraryIndexer::~LibraryIndexer() { Stop(); }
+
+QString LibraryIndexer::ProgressText(int done, int total)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("indexed %1 of %2").arg(english.toString(done), english.toString(total));
+}
+
+void LibraryIndexer::SetFolder(const QString &folder)
+{
+    const QString clean = folder.isEmpty() ? QString() : cleanPath(folder);
+    if (clean != m_folder && m_running) {
+        // The old folder's pass is of no use any more.
+        Stop();
+    }
+    m_folder = clean;
+    Refresh();
+}
+
+void LibraryIndexer::Refresh()
+{
+    m_wantFolder = true;
+    scheduleStart();
+}
+
+void LibraryIndexer::IndexFile(const QString &path)
+{
+    const QString clean = cleanPath(path);
+    if (!inFolder(clean))
+        return;
+    if (m_running) {
+        const QFileInfo info(clean);
+        if (info.isFile())
+            queueIfChanged({clean, info.size(), mtimeOf(info)}, true);
+        spawnWorkers();
+        return;
+    }
+    m_wantFiles.append(clean);
+    scheduleStart();
+}
+
+bool LibraryIndexer::inFolder(const QString &path) const
+{
+    return !m_folder.isEmpty() && path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+        && QDir::toNativeSeparators(QFileInfo(path).absolutePath()) == m_folder;
+}
+
+void LibraryIndexer::scheduleStart()
+{
+    if (m_running || m_startScheduled)
+        return;
+    m_startScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_startScheduled = false;
+        startPass();
+    });
+}
+
+bool LibraryIndexer::openIndex(QString *error)
+{
+    if (!m_index)
+        m_index = std::make_unique<LibraryIndex>(m_options.Database);
+    if (m_index->Database().isOpen() && m_checked)
+        return true;
+    if (!m_index->Open(!m_checked, error))
+        return false;
+    m_checked = true;
+    return true;
+}
+
+void LibraryIndexer::startPass()
+{
+    if (m_running || (!m_wantFolder && m_wantFiles.isEmpty()))
+        return;
+    const bool folderPass = m_wantFolder;
+    const QStringList files = std::exchange(m_wantFiles, {});
+    m_wantFolder = false;
+    m_running = true;
+    m_done = m_total = 0;
+
+    m_lock = std::make_unique<QLockFile>(m_options.Database + QLatin1String(".lock"));
+    m_lock->setStaleLockTime(0); // only a live holder counts
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        finishPass(QStringLiteral("another Vellumar is bringing the library up to date"));
+        return;
+    }
+    QString error;
+    if (!openIndex(&error)) {
+        finishPass(QStringLiteral("the library cannot be opened: %1").arg(error));
+        return;
+    }
+    m_known = m_index->Files(&error);
+    if (!error.isEmpty()) {
+        finishPass(QStringLiteral("the library cannot be read: %1").arg(error));
+        return;
+    }
+    if (folderPass)
+        queueFolder();
+    queueFiles(files);
+    m_total = int(m_known.size()) + int(std::count_if(m_queue.cbegin(), m_queue.cend(),
+                                                      [this](const Job &job) { return !m_known.contains(job.Path); }));
+    m_done = m_total - int(m_queue.size());
+    emit Progress(m_done, m_total);
+    if (m_queue.isEmpty())
+        finishPass({});
+    else
+        spawnWorkers();
+}
+
+void LibraryIndexer::queueFolder()
+{
+    // A folder that is not there (an unplugged drive) drops nothing: its files may come back.
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+        return;
+    QSet<QString> present;
+    for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
+        const QFileInfo info(entry.Path);
+        present.insert(entry.Path);
+        queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
+    }
+    removeGone(present);
+}
+
+void LibraryIndexer::queueFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            queueIfChanged({path, info.size(), mtimeOf(info)}, true);
+    }
+}
+
+void LibraryIndexer::queueIfChanged(const Job &job, bool front)
+{
+    const auto known = m_known.constFind(job.Path);
+    if (known != m_known.cend() && known->Size == job.Size && known->MTime == job.MTime)
+        return;
+    if (m_queued.contains(job.Path))
+        return;
+    for (const Worker *worker : std::as_const(m_workers))
+        if (worker->HasJob && worker->Current.Path == job.Path)
+            return;
+    m_queued.insert(job.Path);
+    if (front)
+        m_queue.prepend(job);
+    else
+        m_queue.append(job);
+    if (m_running && known == m_known.cend() && m_total > 0)
+        ++m_total;
+}
+
+void LibraryIndexer::removeGone(const QSet<QString> &present)
+{
+    QList<qint64> ids;
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (!present.contains(it.key())) {
+            ids.append(it->Id);
+            it = m_known.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QString error;
+    m_index->Remove(ids, &error);
+}
+
+void LibraryIndexer::spawnWorkers()
+{
+    qsizetype idle = std::count_if(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return !w->HasJob; });
+    while (m_workers.size() < m_workerLimit && qsizetype(m_queue.size()) > idle) {
+        spawnWorker();
+        ++idle;
+    }
+}
+
+void LibraryIndexer::spawnWorker()
+{
+    auto *worker = new Worker;
+    worker->Process = new QProcess(this);
+    worker->Timer = new QTimer(this);
+    worker->Timer->setSingleShot(true);
+    worker->Process->setStandardErrorFile(QProcess::nullDevice());
+    connect(worker->Process, &QProcess::readyReadStandardOutput, this, [this, worker] { onOutput(worker); });
+    connect(worker->Process, &QProcess::finished, this, [this, worker] { onExit(worker); });
+    connect(worker->Process, &QProcess::errorOccurred, this, [this, worker](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_running) {
+            const QString reason = worker->Process->errorString();
+            Stop();
+            emit Finished(QStringLiteral("the indexing process cannot be started: %1").arg(reason));
+        }
+    });
+    connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
+    m_workers.append(worker);
+    worker->Process->start(m_options.Program, m_options.Arguments);
+    feed(worker);
+}
+
+void LibraryIndexer::feed(Worker *worker)
+{
+    worker->HasJob = false;
+    worker->Pages.clear();
+    if (m_queue.isEmpty()) {
+        worker->Process->closeWriteChannel(); // it exits at the end of its input
+        return;
+    }
+    worker->Current = m_queue.takeFirst();
+    m_queued.remove(worker->Current.Path);
+    worker->HasJob = true;
+    worker->Process->write(worker->Current.Path.toUtf8().toPercentEncoding() + '\n');
+    worker->Timer->start(m_options.FileTimeLimitMs);
+}
+
+void LibraryIndexer::onOutput(Worker *worker)
+{
+    worker->Buffer += worker->Process->readAllStandardOutput();
+    QList<ExtractProtocol::Frame> frames;
+    const bool ok = ExtractProtocol::Decode(worker->Buffer, frames);
+    for (ExtractProtocol::Frame &frame : frames) {
+        if (!worker->HasJob)
+            break;
+        if (frame.Type == ExtractProtocol::Frame::Page)
+            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        else
+            complete(worker, frame.State, frame.PageCount);
+    }
+    if (!ok)
+        worker->Process->kill(); // it lost the protocol; the file it worked on counts as unreadable
+}
+
+void LibraryIndexer::onExit(Worker *worker)
+{
+    worker->Timer->stop();
+    onOutput(worker); // what it wrote before it ended
+    if (worker->HasJob) {
+        // It crashed, hung (killed at the time limit) or broke the protocol on this file.
+        worker->Pages.clear();
+        complete(worker, FileState::Unreadable, 0);
+    }
+    dropWorker(worker);
+    if (!m_running)
+        return;
+    spawnWorkers();
+    if (m_workers.isEmpty() && m_queue.isEmpty())
+        finishPass({});
+}
+
+void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
+{
+    worker->Timer->stop();
+    const Job job = worker->Current;
+    const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+    worker->HasJob = false;
+    QString error;
+    if (QFileInfo::exists(job.Path)) {
+        // The size and time seen before extraction: a file changed meanwhile is taken again.
+        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
+        if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
+            file.Id = known->Id;
+        if (m_index->Store(file, pages, &error)) {
+            m_known.insert(job.Path, file);
+            emit FileIndexed(job.Path, int(state));
+        }
+    } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
+        m_index->Remove({known->Id}, &error);
+        m_known.erase(known);
+    }
+    ++m_done;
+    emit Progress(m_done, m_total);
+    if (worker->Process->state() != QProcess::NotRunning)
+        feed(worker);
+}
+
+void LibraryIndexer::dropWorker(Worker *worker)
+{
+    m_workers.removeOne(worker);
+    worker->Process->disconnect(this);
+    worker->Timer->disconnect(this);
+    worker->Process->deleteLater();
+    worker->Timer->deleteLater();
+    delete worker;
+}
+
+void LibraryIndexer::finishPass(const QString &error)
+{
+    if (!m_running)
+        return;
+    for (Worker *worker : std::as_const(m_workers))
+        worker->Process->closeWriteChannel();
+    m_running = false;
+    m_queue.clear();
+    m_queued.clear();
+    m_lock.reset();
+    emit Finished(error);
+    if (m_wantFolder || !m_wantFiles.isEmpty())
+        scheduleStart();
+}
+
+void LibraryIndexer::Stop()
+{
+    const QList<Worker *> workers = std::exchange(m_workers, {});
+    for (Worker *worker : workers) {
+        worker->Process->disconnect(this);
+        worker->Process->kill();
+        worker->Process->waitForFinished(5000);
+        worker->HasJob = false;
+        m_workers.append(worker);
+        dropWorker(worker);
+    }
+    m_queue.clear();
+    m_queued.clear();
+    m_wantFiles.clear();
+    m_wantFolder = false;
+    if (m_running) {
+        m_running = false;
+        m_lock.reset();
+    }
+}
