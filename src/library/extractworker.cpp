@@ -46,9 +46,10 @@ bool extract(const QString &path)
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));
-    const int pages = std::max(0, document->numPages());
+    // A locked document has no page catalogue to ask (the library crashes on it).
     if (document->isLocked())
-        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::NoText, pages));
+        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::NoText, 0));
+    const int pages = std::max(0, document->numPages());
     qsizetype kept = 0;
     for (int i = 0; i < pages && kept < MaxFileText; ++i) {
         const std::unique_ptr<Poppler::Page> page = document->page(i);
