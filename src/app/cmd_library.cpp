@@ -7,7 +7,6 @@
 #include "services/shellops.h"
 #include "shell/settingsfile.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,32 +78,60 @@ void updateIndex(const QString &folder)
 }
 } // namespace
 
+// vellumar find [--data-dir DIR] [--save-dir DIR] QUERY. Read by hand rather than with
+// QCommandLineParser, since "-word" (exclude a word) belongs to the query, not to the options.
 int RunFindCommand(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     SetApplicationIdentity();
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Finds the save folder's datasheets by the words inside them."));
-    parser.addHelpOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Keep Library.db in <dir>."), QStringLiteral("dir"));
-    const QCommandLineOption saveDir(QStringLiteral("save-dir"), QStringLiteral("Index the PDFs of <dir>."), QStringLiteral("dir"));
-    parser.addOption(dataDir);
-    parser.addOption(saveDir);
-    parser.addPositionalArgument(QStringLiteral("query"),
-                                 QStringLiteral("Words, \"quoted phrases\", prefix* and -word to exclude."));
-    parser.process(app);
+    QString dataDir;
+    QString saveDir;
+    bool saveDirSet = false;
+    QStringList words;
+    const QStringList arguments = QCoreApplication::arguments().mid(2);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const auto value = [&](const QString &option, QString *into) {
+            if (argument == option && i + 1 < arguments.size()) {
+                *into = arguments[++i];
+                return true;
+            }
+            if (argument.startsWith(option + QLatin1Char('='))) {
+                *into = argument.mid(option.size() + 1);
+                return true;
+            }
+            return false;
+        };
+        if (argument == QLatin1String("--")) {
+            words += arguments.mid(i + 1);
+            break;
+        }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            printTo(stdout, QStringLiteral("Usage: vellumar find [--data-dir DIR] [--save-dir DIR] QUERY\n"
+                                           "Finds the save folder's datasheets by the words inside them: words,\n"
+                                           "\"quoted phrases\", prefix* and -word to exclude. Prints path, page and snippet.\n"));
+            return ExitMatches;
+        }
+        if (value(QStringLiteral("--data-dir"), &dataDir))
+            continue;
+        if (value(QStringLiteral("--save-dir"), &saveDir)) {
+            saveDirSet = true;
+            continue;
+        }
+        words.append(argument);
+    }
 
-    const QString text = parser.positionalArguments().mid(1).join(QLatin1Char(' '));
+    const QString text = words.join(QLatin1Char(' '));
     if (IsBlankQuery(text)) {
         printTo(stderr, QStringLiteral("vellumar find: give the words to find, e.g. vellumar find \"low dropout\" 1.5A\n"));
         return ExitUsage;
     }
-    const QString data = DataPaths::Init(parser.value(dataDir));
+    const QString data = DataPaths::Init(dataDir);
     if (!usableFolder(data)) {
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;
     }
-    updateIndex(parser.isSet(saveDir) ? parser.value(saveDir) : windowSaveFolder());
+    updateIndex(saveDirSet ? saveDir : windowSaveFolder());
 
     LibraryIndex index(LibraryDatabaseFile());
     QString error;
