@@ -135,7 +135,7 @@ int RunFindCommand(int argc, char *argv[])
 
     LibraryIndex index(LibraryDatabaseFile());
     QString error;
-    if (!index.Open(false, &error)) {
+    if (!index.OpenExisting(&error)) {
         printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
         return ExitUsage;
     }

@@ -206,6 +206,18 @@ bool LibraryIndex::Open(bool thorough, QString *error)
     return ok;
 }
 
+bool LibraryIndex::OpenExisting(QString *error)
+{
+    QString reason;
+    if (!QFile::exists(m_path) || !connect(&reason) || inspect(false) != Verdict::Good) {
+        if (error)
+            *error = reason.isEmpty() ? QStringLiteral("the library is not ready") : reason;
+        Database().close();
+        return false;
+    }
+    return true;
+}
+
 QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
 {
     QHash<QString, LibraryFile> files;

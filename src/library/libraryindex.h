@@ -47,6 +47,8 @@ public:
     // Opens, creating or rebuilding as needed; `thorough` also checks every page of the file
     // (the indexer does, once per start). False with the reason when it cannot be used at all.
     bool Open(bool thorough, QString *error);
+    // For a reader beside the indexer: opens a good file as it is, and touches nothing else.
+    bool OpenExisting(QString *error);
     bool WasRebuilt() const { return m_rebuilt; }
     const QString &Path() const { return m_path; }
 

@@ -1,0 +1,191 @@
+#include "librarycontroller.h"
+
+#include "library/libraryresultmodel.h"
+#include "librarypage.h"
+#include "pagepreview.h"
+#include "services/ui/shellopen.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeView>
+
+LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options options, QObject *parent)
+    : QObject(parent),
+      m_page(page),
+      m_model(new LibraryResultModel(this)),
+      m_debounce(new QTimer(this)),
+      m_refresh(new QTimer(this)),
+      m_database(options.Database)
+{
+    m_page->ListLibrary->setModel(m_model);
+    QHeaderView *header = m_page->ListLibrary->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(LibraryResultModel::ColumnSnippet, QHeaderView::Stretch);
+    header->resizeSection(LibraryResultModel::ColumnName, 160);
+    header->resizeSection(LibraryResultModel::ColumnPage, 44);
+    header->resizeSection(LibraryResultModel::ColumnSize, 70);
+
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(DebounceMs);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(RefreshMs);
+    connect(m_debounce, &QTimer::timeout, this, &LibraryController::search);
+    connect(m_refresh, &QTimer::timeout, this, &LibraryController::search);
+    connect(m_page->FEditLibrary, &QLineEdit::textChanged, m_debounce, qOverload<>(&QTimer::start));
+    connect(m_page->FEditLibrary, &QLineEdit::returnPressed, this, [this] {
+        if (m_debounce->isActive()) {
+            m_debounce->stop();
+            search();
+        }
+        openCurrent();
+    });
+    connect(m_page->ListLibrary, &QAbstractItemView::activated, this, &LibraryController::openCurrent);
+    connect(m_page->ListLibrary->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &LibraryController::requestPreview);
+    connect(&m_preview, &QFutureWatcher<QImage>::finished, this, [this] {
+        const QImage image = m_preview.future().isValid() && m_preview.future().resultCount() > 0 ? m_preview.result() : QImage();
+        m_page->PicLibraryPreview->setPixmap(QPixmap::fromImage(image));
+        if (image.isNull())
+            m_page->PicLibraryPreview->setText(tr("This page cannot be shown."));
+        emit PreviewShown(m_previewPath, m_previewPage);
+    });
+    m_page->FEditLibrary->installEventFilter(this);
+
+    m_indexer = new LibraryIndexer(std::move(options));
+    m_indexer->moveToThread(&m_thread);
+    connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
+    connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
+    connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
+        if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
+            m_refresh->start();
+    });
+    m_thread.setObjectName(QStringLiteral("library indexer"));
+    m_thread.start(QThread::LowPriority);
+}
+
+LibraryController::~LibraryController()
+{
+    // The indexer ends in its own thread: its worker processes are killed there.
+    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer] { delete indexer; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    m_preview.disconnect(this);
+}
+
+void LibraryController::SetFolder(const QString &folder)
+{
+    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder] { indexer->SetFolder(folder); });
+}
+
+void LibraryController::IndexFile(const QString &path)
+{
+    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, path] { indexer->IndexFile(path); });
+}
+
+void LibraryController::search()
+{
+    m_refresh->stop();
+    const LibraryQuery query = LibraryQuery::Parse(m_page->FEditLibrary->text());
+
+    QList<LibraryResult> results;
+    if (!query.IsEmpty()) {
+        if (!m_index || !m_index->Database().isOpen()) {
+            m_index = std::make_unique<LibraryIndex>(m_database);
+            if (!m_index->OpenExisting(nullptr))
+                m_index.reset(); // not made yet: the next search tries again
+        }
+        if (m_index)
+            results = m_index->Search(query);
+    }
+    // The selected result stays selected when the index grows under the same query.
+    const QString text = m_page->FEditLibrary->text();
+    const QModelIndex current = m_page->ListLibrary->currentIndex();
+    const bool refresh = text == std::exchange(m_lastQuery, text);
+    const QString keepPath = refresh ? current.data(LibraryResultModel::PathRole).toString() : QString();
+    const int keepPage = current.data(LibraryResultModel::PageRole).toInt();
+    m_model->SetResults(std::move(results));
+    int row = 0;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (m_model->Results()[i].Path == keepPath && m_model->Results()[i].Page == keepPage) {
+            row = i;
+            break;
+        }
+    }
+    if (m_model->rowCount() > 0)
+        m_page->ListLibrary->setCurrentIndex(m_model->index(row, 0));
+    else
+        requestPreview();
+    emit ResultsShown(m_model->rowCount());
+}
+
+void LibraryController::openCurrent()
+{
+    const QModelIndex current = m_page->ListLibrary->currentIndex();
+    const QString path = current.isValid() ? current.data(LibraryResultModel::PathRole).toString() : QString();
+    if (!path.isEmpty())
+        ShellOpen(path);
+}
+
+void LibraryController::requestPreview()
+{
+    const QModelIndex current = m_page->ListLibrary->currentIndex();
+    const QString path = current.data(LibraryResultModel::PathRole).toString();
+    const int page = current.data(LibraryResultModel::PageRole).toInt();
+    if (path == m_previewPath && page == m_previewPage && !path.isEmpty())
+        return;
+    m_previewPath = path;
+    m_previewPage = page;
+    if (path.isEmpty()) {
+        m_preview.setFuture({});
+        m_page->PicLibraryPreview->clear();
+        return;
+    }
+    const QScrollArea *area = m_page->PreviewArea;
+    const int width = std::max(120, area->viewport()->width() - area->verticalScrollBar()->sizeHint().width());
+    // Drawn on a pool thread: a large page does not hold up typing.
+    auto promise = std::make_shared<QPromise<QImage>>();
+    m_preview.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, path, page, width] {
+        promise->start();
+        promise->addResult(RenderPdfPage(path, page, width));
+        promise->finish();
+    });
+}
+
+void LibraryController::onProgress(int done, int total)
+{
+    m_progressText = LibraryIndexer::ProgressText(done, total);
+    m_page->LblLibraryProgress->setText(m_progressText);
+    emit ProgressTextChanged(m_progressText);
+}
+
+void LibraryController::onFinished(const QString &error)
+{
+    m_progressText.clear();
+    if (!error.isEmpty())
+        m_page->LblLibraryProgress->setText(error);
+    emit ProgressTextChanged(m_progressText);
+    if (!m_page->FEditLibrary->text().trimmed().isEmpty())
+        search();
+}
+
+bool LibraryController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Up and Down in the query box walk the results, so the hands stay on the keys.
+    if (watched == m_page->FEditLibrary && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(m_page->ListLibrary, event);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
