@@ -40,18 +40,10 @@ bool WriteImagePdf(const QString &path)
     return painter.end();
 }
 
-QByteArray LockedPdfBytes()
+namespace {
+// Numbers the objects from 1, in order, and writes the cross-reference table for them.
+QByteArray assemble(const QList<QByteArray> &objects, const QByteArray &trailerExtra)
 {
-    // Objects and their offsets laid out by hand; the /Encrypt check strings are arbitrary.
-    const QByteArray o(64, 'a');
-    const QByteArray u(64, 'b');
-    QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-        "<< /Length 8 >>\nstream\n\x13\x37\x42\x99\x01\x02\x03\x04\nendstream",
-        "<< /Filter /Standard /V 1 /R 2 /O <" + o + "> /U <" + u + "> /P -4 >>",
-    };
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -62,10 +54,40 @@ QByteArray LockedPdfBytes()
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-        + " /Root 1 0 R /Encrypt 5 0 R /ID [<0123456789abcdef0123456789abcdef><0123456789abcdef0123456789abcdef>] >>\n"
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra + " >>\n"
         + "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+} // namespace
+
+QByteArray LockedPdfBytes()
+{
+    // The /Encrypt check strings are arbitrary.
+    const QByteArray o(64, 'a');
+    const QByteArray u(64, 'b');
+    return assemble({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                     "<< /Length 8 >>\nstream\n\x13\x37\x42\x99\x01\x02\x03\x04\nendstream",
+                     "<< /Filter /Standard /V 1 /R 2 /O <" + o + "> /U <" + u + "> /P -4 >>"},
+                    "/Encrypt 5 0 R /ID [<0123456789abcdef0123456789abcdef><0123456789abcdef0123456789abcdef>]");
+}
+
+QByteArray ManyPagesPdfBytes(int pages)
+{
+    // 1 catalog, 2 page tree, 3 font, then a page and its content for each page.
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray content = "BT /F1 12 Tf 40 100 Td (sheetpage " + QByteArray::number(i + 1) + ") Tj ET";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> /Contents "
+                       + QByteArray::number(5 + 2 * i) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    return assemble(objects, {});
 }
 
 bool WriteBytes(const QString &path, const QByteArray &bytes)

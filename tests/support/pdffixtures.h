@@ -16,6 +16,10 @@ bool WriteImagePdf(const QString &path);
 // fit no password), so a reader sees it as locked.
 QByteArray LockedPdfBytes();
 
+// A PDF of `pages` pages, laid out by hand (fast at any size); page N says "sheetpage N" in a
+// standard font.
+QByteArray ManyPagesPdfBytes(int pages);
+
 bool WriteBytes(const QString &path, const QByteArray &bytes);
 
 } // namespace PdfFixtures
