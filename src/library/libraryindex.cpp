@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -148,8 +148,10 @@ bool LibraryIndex::createSchema(QString *error)
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
-            // '-' is a word character: part numbers stay whole (see LibraryText).
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"unicode61 tokenchars '-'\")"))
+            // '-' is a word character: part numbers stay whole (see LibraryText). The prefix
+            // indexes make short prefixes (LM*, TPS*) one list to read instead of thousands.
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"unicode61 tokenchars '-'\", "
+                                     "prefix = '2 3')"))
             && b.Exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
             && b.Exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     });
@@ -291,17 +293,22 @@ QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, 
     QList<LibraryResult> results;
     if (query.IsEmpty() || limit <= 0)
         return results;
-    // The best page of each file, then the page text and file for the few kept.
+    // The best page of each file among the ranked pages, then the page text and file for the
+    // few kept. Ranking costs per matching page; a query that matches more pages than
+    // MaxRankedPages ranks those of the files indexed last (highest rowids), which keeps a
+    // word found on nearly every page as quick as a rare one.
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
     sql.prepare(QStringLiteral(
         "SELECT f.path, f.size, m.rid & %1, p.body FROM "
-        "(SELECT rowid AS rid, min(rank) AS r FROM pages WHERE pages MATCH ? GROUP BY rowid >> %2 "
-        " ORDER BY r LIMIT ?) AS m "
-        "JOIN pages AS p ON p.rowid = m.rid JOIN files AS f ON f.id = m.rid >> %2 ORDER BY m.r")
+        "(SELECT rid, min(r) AS best FROM "
+        "  (SELECT rowid AS rid, rank AS r FROM pages WHERE pages MATCH ? ORDER BY rowid DESC LIMIT ?) "
+        " GROUP BY rid >> %2 ORDER BY best LIMIT ?) AS m "
+        "JOIN pages AS p ON p.rowid = m.rid JOIN files AS f ON f.id = m.rid >> %2 ORDER BY m.best")
                     .arg(MaxPage)
                     .arg(PageBits));
     sql.addBindValue(query.MatchExpression());
+    sql.addBindValue(MaxRankedPages);
     sql.addBindValue(std::min(limit, MaxResults));
     if (!sql.exec()) {
         if (error)

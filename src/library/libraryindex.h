@@ -37,6 +37,7 @@ QString LibraryDatabaseFile();
 class LibraryIndex {
 public:
     static constexpr int MaxResults = 200;
+    static constexpr int MaxRankedPages = 5000;
     static constexpr int MaxPage = (1 << 20) - 1;
 
     explicit LibraryIndex(QString path);
@@ -58,7 +59,8 @@ public:
     bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
     bool Remove(const QList<qint64> &ids, QString *error);
 
-    // Best first (BM25), one result per file, at most `limit`. A query that is empty finds
+    // Best first (BM25), one result per file, at most `limit`; beyond MaxRankedPages matching
+    // pages, only those of the files indexed last are ranked. A query that is empty finds
     // nothing; a database error finds nothing and gives its text in `error` (never for users).
     QList<LibraryResult> Search(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
 

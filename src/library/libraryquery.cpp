@@ -9,7 +9,8 @@ LibraryTerm termOf(QStringView text, bool prefix)
     const QString form = LibraryText::IndexForm(text);
     for (const LibraryText::Token &t : LibraryText::Tokens(form))
         term.Tokens.append(form.mid(t.Begin, t.End - t.Begin));
-    term.Prefix = prefix && !term.Tokens.isEmpty();
+    // A one-character prefix would match most of the vocabulary: it is read as the word itself.
+    term.Prefix = prefix && !term.Tokens.isEmpty() && term.Tokens.last().size() > 1;
     return term;
 }
 

@@ -131,6 +131,12 @@ private slots:
         QTest::keyClick(m_page->FEditLibrary, Qt::Key_Down);
         QCOMPARE(m_page->ListLibrary->currentIndex().row(), 1);
         QVERIFY(m_page->FEditLibrary->hasFocus());
+
+        // Enter straight after the typing opens the best result once it is there.
+        UrlCatcher catcher;
+        type(QStringLiteral("vlm3021"));
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
+        QTRY_COMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLM3021.pdf"))});
     }
 
     void downloadThatLandsIsFound()

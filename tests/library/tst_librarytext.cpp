@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("prefix finds part") << ldo << "TPS7A47*" << 1;
         QTest::newRow("prefix with hyphen") << ldo << "TPS7A4700-Q*" << 1;
         QTest::newRow("no prefix, no part") << ldo << "TPS7A47" << 0;
+        QTest::newRow("one-letter prefix is the letter") << ldo << "L*" << 0;
+        QTest::newRow("one-letter word") << ldo << "A*" << 1;
         QTest::newRow("phrase") << ldo << "\"LDO regulator\"" << 1;
         QTest::newRow("phrase order") << ldo << "\"regulator LDO\"" << 0;
         QTest::newRow("phrase prefix") << ldo << "\"low noise\" \"LDO reg\"*" << 1;

@@ -1,6 +1,7 @@
 #include "librarycontroller.h"
 
 #include "library/libraryresultmodel.h"
+#include "library/librarysearcher.h"
 #include "librarypage.h"
 #include "pagepreview.h"
 #include "services/ui/shellopen.h"
@@ -23,7 +24,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
       m_model(new LibraryResultModel(this)),
       m_debounce(new QTimer(this)),
       m_refresh(new QTimer(this)),
-      m_database(options.Database)
+      m_searcher(new LibrarySearcher(options.Database))
 {
     m_page->ListLibrary->setModel(m_model);
     QHeaderView *header = m_page->ListLibrary->header();
@@ -41,11 +42,12 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     connect(m_refresh, &QTimer::timeout, this, &LibraryController::search);
     connect(m_page->FEditLibrary, &QLineEdit::textChanged, m_debounce, qOverload<>(&QTimer::start));
     connect(m_page->FEditLibrary, &QLineEdit::returnPressed, this, [this] {
-        if (m_debounce->isActive()) {
-            m_debounce->stop();
+        if (m_debounce->isActive())
             search();
-        }
-        openCurrent();
+        if (m_shown)
+            openCurrent();
+        else
+            m_openWhenShown = true; // the results of what was typed are on their way
     });
     connect(m_page->ListLibrary, &QAbstractItemView::activated, this, &LibraryController::openCurrent);
     connect(m_page->ListLibrary->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -69,6 +71,11 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     });
     m_thread.setObjectName(QStringLiteral("library indexer"));
     m_thread.start(QThread::LowPriority);
+
+    m_searcher->moveToThread(&m_searchThread);
+    connect(m_searcher, &LibrarySearcher::Found, this, &LibraryController::showResults);
+    m_searchThread.setObjectName(QStringLiteral("library search"));
+    m_searchThread.start();
 }
 
 LibraryController::~LibraryController()
@@ -77,6 +84,10 @@ LibraryController::~LibraryController()
     QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer] { delete indexer; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    m_searcher->disconnect(this);
+    QMetaObject::invokeMethod(m_searcher, [searcher = m_searcher] { delete searcher; }, Qt::BlockingQueuedConnection);
+    m_searchThread.quit();
+    m_searchThread.wait();
     m_preview.disconnect(this);
 }
 
@@ -92,26 +103,24 @@ void LibraryController::IndexFile(const QString &path)
 
 void LibraryController::search()
 {
+    m_debounce->stop();
     m_refresh->stop();
-    const LibraryQuery query = LibraryQuery::Parse(m_page->FEditLibrary->text());
+    m_shown = false;
+    m_searcher->Request(++m_generation, m_page->FEditLibrary->text());
+}
 
-    QList<LibraryResult> results;
-    if (!query.IsEmpty()) {
-        if (!m_index || !m_index->Database().isOpen()) {
-            m_index = std::make_unique<LibraryIndex>(m_database);
-            if (!m_index->OpenExisting(nullptr))
-                m_index.reset(); // not made yet: the next search tries again
-        }
-        if (m_index)
-            results = m_index->Search(query);
-    }
+void LibraryController::showResults(quint64 generation, const QList<LibraryResult> &results)
+{
+    if (generation != m_generation)
+        return; // the user typed on meanwhile
+    m_shown = true;
     // The selected result stays selected when the index grows under the same query.
     const QString text = m_page->FEditLibrary->text();
     const QModelIndex current = m_page->ListLibrary->currentIndex();
     const bool refresh = text == std::exchange(m_lastQuery, text);
     const QString keepPath = refresh ? current.data(LibraryResultModel::PathRole).toString() : QString();
     const int keepPage = current.data(LibraryResultModel::PageRole).toInt();
-    m_model->SetResults(std::move(results));
+    m_model->SetResults(results);
     int row = 0;
     for (int i = 0; i < m_model->rowCount(); ++i) {
         if (m_model->Results()[i].Path == keepPath && m_model->Results()[i].Page == keepPage) {
@@ -124,6 +133,8 @@ void LibraryController::search()
     else
         requestPreview();
     emit ResultsShown(m_model->rowCount());
+    if (std::exchange(m_openWhenShown, false))
+        openCurrent();
 }
 
 void LibraryController::openCurrent()

@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QThread>
 
-#include <memory>
 
-class LibraryIndex;
 class LibraryPage;
+class LibrarySearcher;
+struct LibraryResult;
 class LibraryResultModel;
 class QTimer;
 
@@ -41,6 +41,7 @@ signals:
 
 private:
     void search();
+    void showResults(quint64 generation, const QList<LibraryResult> &results);
     void openCurrent();
     void requestPreview();
     void onProgress(int done, int total);
@@ -53,8 +54,11 @@ private:
     QTimer *m_refresh;
     QThread m_thread;
     LibraryIndexer *m_indexer; // lives in m_thread
-    std::unique_ptr<LibraryIndex> m_index; // read connection of this thread
-    QString m_database;
+    QThread m_searchThread;
+    LibrarySearcher *m_searcher; // lives in m_searchThread
+    quint64 m_generation = 0;    // of the newest query sent
+    bool m_shown = true;         // the newest query's results are in the list
+    bool m_openWhenShown = false;
     QString m_progressText;
     QString m_lastQuery;
     QFutureWatcher<QImage> m_preview;
