@@ -14,6 +14,7 @@
 #include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
@@ -32,7 +33,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     header->setSectionResizeMode(LibraryResultModel::ColumnSnippet, QHeaderView::Stretch);
     header->resizeSection(LibraryResultModel::ColumnName, 160);
     header->resizeSection(LibraryResultModel::ColumnPage, 44);
-    header->resizeSection(LibraryResultModel::ColumnSize, 70);
+    header->resizeSection(LibraryResultModel::ColumnSize, 78);
 
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(DebounceMs);
@@ -60,6 +61,11 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
         emit PreviewShown(m_previewPath, m_previewPage);
     });
     m_page->FEditLibrary->installEventFilter(this);
+    // A wider or narrower pane gets the page drawn again at its new width.
+    connect(m_page->Splitter, &QSplitter::splitterMoved, this, [this] {
+        m_previewPath.clear();
+        requestPreview();
+    });
 
     m_indexer = new LibraryIndexer(std::move(options));
     m_indexer->moveToThread(&m_thread);

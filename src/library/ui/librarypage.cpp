@@ -84,7 +84,9 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
     Splitter->addWidget(PreviewArea);
     Splitter->setStretchFactor(0, 3);
     Splitter->setStretchFactor(1, 2);
+    Splitter->setSizes({600, 400}); // taken as proportions when first laid out
     Splitter->setChildrenCollapsible(false);
+    PreviewArea->setMinimumWidth(160);
 
     auto *top = new QHBoxLayout;
     top->addWidget(FEditLibrary, 1);
