@@ -236,12 +236,16 @@ void BM_IndexAgainstPdftotext(benchmark::State &state)
     pdftotextPass(paths.mid(0, 100), workers);
     indexPass(folder, database, workers);
 
+    // Taken in turns, the best of each: other work on the machine comes and goes.
     Pass ours;
-    double theirs = 0;
+    ours.Seconds = 1e9;
+    double theirs = 1e9;
     for (auto _ : state) {
-        theirs = pdftotextPass(paths, workers);
-        ours = indexPass(folder, database, workers);
-        state.SetIterationTime(ours.Seconds);
+        theirs = std::min(theirs, pdftotextPass(paths, workers));
+        const Pass pass = indexPass(folder, database, workers);
+        if (pass.Seconds < ours.Seconds)
+            ours = pass;
+        state.SetIterationTime(pass.Seconds);
     }
     const double pages = double(files) * PagesPerFile;
     state.counters["files"] = files;
@@ -256,7 +260,7 @@ void BM_IndexAgainstPdftotext(benchmark::State &state)
     state.counters["text_MB"] = text / 1048576.0;
     state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
 }
-BENCHMARK(BM_IndexAgainstPdftotext)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_IndexAgainstPdftotext)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
 // A large index, written directly (no PDFs): the pages as the worker would have sent them.
 QString queryIndex(int datasheets)

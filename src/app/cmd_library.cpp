@@ -58,7 +58,8 @@ bool usableFolder(const QString &folder)
 // Brings the index up to date, progress on standard error, at most twice a second.
 void updateIndex(const QString &folder)
 {
-    LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000});
+    // No read-through check: it would cost every run a second per gigabyte of index.
+    LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000, false});
     QEventLoop loop;
     QElapsedTimer shown;
     QObject::connect(&indexer, &LibraryIndexer::Progress, &indexer, [&shown](int done, int total) {

@@ -91,11 +91,13 @@ bool LibraryIndexer::openIndex(QString *error)
 {
     if (!m_index)
         m_index = std::make_unique<LibraryIndex>(m_options.Database);
-    if (m_index->Database().isOpen() && m_checked)
+    if (m_index->Database().isOpen() && m_checked && !m_damaged)
         return true;
-    if (!m_index->Open(!m_checked, error))
+    const bool thorough = m_damaged || (!m_checked && m_options.CheckWholeDatabase);
+    if (!m_index->Open(thorough, error))
         return false;
     m_checked = true;
+    m_damaged = false;
     return true;
 }
 
@@ -122,6 +124,13 @@ void LibraryIndexer::startPass()
         return;
     }
     m_known = m_index->Files(&error);
+    if (!error.isEmpty()) {
+        // A file that opens but cannot be read through is checked whole and rebuilt if bad.
+        m_damaged = true;
+        error.clear();
+        if (openIndex(&error))
+            m_known = m_index->Files(&error);
+    }
     if (!error.isEmpty()) {
         finishPass(QStringLiteral("the library cannot be read: %1").arg(error));
         return;
@@ -291,6 +300,8 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         if (m_index->Store(file, pages, &error)) {
             m_known.insert(job.Path, file);
             emit FileIndexed(job.Path, int(state));
+        } else {
+            m_damaged = true; // or the disk is full: the next pass looks at the file first
         }
     } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
         m_index->Remove({known->Id}, &error);
@@ -322,6 +333,12 @@ void LibraryIndexer::finishPass(const QString &error)
     m_queue.clear();
     m_queued.clear();
     m_lock.reset();
+    // One more pass after a failed write, over a checked (or rebuilt) file; not a loop when the
+    // disk stays full.
+    if (m_damaged && !std::exchange(m_retried, true))
+        m_wantFolder = true;
+    else if (!m_damaged)
+        m_retried = false;
     emit Finished(error);
     if (m_wantFolder || !m_wantFiles.isEmpty())
         scheduleStart();

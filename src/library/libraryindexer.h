@@ -29,6 +29,9 @@ public:
         QStringList Arguments; // empty: {"--index-worker"}
         int Workers = 0;       // 0: a few, by the number of processors
         int FileTimeLimitMs = 60000;
+        // Reads the whole database through once before the first pass (a second or two per
+        // gigabyte); without it, damage is found when a read or write fails on it.
+        bool CheckWholeDatabase = true;
     };
 
     explicit LibraryIndexer(Options options, QObject *parent = nullptr);
@@ -94,7 +97,9 @@ private:
     int m_workerLimit = 1;
     QString m_folder;
     std::unique_ptr<LibraryIndex> m_index;
-    bool m_checked = false; // the thorough check ran once
+    bool m_checked = false; // opened (and, when asked, checked) once
+    bool m_damaged = false; // a write failed: check the file before the next pass
+    bool m_retried = false; // the pass after a failed write ran
     std::unique_ptr<QLockFile> m_lock;
     QHash<QString, LibraryFile> m_known;
     QList<Job> m_queue;

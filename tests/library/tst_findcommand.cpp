@@ -96,6 +96,15 @@ private slots:
         QVERIFY(run.Err.contains(QLatin1String("data folder")));
     }
 
+    void damagedDatabaseRebuilt()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
+        QVERIFY(PdfFixtures::WriteBytes(QDir(m_data).filePath(QStringLiteral("Library.db")), QByteArray(100000, '\x5a')));
+        const Run run = find(folders() + QStringList{QStringLiteral("vla7")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY(!run.Err.contains(QLatin1String("SQL"), Qt::CaseInsensitive));
+    }
+
     void saveFolderFromSettings()
     {
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
@@ -128,15 +137,20 @@ private slots:
         clock.start();
         QCOMPARE(find(folders() + QStringList{QStringLiteral("ldo")}).Exit, 0);
         const qint64 whole = clock.elapsed();
-        QVERIFY(QDir(m_data).removeRecursively() && QDir().mkpath(m_data));
 
-        QProcess process;
-        process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + folders() + QStringList{QStringLiteral("ldo")});
-        QVERIFY(process.waitForStarted());
-        QTest::qWait(int(whole * at));
-        process.kill();
-        QVERIFY(process.waitForFinished());
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        // Under a varying load a pass may end sooner than measured: then the kill comes earlier.
+        bool killed = false;
+        for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+            QVERIFY(QDir(m_data).removeRecursively() && QDir().mkpath(m_data));
+            QProcess process;
+            process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + folders() + QStringList{QStringLiteral("ldo")});
+            QVERIFY(process.waitForStarted());
+            QTest::qWait(int(whole * at / (1 << attempt)));
+            process.kill();
+            QVERIFY(process.waitForFinished());
+            killed = process.exitStatus() == QProcess::CrashExit;
+        }
+        QVERIFY(killed);
 
         // The database opens as it is (not rebuilt), and every file it holds is whole.
         const QString database = QDir(m_data).filePath(QStringLiteral("Library.db"));
