@@ -58,13 +58,22 @@ private:
 
 // BEGIN IMMEDIATE takes the write lock at once, so the busy time-out covers the whole
 // transaction instead of failing half-way when another writer holds the file.
+// Inside a batch (LibraryIndex::Begin) the same steps run under a savepoint: a failed file
+// takes back only its own rows.
 template <typename Body>
-bool inTransaction(const QSqlDatabase &db, QString *error, Body body)
+bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body body)
 {
     Batch batch(db);
-    if (batch.Exec(QStringLiteral("BEGIN IMMEDIATE")) && body(batch) && batch.Exec(QStringLiteral("COMMIT")))
+    const QString begin = nested ? QStringLiteral("SAVEPOINT one") : QStringLiteral("BEGIN IMMEDIATE");
+    const QString end = nested ? QStringLiteral("RELEASE one") : QStringLiteral("COMMIT");
+    if (batch.Exec(begin) && body(batch) && batch.Exec(end))
         return true;
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    if (nested) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO one"));
+        QSqlQuery(db).exec(QStringLiteral("RELEASE one"));
+    } else {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
     if (error)
         *error = batch.Error();
     return false;
@@ -144,7 +153,7 @@ bool LibraryIndex::createSchema(QString *error)
 {
     const QSqlDatabase db = Database();
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    return inTransaction(db, error, [](Batch &b) {
+    return inTransaction(db, false, error, [](Batch &b) {
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
@@ -159,6 +168,7 @@ bool LibraryIndex::createSchema(QString *error)
 
 bool LibraryIndex::rebuild(QString *error)
 {
+    m_batch = false;
     Database().close();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString file = m_path + QLatin1String(suffix);
@@ -208,6 +218,29 @@ bool LibraryIndex::Open(bool thorough, QString *error)
     return ok;
 }
 
+bool LibraryIndex::Begin(QString *error)
+{
+    QSqlQuery query(Database());
+    if (m_batch || query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return m_batch = true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+bool LibraryIndex::Commit(QString *error)
+{
+    if (!std::exchange(m_batch, false))
+        return true;
+    QSqlQuery query(Database());
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    QSqlQuery(Database()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
 bool LibraryIndex::OpenExisting(QString *error)
 {
     QString reason;
@@ -245,7 +278,7 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
 
 bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
 {
-    return inTransaction(Database(), error, [&](Batch &b) {
+    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
                                    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
                                    "state = excluded.state, pages = excluded.pages"),
@@ -278,7 +311,7 @@ bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
 {
     if (ids.isEmpty())
         return true;
-    return inTransaction(Database(), error, [&](Batch &b) {
+    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         for (const qint64 id : ids) {
             if (!b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)})
                 || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))

@@ -58,6 +58,11 @@ public:
     // Sets file.Id.
     bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
     bool Remove(const QList<qint64> &ids, QString *error);
+    // Several Store and Remove calls as one transaction: far fewer, larger index segments than
+    // one transaction per file. A kill before Commit leaves the state before Begin.
+    bool Begin(QString *error);
+    bool Commit(QString *error);
+    bool InBatch() const { return m_batch; }
 
     // Best first (BM25), one result per file, at most `limit`; beyond MaxRankedPages matching
     // pages, only those of the files indexed last are ranked. A query that is empty finds
@@ -76,4 +81,5 @@ private:
     QString m_path;
     QString m_connection;
     bool m_rebuilt = false;
+    bool m_batch = false;
 };

@@ -27,6 +27,10 @@ LibraryIndexer::LibraryIndexer(Options options, QObject *parent) : QObject(paren
     if (m_options.Arguments.isEmpty())
         m_options.Arguments = {QStringLiteral("--index-worker")};
     m_workerLimit = m_options.Workers > 0 ? m_options.Workers : std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    m_commitTimer = new QTimer(this);
+    m_commitTimer->setSingleShot(true);
+    m_commitTimer->setInterval(BatchMs);
+    connect(m_commitTimer, &QTimer::timeout, this, &LibraryIndexer::commitBatch);
 }
 
 LibraryIndexer::~LibraryIndexer() { Stop(); }
@@ -207,11 +211,16 @@ void LibraryIndexer::removeGone(const QSet<QString> &present)
 
 void LibraryIndexer::spawnWorkers()
 {
-    qsizetype idle = std::count_if(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return !w->HasJob; });
-    while (m_workers.size() < m_workerLimit && qsizetype(m_queue.size()) > idle) {
-        spawnWorker();
-        ++idle;
+    qsizetype open = 0;
+    for (Worker *worker : std::as_const(m_workers)) {
+        if (worker->Closed)
+            continue;
+        ++open;
+        if (!worker->HasJob && !m_queue.isEmpty())
+            feed(worker);
     }
+    for (; open < m_workerLimit && !m_queue.isEmpty(); ++open)
+        spawnWorker();
 }
 
 void LibraryIndexer::spawnWorker()
@@ -241,6 +250,7 @@ void LibraryIndexer::feed(Worker *worker)
     worker->HasJob = false;
     worker->Pages.clear();
     if (m_queue.isEmpty()) {
+        worker->Closed = true;
         worker->Process->closeWriteChannel(); // it exits at the end of its input
         return;
     }
@@ -297,9 +307,13 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
         if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
             file.Id = known->Id;
+        if (!m_index->InBatch() && m_index->Begin(&error))
+            m_commitTimer->start();
         if (m_index->Store(file, pages, &error)) {
             m_known.insert(job.Path, file);
-            emit FileIndexed(job.Path, int(state));
+            m_batchFiles.append({job.Path, int(state)});
+            for (const auto &page : pages)
+                m_batchText += page.second.size();
         } else {
             m_damaged = true; // or the disk is full: the next pass looks at the file first
         }
@@ -307,10 +321,28 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         m_index->Remove({known->Id}, &error);
         m_known.erase(known);
     }
+    if (m_batchText >= BatchText)
+        commitBatch();
     ++m_done;
     emit Progress(m_done, m_total);
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
+}
+
+void LibraryIndexer::commitBatch()
+{
+    m_commitTimer->stop();
+    m_batchText = 0;
+    const QList<std::pair<QString, int>> files = std::exchange(m_batchFiles, {});
+    if (!m_index || !m_index->InBatch())
+        return;
+    QString error;
+    if (!m_index->Commit(&error)) {
+        m_damaged = true; // the rows of m_known are read again at the next pass
+        return;
+    }
+    for (const auto &[path, state] : files)
+        emit FileIndexed(path, state);
 }
 
 void LibraryIndexer::dropWorker(Worker *worker)
@@ -327,8 +359,11 @@ void LibraryIndexer::finishPass(const QString &error)
 {
     if (!m_running)
         return;
-    for (Worker *worker : std::as_const(m_workers))
+    commitBatch();
+    for (Worker *worker : std::as_const(m_workers)) {
+        worker->Closed = true;
         worker->Process->closeWriteChannel();
+    }
     m_running = false;
     m_queue.clear();
     m_queued.clear();
@@ -346,6 +381,7 @@ void LibraryIndexer::finishPass(const QString &error)
 
 void LibraryIndexer::Stop()
 {
+    commitBatch(); // what is finished is kept
     const QList<Worker *> workers = std::exchange(m_workers, {});
     for (Worker *worker : workers) {
         worker->Process->disconnect(this);

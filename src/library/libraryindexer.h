@@ -72,6 +72,7 @@ private:
         QTimer *Timer = nullptr;
         QByteArray Buffer;
         bool HasJob = false;
+        bool Closed = false; // its input is closed: it takes no more files and ends
         Job Current;
         QList<std::pair<int, QString>> Pages;
     };
@@ -90,6 +91,7 @@ private:
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
     void finishPass(const QString &error);
+    void commitBatch();
     void dropWorker(Worker *worker);
     bool inFolder(const QString &path) const;
 
@@ -105,6 +107,12 @@ private:
     QList<Job> m_queue;
     QSet<QString> m_queued;
     QList<Worker *> m_workers;
+    // Finished files are written in batches of up to BatchMs or BatchText characters.
+    static constexpr int BatchMs = 500;
+    static constexpr qsizetype BatchText = 16 * 1024 * 1024;
+    QTimer *m_commitTimer = nullptr;
+    qsizetype m_batchText = 0;
+    QList<std::pair<QString, int>> m_batchFiles; // announced once committed
     bool m_running = false;
     bool m_startScheduled = false;
     bool m_wantFolder = false;
