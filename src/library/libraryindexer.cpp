@@ -183,8 +183,9 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
     if (m_queued.contains(job.Path))
         return;
     for (const Worker *worker : std::as_const(m_workers))
-        if (worker->HasJob && worker->Current.Path == job.Path)
-            return;
+        for (const Job &sent : worker->Jobs)
+            if (sent.Path == job.Path)
+                return;
     m_queued.insert(job.Path);
     if (front)
         m_queue.prepend(job);
@@ -216,7 +217,7 @@ void LibraryIndexer::spawnWorkers()
         if (worker->Closed)
             continue;
         ++open;
-        if (!worker->HasJob && !m_queue.isEmpty())
+        if (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty())
             feed(worker);
     }
     for (; open < m_workerLimit && !m_queue.isEmpty(); ++open)
@@ -247,18 +248,20 @@ void LibraryIndexer::spawnWorker()
 
 void LibraryIndexer::feed(Worker *worker)
 {
-    worker->HasJob = false;
-    worker->Pages.clear();
-    if (m_queue.isEmpty()) {
+    if (worker->Closed)
+        return;
+    while (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty()) {
+        const Job job = m_queue.takeFirst();
+        m_queued.remove(job.Path);
+        worker->Jobs.append(job);
+        worker->Process->write(job.Path.toUtf8().toPercentEncoding() + '\n');
+        if (worker->Jobs.size() == 1)
+            worker->Timer->start(m_options.FileTimeLimitMs);
+    }
+    if (worker->Jobs.isEmpty()) {
         worker->Closed = true;
         worker->Process->closeWriteChannel(); // it exits at the end of its input
-        return;
     }
-    worker->Current = m_queue.takeFirst();
-    m_queued.remove(worker->Current.Path);
-    worker->HasJob = true;
-    worker->Process->write(worker->Current.Path.toUtf8().toPercentEncoding() + '\n');
-    worker->Timer->start(m_options.FileTimeLimitMs);
 }
 
 void LibraryIndexer::onOutput(Worker *worker)
@@ -267,7 +270,7 @@ void LibraryIndexer::onOutput(Worker *worker)
     QList<ExtractProtocol::Frame> frames;
     const bool ok = ExtractProtocol::Decode(worker->Buffer, frames);
     for (ExtractProtocol::Frame &frame : frames) {
-        if (!worker->HasJob)
+        if (!worker->Busy())
             break;
         if (frame.Type == ExtractProtocol::Frame::Page)
             worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
@@ -282,10 +285,15 @@ void LibraryIndexer::onExit(Worker *worker)
 {
     worker->Timer->stop();
     onOutput(worker); // what it wrote before it ended
-    if (worker->HasJob) {
-        // It crashed, hung (killed at the time limit) or broke the protocol on this file.
-        worker->Pages.clear();
-        complete(worker, FileState::Unreadable, 0);
+    if (worker->Busy()) {
+        // It crashed, hung (killed at the time limit) or broke the protocol on its first file;
+        // the files sent after it go back to the front of the queue.
+        const QList<Job> sent = std::exchange(worker->Jobs, {});
+        for (qsizetype i = sent.size() - 1; i >= 1; --i) {
+            m_queue.prepend(sent[i]);
+            m_queued.insert(sent[i].Path);
+        }
+        store(sent.first(), FileState::Unreadable, 0, {});
     }
     dropWorker(worker);
     if (!m_running)
@@ -297,10 +305,19 @@ void LibraryIndexer::onExit(Worker *worker)
 
 void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 {
-    worker->Timer->stop();
-    const Job job = worker->Current;
+    const Job job = worker->Jobs.takeFirst();
     const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
-    worker->HasJob = false;
+    if (worker->Busy())
+        worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
+    else
+        worker->Timer->stop();
+    store(job, state, pageCount, pages);
+    if (worker->Process->state() != QProcess::NotRunning)
+        feed(worker);
+}
+
+void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)
+{
     QString error;
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
@@ -325,8 +342,6 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         commitBatch();
     ++m_done;
     emit Progress(m_done, m_total);
-    if (worker->Process->state() != QProcess::NotRunning)
-        feed(worker);
 }
 
 void LibraryIndexer::commitBatch()
@@ -387,7 +402,7 @@ void LibraryIndexer::Stop()
         worker->Process->disconnect(this);
         worker->Process->kill();
         worker->Process->waitForFinished(5000);
-        worker->HasJob = false;
+        worker->Jobs.clear();
         m_workers.append(worker);
         dropWorker(worker);
     }

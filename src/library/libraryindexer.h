@@ -71,10 +71,12 @@ private:
         QProcess *Process = nullptr;
         QTimer *Timer = nullptr;
         QByteArray Buffer;
-        bool HasJob = false;
         bool Closed = false; // its input is closed: it takes no more files and ends
-        Job Current;
-        QList<std::pair<int, QString>> Pages;
+        // Files sent, in order; the first is the one it works on. The next one is already on
+        // its way, so it goes on while this process writes the last one's text.
+        QList<Job> Jobs;
+        QList<std::pair<int, QString>> Pages; // of the first
+        bool Busy() const { return !Jobs.isEmpty(); }
     };
 
     void scheduleStart();
@@ -90,6 +92,8 @@ private:
     void onOutput(Worker *worker);
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
+    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages);
+    static constexpr int FilesInFlight = 2; // per worker
     void finishPass(const QString &error);
     void commitBatch();
     void dropWorker(Worker *worker);

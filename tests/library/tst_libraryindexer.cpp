@@ -230,14 +230,17 @@ private slots:
         options.Workers = 1;
         LibraryIndexer indexer(options);
         bool moved = false;
-        connect(&indexer, &LibraryIndexer::FileIndexed, this, [&] {
-            if (!std::exchange(moved, true)) {
+        connect(&indexer, &LibraryIndexer::Progress, this, [&](int done) {
+            if (done >= 1 && !std::exchange(moved, true)) {
                 QFile::rename(pdf(QStringLiteral("f6.pdf")), pdf(QStringLiteral("g6.pdf")));
                 QFile::remove(pdf(QStringLiteral("f7.pdf")));
             }
         });
+        QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         QVERIFY(moved);
+        // The pass leaves the two files that went while it ran out.
+        QCOMPARE(indexed.size(), 6);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
         QVERIFY(index.Open(false, nullptr));
