@@ -3,6 +3,7 @@
 #include "services/codepage.h"
 #include "services/datapaths.h"
 #include "services/ui/msgboxex.h"
+#include "shell/terminationwatcher.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "version.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <string_view>
@@ -72,17 +74,45 @@ int main(int argc, char *argv[])
     parser.addOption(screenshots);
     parser.process(app);
 
+    // SIGTERM (logout, shutdown), SIGINT and SIGHUP close the window as its close box does:
+    // Set.ini written, the download tasks' part files removed as they are destroyed. Leaving
+    // every event loop also ends a message box or a page fetch that is waiting.
+    TerminationWatcher termination;
+    frmMain *shown = nullptr;
+    bool terminated = false;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [&shown, &terminated] {
+        terminated = true;
+        if (shown && !shown->Ended())
+            shown->close();
+        QCoreApplication::exit(0);
+    });
+
     DataPaths::Init(parser.value(dataDir));
     QStringList problems;
-    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    QString configError;
+    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
+    if (!configError.isEmpty())
+        MsgBoxEx(configError, 16);
     for (const QString &problem : problems)
         MsgBoxEx(problem, 64);
+    if (terminated)
+        return 0;
 
     frmMain window;
+    shown = &window;
+    // The session's end (and any other way out of the event loop) closes it the same way.
+    auto closeAsTheCloseBox = [&window] {
+        if (!window.Ended())
+            window.close();
+    };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [closeAsTheCloseBox](QSessionManager &) {
+        closeAsTheCloseBox();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, closeAsTheCloseBox);
     window.Load();
-    if (window.Ended())
+    if (window.Ended() || terminated)
         return 0;
     if (parser.isSet(screenshots)) {
         saveScreenshots(window, parser.value(screenshots));

@@ -1,12 +1,20 @@
 #include "historyfile.h"
 
 #include "services/codepage.h"
+#include "services/regularfile.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringView>
 
+#include <QSet>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -144,6 +152,66 @@ private:
     QByteArray m_line;
     bool m_skipping = false;
 };
+
+// Every change of the file happens under this lock, so two copies of the program on one data
+// folder never lose each other's records. A lock left by a crashed copy is taken over.
+class HistoryLock {
+public:
+    explicit HistoryLock(const QString &path) : m_path(path), m_lock(path + QStringLiteral(".lock")) {}
+
+    bool Take(QString *error)
+    {
+        QDeadlineTimer deadline(kLockWaitMs);
+        for (;;) {
+            if (m_lock.tryLock(250))
+                return true;
+            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+                break;
+            removeEmptyLock();
+        }
+        if (error)
+            *error = m_lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("%1 正被另一个程序使用，请稍后再试。").arg(QDir::toNativeSeparators(m_path))
+                : QStringLiteral("%1: 无法建立锁文件 %2").arg(QDir::toNativeSeparators(m_path),
+                                                             QDir::toNativeSeparators(m_path + QStringLiteral(".lock")));
+        return false;
+    }
+
+private:
+    // A copy killed between creating the lock file and writing its process id into it leaves
+    // an empty file that the usual check (is that process alive?) cannot judge. A live copy
+    // writes it at once, so an empty one a second old is taken over.
+    void removeEmptyLock()
+    {
+        const QString name = m_path + QStringLiteral(".lock");
+        const QFileInfo info(name);
+        if (info.exists() && info.size() == 0
+            && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
+            QFile::remove(name);
+    }
+
+    static constexpr int kLockWaitMs = 10000; // an append or a rewrite takes milliseconds
+    QString m_path;
+    QLockFile m_lock;
+};
+
+// Replaces the whole file with these records in this order; the caller holds the lock.
+bool replaceFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error)
+{
+    QString text;
+    for (const HistoryRecord &record : records)
+        text += lineText(record);
+    const QByteArray bytes = CodePage::Encode(text);
+    // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
+    // full disk) and would put the empty temporary file in place of the history.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 QByteArray HistoryLine(const HistoryRecord &record) { return CodePage::Encode(lineText(record)); }
@@ -160,6 +228,8 @@ std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes)
 bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
 {
     records->clear();
+    if (!IsRegularFileOrMissing(path, error))
+        return false;
     if (!QFileInfo(path).isFile())
         return true;
     QFile file(path);
@@ -188,7 +258,10 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
 
 bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error)
 {
-    if (refuseReadOnly(path, error))
+    if (!IsRegularFileOrMissing(path, error) || refuseReadOnly(path, error))
+        return false;
+    HistoryLock lock(path);
+    if (!lock.Take(error))
         return false;
     QByteArray bytes = HistoryLine(record);
     {
@@ -211,19 +284,29 @@ bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QStri
 
 bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error)
 {
-    if (refuseReadOnly(path, error))
+    if (!IsRegularFileOrMissing(path, error) || refuseReadOnly(path, error))
         return false;
-    QString text;
-    for (const HistoryRecord &record : records)
-        text += lineText(record);
-    const QByteArray bytes = CodePage::Encode(text);
-    // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
-    // full disk) and would put the empty temporary file in place of the history.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+    HistoryLock lock(path);
+    return lock.Take(error) && replaceFile(path, records, error);
+}
+
+bool ForgetHistoryRecords(const QString &path, const std::vector<HistoryRecord> &forgotten, QString *error)
+{
+    if (!IsRegularFileOrMissing(path, error) || refuseReadOnly(path, error))
         return false;
-    }
-    return true;
+    HistoryLock lock(path);
+    if (!lock.Take(error))
+        return false;
+    // The file as it is now: records another copy appended since this one loaded stay.
+    std::vector<HistoryRecord> records;
+    if (!ReadHistoryFile(path, &records, error))
+        return false;
+    if (!QFileInfo(path).isFile())
+        return true; // nothing to forget from
+    // Compared as stored, so a record whose text the file cannot hold exactly still matches.
+    QSet<QByteArray> gone;
+    for (const HistoryRecord &record : forgotten)
+        gone.insert(HistoryLine(record));
+    std::erase_if(records, [&gone](const HistoryRecord &record) { return gone.contains(HistoryLine(record)); });
+    return replaceFile(path, records, error);
 }

@@ -27,6 +27,10 @@ QByteArray HistoryLine(const HistoryRecord &record);
 // lines are skipped.
 std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes);
 
+// Every function below leaves alone anything at `path` that is not a regular file (a named pipe,
+// a folder, a device): false and the message naming it in `error`. Appends and rewrites take a
+// lock file beside it (History.log.lock), waiting up to 10 s for another copy of the program.
+
 // A missing file gives no records and no error. A file that cannot be read gives no records,
 // false and the reason in `error`. The file is read piece by piece: memory stays bounded
 // whatever its size.
@@ -40,3 +44,9 @@ bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QStri
 // Replaces the whole file with these records in this order. Goes through a temporary file, so
 // a crash, a full disk or a read-only file (as above) leave the previous history whole.
 bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error);
+
+// Removes the user's forgotten records from the file as it is now: every line equal to one of
+// `forgotten` (all five fields, as stored) goes, duplicates included; every other complete
+// record stays in file order, also records this copy never loaded; damaged lines, which no
+// load shows, are not kept. Under the lock, through a temporary file as WriteHistoryFile.
+bool ForgetHistoryRecords(const QString &path, const std::vector<HistoryRecord> &forgotten, QString *error);

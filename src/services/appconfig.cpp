@@ -1,9 +1,11 @@
 #include "appconfig.h"
 
 #include "codepage.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 AppConfig &current()
@@ -36,6 +38,15 @@ bool baseUrl(const QString &v)
     return (v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://")))
         && !v.endsWith(QLatin1Char('/'));
 }
+// The maker's site opens in the browser: an http(s) address with a host, blanks and other
+// characters a URL cannot hold are escaped when it is opened.
+bool webAddress(const QString &v)
+{
+    const QUrl url(v, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
 bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && !v.endsWith(QLatin1Char('/')); }
 bool codePage(const QString &v) { return CodePage::IsKnown(v); }
 
@@ -50,11 +61,12 @@ const Rule rules[] = {
     {"Update/UpdateServerBase", &AppConfig::UpdateServerBase, baseUrl,
      "must start with http:// or https:// and have no trailing /"},
     {"Update/CloseCommand", &AppConfig::CloseCommand, eightChars, "must be exactly 8 characters"},
-    {"Maker/MakerWebAddress", &AppConfig::MakerWebAddress, anyText, ""},
+    {"Maker/MakerWebAddress", &AppConfig::MakerWebAddress, webAddress,
+     "must be a web address that starts with http:// or https://"},
     {"Maker/MakerCompanyName", &AppConfig::MakerCompanyName, anyText, ""},
     {"Maker/SupportMessengerId", &AppConfig::SupportMessengerId, anyText, ""},
     {"Maker/SupportEmailAddress", &AppConfig::SupportEmailAddress, anyText, ""},
-    {"Text/CodePage", &AppConfig::CodePage, codePage, "must name an encoding this system knows, such as GBK"},
+    {"Text/CodePage", &AppConfig::CodePage, codePage, "must name an encoding this system knows in which ASCII characters are single bytes, such as GBK"},
 };
 } // namespace
 
@@ -75,10 +87,10 @@ AppConfig AppConfig::Defaults()
     return c;
 }
 
-AppConfig AppConfig::Load(const QString &path, QStringList *problems)
+AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *fileError)
 {
     AppConfig config = Defaults();
-    if (!QFileInfo(path).isFile())
+    if (!IsRegularFileOrMissing(path, fileError) || !QFileInfo(path).isFile())
         return config;
     QSettings ini(path, QSettings::IniFormat);
     for (const Rule &rule : rules) {

@@ -24,8 +24,9 @@ struct AppConfig {
     static AppConfig Defaults();
 
     // Reads `path`; every value that breaks its form is replaced by its default and described
-    // in `problems` (one line naming the key and the rule).
-    static AppConfig Load(const QString &path, QStringList *problems);
+    // in `problems` (one line naming the key and the rule). Something at `path` that is not a
+    // regular file is not opened: the defaults, and the message naming it in `fileError`.
+    static AppConfig Load(const QString &path, QStringList *problems, QString *fileError = nullptr);
 
     // The configuration of this run (set once by start-up; defaults until then).
     static const AppConfig &Current();

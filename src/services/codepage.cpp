@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -20,6 +21,7 @@ QStringEncoder makeEncoder()
         return QStringEncoder(QStringConverter::System);
     return QStringEncoder(g_name.toLatin1().constData());
 }
+
 // Opening an ICU converter costs far more than converting a short line, so one of each kind is
 // kept per thread and replaced when another code page is selected.
 template <typename Converter>
@@ -34,6 +36,21 @@ Converter &cached(Converter (*make)())
     converter.resetState();
     return converter;
 }
+
+// The file formats and the page markers are ASCII, read byte by byte: every ASCII character must
+// be its own single byte both ways (under UTF-16 Set.ini would read as missing).
+bool isUsable(const QString &name)
+{
+    QStringEncoder encoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (!encoder.isValid() || !decoder.isValid())
+        return false;
+    QByteArray ascii(0x7f, Qt::Uninitialized);
+    for (int i = 0; i < ascii.size(); ++i)
+        ascii[i] = char(i + 1);
+    const QString text = QString::fromLatin1(ascii);
+    return encoder.encode(text) == ascii && !encoder.hasError() && decoder.decode(ascii) == text && !decoder.hasError();
+}
 } // namespace
 
 namespace CodePage {
@@ -42,8 +59,11 @@ bool IsKnown(const QString &name)
 {
     if (name.isEmpty())
         return true;
-    QStringDecoder probe(name.toLatin1().constData());
-    return probe.isValid();
+    // Opening the two converters costs far more than a call usually does: once per name.
+    thread_local QHash<QString, bool> known;
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return *it;
+    return *known.insert(name, isUsable(name));
 }
 
 bool Select(const QString &name)

@@ -7,7 +7,8 @@
 // (for example GBK, so files written on a Chinese system stay readable).
 namespace CodePage {
 
-// True when `name` is an encoding this build can convert (ICU names such as GBK, windows-1252).
+// True when `name` is an encoding this build can convert (ICU names such as GBK, windows-1252)
+// and in which every ASCII character is the same single byte (so not UTF-16 or UTF-32).
 bool IsKnown(const QString &name);
 
 // Selects the code page for the rest of the run; an empty name means the system's encoding.

@@ -21,14 +21,33 @@ namespace DataPaths {
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
+bool IsPortableFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    return writable(folder);
+#else
+    // An installed program's folder (~/.local/bin, /usr/bin) is shared with other programs and
+    // may well be writable: only files already there make it a portable copy's data folder.
+    const QDir dir(folder);
+    for (const char *name : {"Config.ini", "Set.ini", "History.log"})
+        if (QFileInfo::exists(dir.filePath(QLatin1String(name))))
+            return true;
+    return false;
+#endif
+}
+
+QString ChooseDataFolder(const QString &programFolder, const QString &userFolder, const QString &overrideDir)
+{
+    if (!overrideDir.isEmpty())
+        return overrideDir;
+    return IsPortableFolder(programFolder) ? programFolder : userFolder;
+}
+
 QString Init(const QString &overrideDir)
 {
-    QString folder = overrideDir;
-    if (folder.isEmpty()) {
-        const QString program = ProgramFolder();
-        folder = writable(program) ? program
-                                   : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    }
+    const QString folder = ChooseDataFolder(ProgramFolder(),
+                                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                            overrideDir);
     QDir().mkpath(folder);
     g_dataFolder = QDir(folder).absolutePath();
     return g_dataFolder;

@@ -1,24 +1,32 @@
 #include "formatsize.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
-QString FormatSize(std::int32_t bytes)
+QString FormatSize(std::int32_t bytes) { return FormatFileSize(bytes); }
+
+QString FormatFileSize(qint64 bytes)
 {
     if (bytes < 1024)
         return QString::number(bytes) + QStringLiteral("Byte");
 
-    // Single precision on purpose: the thresholds apply to the float quotients.
-    float value = static_cast<float>(bytes) / 1024.0f;
-    QString unit = QStringLiteral("KB");
-    if (value >= 1024.0f) {
-        value = value / 1024.0f;
-        unit = QStringLiteral("MB");
+    double value;
+    QString unit = QStringLiteral("MB");
+    if (bytes <= std::numeric_limits<std::int32_t>::max()) {
+        // Single precision on purpose: the thresholds apply to the float quotients.
+        float quotient = static_cast<float>(bytes) / 1024.0f;
+        if (quotient >= 1024.0f)
+            quotient = quotient / 1024.0f;
+        else
+            unit = QStringLiteral("KB");
+        value = quotient; // widened exactly
+    } else {
+        // 2 GiB and more: always MB, where a float would lose the hundredths.
+        value = static_cast<double>(bytes) / (1024.0 * 1024.0);
     }
-    // Two decimals, halves away from zero; the float is widened exactly before rounding.
-    const double hundredths = std::round(static_cast<double>(value) * 100.0);
+    // Two decimals, halves away from zero.
+    const double hundredths = std::round(value * 100.0);
     const qint64 whole = static_cast<qint64>(hundredths) / 100;
     const int fraction = static_cast<int>(static_cast<qint64>(hundredths) % 100);
     const QLocale locale;
@@ -26,9 +34,3 @@ QString FormatSize(std::int32_t bytes)
         + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0')) + unit;
 }
 
-QString FormatFileSize(qint64 bytes)
-{
-    constexpr qint64 top = std::numeric_limits<std::int32_t>::max();
-    constexpr qint64 bottom = std::numeric_limits<std::int32_t>::min();
-    return FormatSize(static_cast<std::int32_t>(std::clamp(bytes, bottom, top)));
-}

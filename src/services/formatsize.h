@@ -6,5 +6,5 @@
 // Uses the default QLocale's decimal separator.
 QString FormatSize(std::int32_t bytes);
 
-// For file lengths beyond 32 bits: clamped into the signed 32-bit range first.
+// The same text for a file's 64-bit length: 5 GiB is 5120.00MB (MB stays the largest unit).
 QString FormatFileSize(qint64 bytes);

@@ -3,6 +3,8 @@
 #include "codepage.h"
 
 #include <QEventLoop>
+#include <QList>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -10,8 +12,28 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
-QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes)
+namespace {
+// How to end each fetch in progress, keeping what arrived (nested fetches too: a fetch lets
+// timers run while it waits).
+QList<std::function<void()> *> &inFlight()
+{
+    static QList<std::function<void()> *> fetches;
+    return fetches;
+}
+} // namespace
+
+void AbortPageFetches()
+{
+    // A copy: each stop finishes its reply, and its fetch leaves the list on its way out.
+    const QList<std::function<void()> *> fetches = inFlight();
+    for (std::function<void()> *stop : fetches)
+        if (inFlight().contains(stop))
+            (*stop)();
+}
+
+QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs)
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // A manager per call: nothing (connections, cookies, cache) carries over to the next fetch.
@@ -35,9 +57,24 @@ QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes)
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     if (!reply->isFinished()) {
+        std::function<void()> stop = [&take, reply] {
+            if (reply->isFinished())
+                return;
+            take(); // what the reply holds and has not announced yet
+            if (!reply->isFinished())
+                reply->abort();
+        };
+        inFlight().append(&stop);
+        // A site that sends a byte now and then never lets the idle time-out fire: the page as a
+        // whole has its own limit, and what arrived by then is used.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply, stop);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        deadline.start(deadlineMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        inFlight().removeAll(&stop);
     }
     if (reply->isOpen()) // not after a time-out or the cut, which close the reply
         take();

@@ -7,10 +7,16 @@
 // a failure gives what arrived before it, or the empty text. The HTTP status is not looked at,
 // so an error page comes back as its body.
 // A transfer that stays silent for `idleTimeoutMs` is ended and gives what it has so far; so is
-// one whose body grows beyond `maxBytes` (it gives the first `maxBytes`), so that a site that
-// sends without end cannot use up the memory.
+// one still running after `deadlineMs` (a site that trickles a byte now and then), and one whose
+// body grows beyond `maxBytes` (it gives the first `maxBytes`), so that a site that sends without
+// end cannot use up the memory.
 constexpr qint64 DefaultPageLimitBytes = 32 << 20; // result pages are a few hundred kilobytes
-QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000, qint64 maxBytes = DefaultPageLimitBytes);
+QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000, qint64 maxBytes = DefaultPageLimitBytes,
+                  int deadlineMs = 60000);
+
+// Ends every GetUrlStr in progress at once (nested ones included); each returns what arrived.
+// For the program's end: closing the window, the close command, a termination signal.
+void AbortPageFetches();
 
 // The percent-encoded form of `text` for a query value: its bytes in the program's code page,
 // unreserved characters (letters, digits, "-._~") unchanged, everything else as %XX, so that

@@ -25,7 +25,9 @@ QString TimeOfDay(const QTime &time) { return QLocale().toString(time, LongTimeF
 QString GeneralDate(const QDateTime &dateTime)
 {
     const QString date = QLocale().toString(dateTime.date(), QLocale::ShortFormat);
-    if (dateTime.time() == QTime(0, 0))
+    // Midnight is the whole second 00:00:00; the milliseconds are not shown, so they do not count.
+    const QTime t = dateTime.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return date;
     return date + QLatin1Char(' ') + TimeOfDay(dateTime.time());
 }

@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "services/regularfile.h"
+
 #include "services/codepage.h"
 
 #include <QFile>
@@ -106,8 +108,10 @@ std::optional<SettingsValues> ParseSettings(const QByteArray &bytes)
     return values;
 }
 
-std::optional<SettingsValues> ReadSettingsFile(const QString &path)
+std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *error)
 {
+    if (!IsRegularFileOrMissing(path, error))
+        return std::nullopt;
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -116,6 +120,8 @@ std::optional<SettingsValues> ReadSettingsFile(const QString &path)
 
 bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error)
 {
+    if (!IsRegularFileOrMissing(path, error))
+        return false;
     // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
     // full disk) and would put the empty temporary file in place of the settings.
     const QByteArray bytes = SettingsBytes(values);

@@ -20,8 +20,10 @@ QByteArray SettingsBytes(const SettingsValues &values);
 // outside the 16-bit range. Such a file counts as missing.
 std::optional<SettingsValues> ParseSettings(const QByteArray &bytes);
 
-// nullopt when there is no file or it cannot be read or parsed.
-std::optional<SettingsValues> ReadSettingsFile(const QString &path);
+// nullopt when there is no file or it cannot be read or parsed. Something that is not a regular
+// file (a named pipe, a folder) is not opened: nullopt too, and the message naming it in `error`.
+std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *error = nullptr);
 
-// Replaces the whole file atomically (the previous one survives a crash or a full disk).
+// Replaces the whole file atomically (the previous one survives a crash or a full disk); refuses
+// to replace something that is not a regular file.
 bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error);

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 std::optional<Announcement> ReadAnnouncement(const QString &page)
 {
     const qsizetype name = page.indexOf(QLatin1String("Vellumar.exe"));
@@ -21,8 +23,8 @@ std::optional<Announcement> ReadAnnouncement(const QString &page)
     result.RevisionText = dot < 0 ? result.Announced : result.Announced.mid(dot + 1);
     bool ok = false;
     result.Revision = QLocale().toDouble(result.RevisionText.trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok || !std::isfinite(result.Revision))
+        return std::nullopt; // "inf" and "nan" convert, but announce nothing
 
     const qsizetype q1 = page.indexOf(QLatin1Char('"'), b);
     const qsizetype q2 = q1 < 0 ? -1 : page.indexOf(QLatin1Char('"'), q1 + 1);

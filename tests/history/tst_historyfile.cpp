@@ -1,12 +1,16 @@
 // The History.log format: exact bytes, round trips, damaged files, code pages, the rewrite.
+#include "historychild.h"
 #include "history/historyfile.h"
 #include "services/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 const HistoryRecord kFirst{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("LM358.pdf"), QStringLiteral("210.55KB"),
@@ -36,6 +40,8 @@ QStringList names(const std::vector<HistoryRecord> &records)
     return out;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<HistoryRecord>)
 
 class tst_HistoryFile : public QObject {
     Q_OBJECT
@@ -268,7 +274,131 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("read-only")));
         QCOMPARE(readAll(path), kExample);
     }
+
+    // Forgetting works on the file as it is now, not on what this copy once loaded.
+    void forget_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<std::vector<HistoryRecord>>("forgotten");
+        QTest::addColumn<QByteArray>("after");
+        const HistoryRecord other{"t3", "OP07.pdf", "1Byte", "/p/OP07.pdf", "U3"}; // another copy appended it
+        QTest::newRow("a record this copy never loaded stays")
+            << kExample + HistoryLine(other) << std::vector<HistoryRecord>{kFirst} << HistoryLine(kSecond) + HistoryLine(other);
+        QTest::newRow("every line equal to a forgotten record goes")
+            << HistoryLine(kFirst) + HistoryLine(kSecond) + HistoryLine(kFirst) << std::vector<HistoryRecord>{kFirst}
+            << HistoryLine(kSecond);
+        QTest::newRow("equal in four fields only: stays")
+            << kExample << std::vector<HistoryRecord>{{kFirst.Time, kFirst.Name, kFirst.Size, kFirst.Path, "U9"}} << kExample;
+        QTest::newRow("several at once") << kExample + HistoryLine(other) << std::vector<HistoryRecord>{other, kFirst}
+                                         << HistoryLine(kSecond);
+        QTest::newRow("damaged lines are not kept")
+            << HistoryLine(kFirst) + "\"cut short\",\"x\r\n" + HistoryLine(kSecond) << std::vector<HistoryRecord>{kFirst}
+            << HistoryLine(kSecond);
+        QTest::newRow("a record with a quote matches its stored form")
+            << HistoryLine({"t", "a\"b.pdf", "1Byte", "/p/a\"b.pdf", "U"}) + HistoryLine(kSecond)
+            << std::vector<HistoryRecord>{{"t", "a\"b.pdf", "1Byte", "/p/a\"b.pdf", "U"}} << HistoryLine(kSecond);
+        QTest::newRow("the last record") << kExample << std::vector<HistoryRecord>{kFirst, kSecond} << QByteArray();
+    }
+    void forget()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(std::vector<HistoryRecord>, forgotten);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path, file));
+        QString error;
+        QVERIFY2(ForgetHistoryRecords(path, forgotten, &error), qPrintable(error));
+        QCOMPARE(readAll(path), after);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.log"}); // lock gone too
+    }
+
+    // A second copy appends records while this one forgets others: under the lock neither
+    // change is lost, whatever the timing.
+    void forgetWhileAnotherProcessAppends()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        constexpr int kEach = 150;
+        std::vector<HistoryRecord> mine;
+        QByteArray bytes;
+        for (int i = 0; i < kEach; ++i) {
+            mine.push_back(ChildRecord(QStringLiteral("MINE"), i));
+            bytes += HistoryLine(mine.back());
+        }
+        QVERIFY(writeAll(path, bytes));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--append-history"), path, QString::number(kEach), QStringLiteral("CHILD")});
+        QVERIFY(child.waitForReadyRead(30000));
+        for (const HistoryRecord &record : mine) {
+            QString error;
+            QVERIFY2(ForgetHistoryRecords(path, {record}, &error), qPrintable(error));
+        }
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        std::vector<HistoryRecord> left;
+        QString error;
+        QVERIFY(ReadHistoryFile(path, &left, &error));
+        std::vector<HistoryRecord> expected;
+        for (int i = 0; i < kEach; ++i)
+            expected.push_back(ChildRecord(QStringLiteral("CHILD"), i));
+        QCOMPARE(left, expected);
+    }
+
+    // Something other than a regular file at the place of History.log is never opened: no
+    // call waits on a named pipe, each fails with the message naming the file.
+    void nonRegularFileIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    void nonRegularFileIsNeverOpened()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        std::vector<HistoryRecord> records;
+        QString read, append, write, forget;
+        QVERIFY(!ReadHistoryFile(path, &records, &read));
+        QVERIFY(!AppendHistoryRecord(path, kFirst, &append));
+        QVERIFY(!WriteHistoryFile(path, {kFirst}, &write));
+        QVERIFY(!ForgetHistoryRecords(path, {kFirst}, &forget));
+        for (const QString &error : {read, append, write, forget})
+            QVERIFY2(error.contains(path), qPrintable(error));
+        const QFileInfo after(path);
+        QVERIFY(kind == "fifo" ? !after.isFile() && !after.isDir() : after.isDir());
+    }
+
+    // A copy killed after creating the lock file but before writing into it leaves it empty:
+    // the next change takes it over once it is a second old.
+    void emptyLockOfAKilledCopyIsTakenOver()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        QVERIFY(writeAll(path + QStringLiteral(".lock"), QByteArray()));
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+        lock.close();
+        QString error;
+        QVERIFY2(AppendHistoryRecord(path, kFirst, &error), qPrintable(error));
+        QCOMPARE(readAll(path), HistoryLine(kFirst));
+    }
 };
 
-QTEST_GUILESS_MAIN(tst_HistoryFile)
+int main(int argc, char **argv)
+{
+    if (const int child = RunHistoryAppender(argc, argv); child >= 0)
+        return child;
+    QCoreApplication app(argc, argv);
+    tst_HistoryFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_historyfile.moc"

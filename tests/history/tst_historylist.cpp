@@ -1,9 +1,11 @@
 // The history list on the real window: loading, sorting, opening and forgetting records.
+#include "historychild.h"
 #include "history/historyfile.h"
 #include "shell/ui/tabcontrol.h"
 #include "windowfixture.h"
 
 #include <QHeaderView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -207,8 +209,9 @@ private slots:
         }
     }
 
-    // The rewrite follows the list's order, so a sort made by the user becomes the file's order.
-    void forgettingAfterASortRewritesInShownOrder()
+    // Forgetting removes the one record from the file; a sort of the list is no reason to
+    // reorder the file (another copy may have appended to it meanwhile).
+    void forgettingAfterASortKeepsTheFileOrder()
     {
         const std::vector<HistoryRecord> records{record("t1", "a.pdf", "3Byte", "/nowhere/a.pdf"),
                                                  record("t2", "b.pdf", "1Byte", "/nowhere/b.pdf"),
@@ -216,19 +219,19 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
         m_window->ListHistory_ColumnClick(2);
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(2)); // a.pdf, 3Byte
+        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0)); // b.pdf, 1Byte
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
         m_window->ListHistory_DblClick();
-        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[1], records[2]}));
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[0], records[2]}));
 
         m_window.reset();
         m_window = StartWindow();
-        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "c.pdf"}));
+        QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
     }
 
     // While the question is open a download completes, selects its row and the list is re-sorted:
-    // the answer still applies to the row asked about, and the rewrite includes the new row.
+    // the answer still applies to the row asked about, and the file keeps the new record.
     void theAnswerAppliesToTheRowAskedAbout()
     {
         const std::vector<HistoryRecord> records{record("t1", "b.pdf", "1", "/nowhere/b.pdf"),
@@ -238,14 +241,45 @@ private slots:
         m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] {
+            // What the completion handling does: the row, and the record appended.
             m_window->AddHistoryRow("t3", "a.pdf", "3", "/nowhere/a.pdf", "U3");
+            QVERIFY(m_window->AppendHistory("t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"));
             m_window->ListHistory_ColumnClick(1); // a, b, c: the asked row moves down
         });
         m_window->ListHistory_DblClick();
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
         QCOMPARE(m_window->ListHistory->selectedItems().first()->text(1), QStringLiteral("a.pdf"));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
-                 lines({{"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, records[1]}));
+                 lines({records[1], {"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}}));
+    }
+
+    // Two copies on one data folder: after this window loaded, another copy saved a datasheet
+    // and appended its record; forgetting a row here keeps that record.
+    void forgettingKeepsWhatAnotherCopyAppended()
+    {
+        const HistoryRecord gone = record("t1", "b.pdf", "1", "/nowhere/b.pdf");
+        const HistoryRecord kept = record("t2", "c.pdf", "2", "/nowhere/c.pdf");
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines({gone, kept})));
+        m_window = StartWindow();
+        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 2);
+
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--append-history"), DataPaths::HistoryFile(), QStringLiteral("1"), QStringLiteral("OTHER")});
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+
+        m_window->SelectPage(frmMain::PageHistory);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes);
+        QTreeWidget *list = m_window->ListHistory;
+        const QPoint at(20, list->visualItemRect(list->topLevelItem(0)).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(boxes.SeenBoxes().size(), 1);
+        QCOMPARE(column(list, 1), QStringList{"c.pdf"});
+        QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({kept, ChildRecord(QStringLiteral("OTHER"), 0)}));
     }
 
     void aRowThatVanishedMeanwhileIsNothingToDo()
@@ -306,6 +340,14 @@ private:
     std::unique_ptr<frmMain> m_window;
 };
 
-QTEST_MAIN(tst_HistoryList)
+int main(int argc, char **argv)
+{
+    if (const int child = RunHistoryAppender(argc, argv); child >= 0)
+        return child;
+    QApplication app(argc, argv);
+    tst_HistoryList test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_historylist.moc"
 #include "moc_windowfixture.cpp"

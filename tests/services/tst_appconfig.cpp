@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_AppConfig : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,19 @@ private slots:
         QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
     }
 
+    void pipeInPlaceOfTheFileIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Config.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QStringList problems;
+        QString fileError;
+        const AppConfig c = AppConfig::Load(path, &problems, &fileError);
+        QVERIFY(problems.isEmpty());
+        QVERIFY2(fileError.contains(path), qPrintable(fileError));
+        QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
+    }
+
     void validValuesAreTaken()
     {
         QTemporaryDir dir;
@@ -62,6 +77,12 @@ private slots:
         QTest::newRow("close command of 7") << QByteArray("[Update]\nCloseCommand=Closeme\n") << "Update/CloseCommand";
         QTest::newRow("unknown code page") << QByteArray("[Text]\nCodePage=NoSuchCodePage\n") << "Text/CodePage";
         QTest::newRow("host with trailing slash") << QByteArray("[Search]\nSearchHostBase=http://x.example/\n") << "Search/SearchHostBase";
+        QTest::newRow("code page UTF-16: ASCII is two bytes") << QByteArray("[Text]\nCodePage=UTF-16\n") << "Text/CodePage";
+        QTest::newRow("code page UTF-32") << QByteArray("[Text]\nCodePage=UTF-32LE\n") << "Text/CodePage";
+        QTest::newRow("maker address without a scheme") << QByteArray("[Maker]\nMakerWebAddress=www.example.com\n") << "Maker/MakerWebAddress";
+        QTest::newRow("maker address a local path") << QByteArray("[Maker]\nMakerWebAddress=/home/user/site.html\n") << "Maker/MakerWebAddress";
+        QTest::newRow("maker address of another scheme") << QByteArray("[Maker]\nMakerWebAddress=ftp://example.com\n") << "Maker/MakerWebAddress";
+        QTest::newRow("maker address without a host") << QByteArray("[Maker]\nMakerWebAddress=http://\n") << "Maker/MakerWebAddress";
         QTest::newRow("pdf host over https") << QByteArray("[Search]\nPdfHostBaseUrl=https://x.example\n") << "Search/PdfHostBaseUrl";
     }
     void brokenValuesFallBackWithOneMessageEach()
@@ -78,6 +99,25 @@ private slots:
         QCOMPARE(c.SiteTitlePhrase, d.SiteTitlePhrase);
         QCOMPARE(c.CloseCommand, d.CloseCommand);
         QCOMPARE(c.CodePage, d.CodePage);
+        QCOMPARE(c.MakerWebAddress, d.MakerWebAddress);
+    }
+
+    void webAddressesAndCodePagesThatAreTaken_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("https maker address with a path") << QByteArray("[Maker]\nMakerWebAddress=https://www.example.com/about/\n");
+        QTest::newRow("maker address with a blank (escaped when opened)") << QByteArray("[Maker]\nMakerWebAddress=\"http://example.com/a b\"\n");
+        QTest::newRow("code page windows-1252") << QByteArray("[Text]\nCodePage=windows-1252\n");
+        QTest::newRow("code page UTF-8") << QByteArray("[Text]\nCodePage=UTF-8\n");
+        QTest::newRow("code page GB18030") << QByteArray("[Text]\nCodePage=GB18030\n");
+    }
+    void webAddressesAndCodePagesThatAreTaken()
+    {
+        QFETCH(QByteArray, ini);
+        QTemporaryDir dir;
+        QStringList problems;
+        AppConfig::Load(write(dir, ini), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 };
 

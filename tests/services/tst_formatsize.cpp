@@ -25,13 +25,19 @@ private slots:
         QTest::newRow("100MB") << qint64(104857600) << "100.00MB";
         QTest::newRow("int max") << qint64(2147483647) << "2048.00MB";
         QTest::newRow("-5") << qint64(-5) << "-5Byte";
+        QTest::newRow("2 GiB") << qint64(2147483648) << "2048.00MB";
+        QTest::newRow("2 GiB + 10 MiB") << qint64(2147483648) + 10 * 1048576 << "2058.00MB";
+        QTest::newRow("5 GiB") << 5LL * 1024 * 1024 * 1024 << "5120.00MB";
+        QTest::newRow("1 TiB + 1.5 MiB") << (1LL << 40) + 1572864 << "1048577.50MB";
     }
     void table()
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(FormatSize(static_cast<std::int32_t>(bytes)), text);
+        QCOMPARE(FormatFileSize(bytes), text);
+        if (bytes == static_cast<std::int32_t>(bytes))
+            QCOMPARE(FormatSize(static_cast<std::int32_t>(bytes)), text);
     }
 
     void commaDecimalLocale()
@@ -40,12 +46,6 @@ private slots:
         QCOMPARE(FormatSize(1536), QStringLiteral("1,50KB"));
         QCOMPARE(FormatSize(1048576), QStringLiteral("1,00MB"));
         QCOMPARE(FormatSize(999), QStringLiteral("999Byte")); // no grouping either
-    }
-
-    void largeFilesClampInsteadOfWrapping()
-    {
-        QLocale::setDefault(QLocale::c());
-        QCOMPARE(FormatFileSize(5LL * 1024 * 1024 * 1024), QStringLiteral("2048.00MB"));
     }
 };
 

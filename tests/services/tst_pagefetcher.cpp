@@ -4,6 +4,7 @@
 
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 // GetUrlStr runs its own event loop while it waits, so the in-process site goes on serving.
 class tst_PageFetcher : public QObject {
@@ -204,6 +205,49 @@ private slots:
         });
         // 10 pieces 100 ms apart take a second, well beyond the 400 ms of silence allowed.
         QCOMPARE(GetUrlStr(url(QStringLiteral("/stall")), 400), QString::fromLatin1(body.left(expectedBytes)));
+    }
+
+    // A site that trickles ten bytes every 100 ms (50 s for the page) never lets the idle
+    // time-out fire. How the fetch ends early: the whole-page deadline, or the program ending
+    // (one fetch, or one fetch nested in another's wait). Each gives what arrived.
+    void trickledPageEndsEarly_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("whole-page deadline") << "deadline";
+        QTest::newRow("aborted") << "abort";
+        QTest::newRow("aborted while a nested fetch waits") << "nested";
+    }
+    void trickledPageEndsEarly()
+    {
+        QFETCH(QString, how);
+        const QByteArray body = ascii(5000);
+        m_site->Route(QStringLiteral("/trickle"), [=](const TestSite::Request &) {
+            TestSite::Reply reply;
+            reply.body = body;
+            reply.chunkBytes = 10;
+            reply.chunkDelayMs = 100;
+            return reply;
+        });
+        const QString page = url(QStringLiteral("/trickle"));
+        auto isStart = [&body](const QString &text) {
+            return !text.isEmpty() && text.size() < body.size() && body.startsWith(text.toLatin1());
+        };
+        if (how == "deadline") {
+            QVERIFY(isStart(GetUrlStr(page, 30000, DefaultPageLimitBytes, 1000)));
+            return;
+        }
+        QString inner;
+        if (how == "abort") {
+            QTimer::singleShot(800, &AbortPageFetches);
+        } else {
+            QTimer::singleShot(400, [&] {
+                QTimer::singleShot(800, &AbortPageFetches);
+                inner = GetUrlStr(page);
+            });
+        }
+        QVERIFY(isStart(GetUrlStr(page)));
+        if (how == "nested")
+            QVERIFY(isStart(inner));
     }
 
     // A body beyond the limit is cut there and the call returns, so a site that never stops

@@ -49,14 +49,27 @@ private slots:
 
     void desktopFolderExists() { QVERIFY(QFileInfo(ShellOps::DesktopFolder()).isDir()); }
 
+    void openHandsFilesAndAddressesOver_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QUrl>("opened");
+        QTest::newRow("file with a blank") << "/tmp/some file.pdf" << QUrl::fromLocalFile("/tmp/some file.pdf");
+        QTest::newRow("web address") << "http://example.com/a?b=c" << QUrl("http://example.com/a?b=c");
+        QTest::newRow("web address with a blank goes to the browser")
+            << "http://example.com/a b.html" << QUrl("http://example.com/a%20b.html");
+        QTest::newRow("https, upper-case scheme, blanks around")
+            << "  HTTPS://example.com/x " << QUrl("https://example.com/x");
+        QTest::newRow("name without a scheme is a file") << "www.example.com" << QUrl::fromLocalFile("www.example.com");
+        QTest::newRow("file whose name has a colon") << "/tmp/a:b.pdf" << QUrl::fromLocalFile("/tmp/a:b.pdf");
+        QTest::newRow("file named like an address") << "/tmp/http:/x.pdf" << QUrl::fromLocalFile("/tmp/http:/x.pdf");
+    }
     void openHandsFilesAndAddressesOver()
     {
+        QFETCH(QString, target);
+        QFETCH(QUrl, opened);
         UrlCatcher catcher;
-        ShellOpen(QStringLiteral("/tmp/some file.pdf"));
-        ShellOpen(QStringLiteral("http://example.com/a?b=c"));
-        QCOMPARE(catcher.Urls.size(), 2);
-        QCOMPARE(catcher.Urls[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some file.pdf")));
-        QCOMPARE(catcher.Urls[1], QUrl(QStringLiteral("http://example.com/a?b=c")));
+        ShellOpen(target);
+        QCOMPARE(catcher.Urls, QList<QUrl>{opened});
     }
 };
 

@@ -18,6 +18,10 @@ private slots:
         const QDateTime midnight(QDate(2011, 8, 17), QTime(0, 0));
         QTest::newRow("C") << QLocale::c() << afternoon << "15:04:05" << "17 Aug 2011 15:04:05";
         QTest::newRow("C at midnight: the date alone") << QLocale::c() << midnight << "00:00:00" << "17 Aug 2011";
+        QTest::newRow("C in the first second after midnight: the date alone")
+            << QLocale::c() << QDateTime(QDate(2011, 8, 17), QTime(0, 0, 0, 345)) << "00:00:00" << "17 Aug 2011";
+        QTest::newRow("C one second after midnight") << QLocale::c() << QDateTime(QDate(2011, 8, 17), QTime(0, 0, 1))
+                                                     << "00:00:01" << "17 Aug 2011 00:00:01";
         QTest::newRow("US: no zone after the time") << QLocale(QLocale::English, QLocale::UnitedStates) << afternoon
                                                    << "3:04:05 PM" << "8/17/11 3:04:05 PM";
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << afternoon << "15:04:05"

@@ -331,6 +331,7 @@ private slots:
         // that copy beside it ("<name>.XXXXXX"); nothing else may turn up.
         QStringList others = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
         others.removeAll(QFileInfo(path).fileName());
+        others.removeAll(QFileInfo(path).fileName() + QStringLiteral(".lock")); // a killed rewrite's lock
         const QRegularExpression temporary(QRegularExpression::escape(QFileInfo(path).fileName())
                                            + QStringLiteral("\\.[A-Za-z0-9]{6}"));
         for (const QString &other : others)

@@ -7,6 +7,7 @@
 #include "shell/ui/frmmain.h"
 #include "shell/ui/linklabel.h"
 #include "shell/ui/tabcontrol.h"
+#include "testsite.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -216,6 +218,54 @@ private slots:
         writeSettings({0, 2, 0, 0, m_dir->path()});
         auto w = start();
         QVERIFY(!w->ChkAutoScanFolder->isChecked());
+    }
+
+    // A page that trickles in (a byte every half second) holds the start-up update check or a
+    // search; closing the window then ends the fetch at once: Set.ini written, the program
+    // ended, nothing more listed, reported or asked.
+    void closingDuringATrickledFetch_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::newRow("start-up update check") << false;
+        QTest::newRow("search") << true;
+    }
+    void closingDuringATrickledFetch()
+    {
+        QFETCH(bool, search);
+        TestSite site;
+        QVERIFY(site.Start());
+        site.Route(QStringLiteral("*"), [](const TestSite::Request &) {
+            TestSite::Reply reply;
+            reply.body = QByteArray(20000, ' ') + "Vellumar.exe: 1.0.0.99<a href=\"x\">";
+            reply.chunkBytes = 1;
+            reply.chunkDelayMs = 500;
+            return reply;
+        });
+        AppConfig config = AppConfig::Current();
+        config.UpdateServerBase = site.BaseUrl();
+        config.SearchHostBase = site.BaseUrl();
+        AppConfig::SetCurrent(config);
+        writeSettings({search ? 0 : 1, 0, 1, 0, m_dir->path()});
+        auto w = std::make_unique<frmMain>();
+        w->SetTerminator([] {});
+        frmMain *window = w.get();
+        connect(&site, &TestSite::requestReceived, window, [window] {
+            QTimer::singleShot(300, window, [window] { window->close(); });
+        }, Qt::SingleShotConnection);
+        w->Load(); // with the update check on, the close comes in here
+        if (search) {
+            QVERIFY(!w->Ended());
+            w->FEditPart->setText(QStringLiteral("LM358"));
+            QTest::keyClick(w->FEditPart, Qt::Key_Return);
+        }
+        QVERIFY(w->Ended());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->ListSearch->topLevelItemCount(), 0);
+        QCOMPARE(w->ListReport->count(), search ? 1 : 0); // " Search: " only, no " Result: "
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        const auto written = ReadSettingsFile(DataPaths::SettingsFile());
+        QVERIFY(written);
+        QCOMPARE(written->AutoDownLoad, 1);
     }
 
     void closingWritesSettings()

@@ -1,9 +1,12 @@
 #include "services/codepage.h"
 #include "shell/settingsfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(SettingsValues)
 
@@ -115,6 +118,33 @@ private slots:
             QSKIP("the folder stays writable (running as root)");
         QVERIFY(!error.isEmpty());
         QCOMPARE(ReadSettingsFile(path)->SaveFolder, QStringLiteral("/old"));
+    }
+
+    // A named pipe or a folder at the place of Set.ini: never opened (a pipe would wait for a
+    // writer for ever) nor replaced; both calls name it.
+    void nonRegularFileIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("named pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void nonRegularFileIsLeftAlone()
+    {
+        QFETCH(bool, pipe);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Set.ini"));
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        QString readError, writeError;
+        QVERIFY(!ReadSettingsFile(path, &readError));
+        QVERIFY2(readError.contains(path), qPrintable(readError));
+        QVERIFY(!WriteSettingsFile(path, SettingsValues{}, &writeError));
+        QVERIFY2(writeError.contains(path), qPrintable(writeError));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(pipe ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
     }
 };
 

@@ -28,6 +28,9 @@ private slots:
         QTest::newRow("no colon after the name") << QStringLiteral("9:9 Vellumar.exe 1.0.0.99<\"a\"") << false << "" << false << "";
         QTest::newRow("no < after the colon") << QStringLiteral("Vellumar.exe: 1.0.0.99") << false << "" << false << "";
         QTest::newRow("revision not a number") << QStringLiteral("Vellumar.exe: 1.0.0.abc<\"a\"") << false << "" << false << "";
+        QTest::newRow("revision inf") << QStringLiteral("Vellumar.exe: 1.0.0.inf<\"a\"") << false << "" << false << "";
+        QTest::newRow("revision INF without dots") << QStringLiteral("Vellumar.exe: INF <\"a\"") << false << "" << false << "";
+        QTest::newRow("revision nan") << QStringLiteral("Vellumar.exe: 1.0.0.nan<\"a\"") << false << "" << false << "";
         QTest::newRow("empty revision") << QStringLiteral("Vellumar.exe: 1.0.0.<\"a\"") << false << "" << false << "";
         QTest::newRow("one quote only") << QStringLiteral("Vellumar.exe: 1.0.0.99<a href=\"x") << false << "" << false << "";
         QTest::newRow("no quotes") << QStringLiteral("Vellumar.exe: 1.0.0.99<a>") << false << "" << false << "";

@@ -14,17 +14,6 @@ QTreeWidgetItem *historyItem(const HistoryRecord &r)
 {
     return new TextSortItem(QStringList{r.Time, r.Name, r.Size, r.Path, r.Url});
 }
-
-std::vector<HistoryRecord> shownRecords(const QTreeWidget *list)
-{
-    std::vector<HistoryRecord> records;
-    records.reserve(list->topLevelItemCount());
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = list->topLevelItem(i);
-        records.push_back({row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)});
-    }
-    return records;
-}
 } // namespace
 
 void frmMain::LoadHistory()
@@ -82,9 +71,11 @@ void frmMain::ListHistory_DblClick()
             return;
         if (!asked.isValid())
             return; // the row went meanwhile: nothing left to forget
-        delete ListHistory->itemFromIndex(asked);
+        QTreeWidgetItem *row = ListHistory->itemFromIndex(asked);
+        const HistoryRecord forgotten{row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)};
+        delete row;
         QString error;
-        if (!WriteHistoryFile(DataPaths::HistoryFile(), shownRecords(ListHistory), &error))
+        if (!ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}, &error))
             MsgBoxEx(error, 16);
     });
 }

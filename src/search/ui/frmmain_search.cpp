@@ -32,7 +32,10 @@ void frmMain::SearchCommand()
 
     const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
         + QueryValue(FEditPart->text());
-    ResultParser parser(GetUrlStr(url));
+    const QString page = GetUrlStr(url);
+    if (Ended())
+        return; // closed during the fetch: no rows, no download
+    ResultParser parser(page);
     qsizetype start = 0;
     while (std::optional<SearchRow> row = parser.ParseNextRow(start, &start)) {
         auto *item = new QTreeWidgetItem(ListSearch);

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <cstdio>
+
 namespace {
 QPointer<QWidget> g_owner;
 
@@ -103,6 +105,9 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
     if (entries.size() == 1 || (flags & 0x0F) == 1 || (flags & 0x0F) == 3 || (flags & 0x0F) == 5)
         box.setEscapeButton(codes.key(entries.last().code));
     box.installEventFilter(new Placer(&box, x, y));
+    // Errors also go to stderr, for a terminal, a session log, or a run without a screen.
+    if (iconOf(flags) == QMessageBox::Critical)
+        std::fprintf(stderr, "Vellumar: %s\n", prompt.toLocal8Bit().constData());
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && codes.contains(clicked))

@@ -1,6 +1,7 @@
 // MsgBoxEx and ShellOpen on Windows: the native message box with the CBT-hook placement, and
 // the shell's "open" verb, behind the portable headers.
 #include "services/ui/msgboxex.h"
+#include "services/shelltarget.h"
 #include "services/ui/shellopen.h"
 #include "services/win32/win32_msgboxex.h"
 #include "services/win32/win32_shellops.h"
@@ -10,7 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
-#include <QRegularExpression>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -44,8 +45,9 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
 
 bool ShellOpen(const QString &target)
 {
-    // Paths built with QDir carry forward slashes; a web address is handed over as it is.
-    static const QRegularExpression localPath(QStringLiteral("^([A-Za-z]:[/\\\\]|[/\\\\]{2})"));
-    const QString shown = localPath.match(target).hasMatch() ? QDir::toNativeSeparators(target) : target;
+    // A web address goes over escaped (a blank would split it); a path built with QDir carries
+    // forward slashes, which the shell wants as backslashes.
+    const QUrl url = ShellTargetUrl(target);
+    const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(target) : url.toString(QUrl::FullyEncoded);
     return win32::ShellOpen(ownerWindow(), shown.toStdWString());
 }

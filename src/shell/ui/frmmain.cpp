@@ -5,6 +5,7 @@
 #include "linklabel.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
+#include "services/pagefetcher.h"
 #include "services/shellops.h"
 #include "services/timetext.h"
 #include "services/ui/msgboxex.h"
@@ -206,13 +207,16 @@ void frmMain::Load()
 {
     // Settings; a missing or damaged file leaves the first-start states.
     QString candidate;
-    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile())) {
+    QString settingsError;
+    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile(), &settingsError)) {
         ChkAutoUpdata->setChecked(saved->AutoUpdata == 1);
         ChkAutoScanFolder->setChecked(saved->AutoScanFolder == 1);
         ChkAutoDownLoad->setChecked(saved->AutoDownLoad == 1);
         ChkAutoOpen->setChecked(saved->AutoOpen == 1);
         candidate = saved->SaveFolder;
     }
+    if (!settingsError.isEmpty())
+        MsgBoxEx(settingsError, 16);
     if (!ShellOps::FolderExists(candidate))
         candidate = ShellOps::DesktopFolder();
     CDialogFolder = candidate;
@@ -259,6 +263,7 @@ void frmMain::EndProgram()
     if (m_ended)
         return;
     m_ended = true;
+    AbortPageFetches();
     if (m_terminator) {
         m_terminator();
         return;
@@ -280,6 +285,9 @@ void frmMain::closeEvent(QCloseEvent *event)
         QString error;
         if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
             qWarning("Set.ini could not be written: %s", qPrintable(error));
+        // The program ends with this close, also in the middle of a page fetch.
+        m_ended = true;
+        AbortPageFetches();
     }
     event->accept();
 }

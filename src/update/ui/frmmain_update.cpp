@@ -13,6 +13,8 @@ void frmMain::UpdateCheck()
 {
     const AppConfig &config = AppConfig::Current();
     const QString page = GetUrlStr(config.UpdateServerBase + QStringLiteral("/file.htm"));
+    if (Ended())
+        return; // closed during the fetch
     const auto announcement = ReadAnnouncement(page);
     if (!announcement)
         return; // no announcement (or no page): nothing to say, at start-up and on a click alike

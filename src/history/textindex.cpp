@@ -1,0 +1,66 @@
+#include "textindex.h"
+
+quint64 TextIndex::Hash(QAnyStringView text)
+{
+    // FNV-1a over the code units, whichever way the text is stored.
+    return text.visit([](auto view) {
+        quint64 h = 14695981039346656037ull;
+        for (auto c : view) {
+            h ^= static_cast<quint64>(QChar(c).unicode());
+            h *= 1099511628211ull;
+        }
+        return h;
+    });
+}
+
+void TextIndex::Add(quint64 hash, quint32 id)
+{
+    quint32 node;
+    if (m_free != kNone) {
+        node = m_free;
+        m_free = m_nodes[node].next;
+    } else {
+        node = static_cast<quint32>(m_nodes.size());
+        m_nodes.push_back({});
+    }
+    auto head = m_heads.find(hash);
+    if (head == m_heads.end())
+        head = m_heads.insert(hash, kNone);
+    m_nodes[node] = {id, *head};
+    *head = node;
+}
+
+void TextIndex::Remove(quint64 hash, quint32 id)
+{
+    const auto head = m_heads.find(hash);
+    if (head == m_heads.end())
+        return;
+    quint32 *link = &*head;
+    while (*link != kNone && m_nodes[*link].id != id)
+        link = &m_nodes[*link].next;
+    if (*link == kNone)
+        return;
+    const quint32 node = *link;
+    *link = m_nodes[node].next;
+    m_nodes[node] = {kNone, m_free};
+    m_free = node;
+    if (*head == kNone)
+        m_heads.erase(head);
+}
+
+void TextIndex::Rename(quint64 hash, quint32 from, quint32 to)
+{
+    const auto head = m_heads.constFind(hash);
+    for (quint32 n = head == m_heads.cend() ? kNone : *head; n != kNone; n = m_nodes[n].next)
+        if (m_nodes[n].id == from)
+            m_nodes[n].id = to;
+}
+
+void TextIndex::Clear()
+{
+    m_heads.clear();
+    m_nodes.clear();
+    m_nodes.shrink_to_fit();
+    m_free = kNone;
+}
+

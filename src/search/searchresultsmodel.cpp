@@ -1,0 +1,94 @@
+#include "searchresultsmodel.h"
+
+namespace {
+const char *const kCaptions[SearchResultsModel::ColumnCount] = {"NO", "Part no", "Electronics Description", "URL"};
+}
+
+SearchResultsModel::Row SearchResultsModel::FromSearchRow(const SearchRow &row)
+{
+    return {QString::number(row.Number) + QLatin1Char('*'), row.PartNo, row.Description, row.Url};
+}
+
+SearchResultsModel::SearchResultsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int SearchResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int SearchResultsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    const Row &row = m_rows[static_cast<size_t>(index.row())];
+    switch (index.column()) {
+    case ColumnNo: return row.No;
+    case ColumnPartNo: return row.PartNo;
+    case ColumnDescription: return row.Description;
+    case ColumnUrl: return row.Url;
+    default: return {};
+    }
+}
+
+QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf8(kCaptions[section]);
+}
+
+int SearchResultsModel::AppendRow(const SearchRow &row)
+{
+    const int at = static_cast<int>(m_rows.size());
+    beginInsertRows({}, at, at);
+    m_rows.push_back(FromSearchRow(row));
+    endInsertRows();
+    return at;
+}
+
+void SearchResultsModel::AppendRows(const QList<SearchRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int at = static_cast<int>(m_rows.size());
+    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    m_rows.reserve(m_rows.size() + static_cast<size_t>(rows.size()));
+    for (const SearchRow &row : rows)
+        m_rows.push_back(FromSearchRow(row));
+    endInsertRows();
+}
+
+void SearchResultsModel::Clear()
+{
+    if (m_rows.empty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+const SearchResultsModel::Row &SearchResultsModel::RowAt(int row) const { return m_rows.at(static_cast<size_t>(row)); }
+
+void SearchResultsModel::SetNoText(int row, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || m_rows[static_cast<size_t>(row)].No == text)
+        return;
+    m_rows[static_cast<size_t>(row)].No = text;
+    const QModelIndex cell = index(row, ColumnNo);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+bool SearchResultsModel::DropStartMark(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const QString &no = m_rows[static_cast<size_t>(row)].No;
+    if (!no.endsWith(QLatin1Char('*')))
+        return false;
+    SetNoText(row, no.chopped(1));
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "search/resultparser.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+// The rows of one search, as the search list shows them: NO, Part no, Electronics Description,
+// URL. The model owns its rows; it does not sort.
+class SearchResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Columns in display order. A later column goes before ColumnCount.
+    enum Column { ColumnNo, ColumnPartNo, ColumnDescription, ColumnUrl, ColumnCount };
+
+    struct Row {
+        QString No; // the row's number, followed by "*" until a download of it starts
+        QString PartNo;
+        QString Description;
+        QString Url;
+
+        bool operator==(const Row &) const = default;
+    };
+
+    // The row a parsed result makes: its number with the "*" mark.
+    static Row FromSearchRow(const SearchRow &row);
+
+    explicit SearchResultsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // At the end; returns the new row's number.
+    int AppendRow(const SearchRow &row);
+    void AppendRows(const QList<SearchRow> &rows);
+    void Clear();
+
+    // `row` must be in range.
+    const Row &RowAt(int row) const;
+    // Out of range does nothing.
+    void SetNoText(int row, const QString &text);
+    // Drops a trailing "*" from the NO text (a download of the row started); true when one went.
+    bool DropStartMark(int row);
+
+private:
+    std::vector<Row> m_rows;
+};

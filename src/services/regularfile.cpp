@@ -1,0 +1,17 @@
+#include "regularfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool IsRegularFileOrMissing(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (info.isFile())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。")
+                     .arg(QDir::toNativeSeparators(path));
+    return false;
+}
