@@ -191,4 +191,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_LibraryText)
-#include "tst_librarytext.moc"
+#include "tst_librarytext_core.moc"

@@ -65,4 +65,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ExtractProtocol)
-#include "tst_extractprotocol.moc"
+#include "tst_extractprotocol_core.moc"

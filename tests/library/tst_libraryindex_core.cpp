@@ -90,4 +90,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_LibraryIndex)
-#include "tst_libraryindex.moc"
+#include "tst_libraryindex_core.moc"
