@@ -112,22 +112,26 @@ private slots:
 
     void enormousFiles()
     {
-        // A gigabyte that is not a PDF (sparse: it costs no disk) meets the time limit; ten
-        // thousand pages are indexed whole.
+        // A gigabyte that is not a PDF (sparse: it costs no disk) meets the time limit.
         QFile huge(pdf(QStringLiteral("huge.pdf")));
         QVERIFY(huge.open(QIODevice::WriteOnly));
         huge.write("%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
         QVERIFY(huge.resize(qint64(1) << 30));
         huge.close();
-        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("many.pdf")), PdfFixtures::ManyPagesPdfBytes(10000)));
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("good.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 3)));
-
-        LibraryIndexer indexer(Options(m_db, 5000));
-        QCOMPARE(RunPass(indexer, m_folder), QString());
+        {
+            LibraryIndexer indexer(Options(m_db, 3000));
+            QCOMPARE(RunPass(indexer, m_folder), QString());
+        }
         QCOMPARE(fileRow(QStringLiteral("huge.pdf")).State, FileState::Unreadable);
+        QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
+
+        // Ten thousand pages are indexed whole, within the usual limit.
+        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("many.pdf")), PdfFixtures::ManyPagesPdfBytes(10000)));
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).State, FileState::Text);
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).Pages, 10000);
-        QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
         LibraryIndex index(m_db);
         QVERIFY(index.Open(false, nullptr));
         QCOMPARE(Found(index, QStringLiteral("\"sheetpage 9999\"")), QStringList{QStringLiteral("many.pdf:9999")});
