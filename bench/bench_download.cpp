@@ -1,8 +1,11 @@
-// Ten concurrent 50 MB PDFs through ten download tasks against the same ten files fetched by
-// `curl --parallel --parallel-max 10`, from one local site run as a separate process; and the
-// title rewrite's scan over a 200 MB file.
+// Ten concurrent 200 MB PDFs through the download pool against the same ten files fetched by
+// `curl --parallel --parallel-max 10` and copied through ten `cat f | cat > g` pipes at once, from
+// one local site run as a separate process, with the window thread's longest stall; a thousand
+// jobs queued at once (stall and the queue's memory); and the title rewrite's scan over a 200 MB
+// file.
 //   bench_download [--benchmark_* options]
 //   bench_download --serve <files> <MB>   (the site; started by the benchmark itself)
+#include "download/downloadpool.h"
 #include "download/mydownload.h"
 #include "download/titlerewrite.h"
 #include "downloadroutes.h"
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +29,7 @@
 
 namespace {
 constexpr int Files = 10;
-constexpr int FileMB = 50;
+constexpr int FileMB = 200;
 constexpr qint64 ScanBytes = qint64(200) << 20;
 
 QString partName(int i) { return QStringLiteral("BIG%1").arg(i); }
@@ -51,6 +55,18 @@ qint64 peakRss()
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Resident memory now, in bytes (Linux).
+qint64 currentRss()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     return -1;
 }
@@ -85,29 +101,77 @@ Site &site()
     return s;
 }
 
-// Seconds for the ten tasks, or -1 when one of them failed.
-double viaTasks(const QString &base, const QString &folder, QString *error)
+// How late a 1 ms timer on this thread fires at worst: the longest the event loop was held up.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_worst = std::max(m_worst, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = 0;
+        m_tick.start(1);
+    }
+    double WorstLateMs() const { return std::max<double>(0, m_worst / 1e6 - 1); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+void pointAt(const QString &base)
 {
-    std::vector<std::unique_ptr<MyDownLoad>> tasks;
+    AppConfig config = AppConfig::Defaults();
+    config.PdfHostMarker = base.mid(7, 4);
+    config.PdfHostBaseUrl = base;
+    AppConfig::SetCurrent(config);
+}
+
+struct PoolRun {
+    double seconds = -1;
+    double worstStallMs = 0;
+    QString error;
+};
+
+// Queues every link on a fresh pool and runs the event loop until all have ended.
+PoolRun viaPool(const QStringList &links, const QString &folder)
+{
+    PoolRun run;
+    DownloadPool pool;
     QEventLoop loop;
     int done = 0;
+    QObject::connect(&pool, &DownloadPool::JobFinished, &loop, [&](const DownloadJobResult &r) {
+        if (r.State != DownloadJobResult::Outcome::Saved && run.error.isEmpty())
+            run.error = r.PageUrl + QStringLiteral(": ") + r.FailureReason;
+        if (++done == links.size())
+            loop.quit();
+    });
+    StallMeter stalls;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < Files; ++i) {
-        auto task = std::make_unique<MyDownLoad>();
-        MyDownLoad *t = task.get();
-        QObject::connect(t, &MyDownLoad::StateChanged, &loop, [&, t](int code) {
-            if (code == MyDownLoad::Failed)
-                *error = t->FailureReason();
-            if ((code == MyDownLoad::FileSaved || code == MyDownLoad::Failed) && ++done == Files)
-                loop.quit();
-        });
-        t->DownLoad(base + QStringLiteral("/datasheet/") + partName(i) + QStringLiteral(".html"), folder);
-        tasks.push_back(std::move(task));
-    }
+    for (const QString &link : links)
+        pool.Enqueue(link, folder);
     loop.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    return error->isEmpty() ? seconds : -1;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.worstStallMs = stalls.WorstLateMs();
+    return run;
+}
+
+double timed(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, args);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    return clock.nsecsElapsed() / 1e9;
 }
 
 double viaCurl(const QString &base, const QString &folder)
@@ -117,49 +181,100 @@ double viaCurl(const QString &base, const QString &folder)
     for (int i = 0; i < Files; ++i)
         args << QStringLiteral("-o") << QDir(folder).filePath(partName(i) + QStringLiteral(".pdf"))
              << base + QStringLiteral("/data/") + partName(i) + QStringLiteral(".pdf");
-    QProcess curl;
-    QElapsedTimer clock;
-    clock.start();
-    curl.start(QStringLiteral("curl"), args);
-    if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e9;
+    return timed(QStringLiteral("curl"), args);
 }
 
-void TenPdfsAgainstCurl(benchmark::State &state)
+// The floor: the same bytes through a user-space pipe, ten at once.
+double viaPipes(const QString &from, const QString &to)
+{
+    QString script;
+    for (int i = 0; i < Files; ++i)
+        script += QStringLiteral("cat '%1' | cat > '%2' & ")
+                      .arg(QDir(from).filePath(partName(i) + QStringLiteral(".pdf")),
+                           QDir(to).filePath(partName(i) + QStringLiteral(".pdf")));
+    return timed(QStringLiteral("sh"), {QStringLiteral("-c"), script + QStringLiteral("wait")});
+}
+
+void TenPdfsThroughPool(benchmark::State &state)
 {
     const QString base = site().base;
     if (base.isEmpty())
         return state.SkipWithError("the site did not start");
-    AppConfig config = AppConfig::Defaults();
-    config.PdfHostMarker = base.mid(7, 4);
-    config.PdfHostBaseUrl = base;
-    AppConfig::SetCurrent(config);
-    double ours = 0, theirs = 0, peak = 0;
+    pointAt(base);
+    QStringList links;
+    for (int i = 0; i < Files; ++i)
+        links << base + QStringLiteral("/datasheet/") + partName(i) + QStringLiteral(".html");
+    double ours = 0, curl = 0, pipes = 0, stall = 0, peak = 0;
+    bool warm = false;
     for (auto _ : state) {
-        QTemporaryDir a, b;
-        QString error;
+        if (!warm) { // the first round wakes the memory and the caches up
+            QTemporaryDir w;
+            viaPool(links, w.path());
+            warm = true;
+        }
+        QTemporaryDir a, b, c;
         resetPeakRss();
-        const qint64 before = peakRss();
-        const double t = viaTasks(base, a.path(), &error);
+        const PoolRun run = viaPool(links, a.path());
         peak = std::max(peak, double(peakRss()));
-        if (t < 0)
-            return state.SkipWithError(qPrintable(QStringLiteral("a task failed: ") + error));
-        const double c = viaCurl(base, b.path());
-        if (c < 0)
-            return state.SkipWithError("curl failed");
-        state.SetIterationTime(t);
-        ours += t;
-        theirs += c;
-        state.counters["rss_before_MB"] = double(before) / (1 << 20);
+        if (!run.error.isEmpty())
+            return state.SkipWithError(qPrintable(QStringLiteral("a download failed: ") + run.error));
+        const double viaC = viaCurl(base, b.path());
+        const double viaP = viaPipes(b.path(), c.path());
+        if (viaC < 0 || viaP < 0)
+            return state.SkipWithError("curl or the pipes failed");
+        state.SetIterationTime(run.seconds);
+        ours += run.seconds;
+        curl += viaC;
+        pipes += viaP;
+        stall = std::max(stall, run.worstStallMs);
     }
-    state.counters["tasks_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["curl_s"] = benchmark::Counter(theirs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ours / theirs;
+    state.counters["pool_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["curl_s"] = benchmark::Counter(curl, benchmark::Counter::kAvgIterations);
+    state.counters["pipes_s"] = benchmark::Counter(pipes, benchmark::Counter::kAvgIterations);
+    state.counters["x_curl"] = ours / curl;
+    state.counters["x_pipes"] = ours / pipes;
+    state.counters["worst_stall_ms"] = stall;
     state.counters["peak_rss_MB"] = peak / (1 << 20);
     state.SetBytesProcessed(state.iterations() * Files * (qint64(FileMB) << 20));
 }
-BENCHMARK(TenPdfsAgainstCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TenPdfsThroughPool)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A thousand small datasheets queued in one go: the window thread's longest stall while they
+// run, and what the queue itself costs in memory (resident growth right after queuing them all).
+void ThousandQueued(benchmark::State &state)
+{
+    const QString base = site().base;
+    if (base.isEmpty())
+        return state.SkipWithError("the site did not start");
+    pointAt(base);
+    constexpr int Jobs = 1000;
+    QStringList links;
+    for (int i = 0; i < Jobs; ++i)
+        links << base + QStringLiteral("/datasheet/JOB%1.html").arg(i);
+    double stall = 0, queueMB = 0, seconds = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        {
+            // The queue alone: queued, not yet started (nothing runs before the event loop).
+            DownloadPool pool;
+            const qint64 before = currentRss();
+            for (const QString &link : links)
+                pool.Enqueue(link, dir.path());
+            queueMB = std::max(queueMB, double(currentRss() - before) / (1 << 20));
+        }
+        QTemporaryDir run;
+        const PoolRun r = viaPool(links, run.path());
+        if (!r.error.isEmpty())
+            return state.SkipWithError(qPrintable(QStringLiteral("a download failed: ") + r.error));
+        state.SetIterationTime(r.seconds);
+        seconds += r.seconds;
+        stall = std::max(stall, r.worstStallMs);
+    }
+    state.counters["run_s"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
+    state.counters["worst_stall_ms"] = stall;
+    state.counters["queue_MB"] = queueMB;
+}
+BENCHMARK(ThousandQueued)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void RewriteScan(benchmark::State &state)
 {

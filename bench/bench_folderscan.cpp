@@ -3,6 +3,7 @@
 #include "widgetbenchmain.h"
 #include "history/folderscan.h"
 #include "services/datapaths.h"
+#include "history/ui/downloadedfilescontroller.h"
 #include "shell/ui/frmmain.h"
 
 #include <QApplication>
@@ -59,9 +60,10 @@ void BM_FolderScanIntoList(benchmark::State &state)
     window.show();
     window.FEditPath->setText(path);
     for (auto _ : state) {
-        window.FolderScan();
-        QApplication::processEvents(); // the repaint of the refilled list
-        if (window.ListDownLoad->topLevelItemCount() != kPdfs)
+        window.Files().FolderScan();
+        while (window.Files().Scanning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (window.ListDownLoad->model()->rowCount() != kPdfs)
             state.SkipWithError("rows missed");
     }
 }

@@ -5,6 +5,8 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
+#include "history/historymodel.h"
+#include "history/ui/historycontroller.h"
 #include "shell/ui/frmmain.h"
 
 #include <QApplication>
@@ -60,12 +62,13 @@ void BM_LoadHistoryIntoList(benchmark::State &state)
     frmMain window;
     window.show();
     for (auto _ : state) {
-        window.LoadHistory();
-        QApplication::processEvents();
+        window.History().LoadHistory();
+        while (window.History().Loading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
-        if (window.ListHistory->topLevelItemCount() != kRecords)
+        if (window.ListHistory->model()->rowCount() != kRecords)
             state.SkipWithError("rows lost");
-        window.ListHistory->clear();
+        window.History().Model().Clear();
         state.ResumeTiming();
     }
 }

@@ -4,7 +4,7 @@
 // --benchmark_filter=Memory, so that earlier benchmarks' freed memory does not blur them).
 #include "widgetbenchmain.h"
 #include "history/historymodel.h"
-#include "history/ui/textsortitem.h"
+#include "textsortitem.h"
 #include "services/formatsize.h"
 #include "services/timetext.h"
 

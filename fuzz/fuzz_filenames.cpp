@@ -28,13 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!name)
         return 0;
     const QString base = name->chopped(4);
-    if (!name->endsWith(QLatin1String(".pdf")) || base.contains(QLatin1Char('.')))
+    if (!name->endsWith(QLatin1String(".pdf")) || base.isEmpty() || base.contains(QLatin1Char('.'))
+        || QFile::encodeName(*name).size() > FileNames::MaxNameLength)
         __builtin_trap();
     for (QChar c : base)
         if (forbidden(c))
             __builtin_trap();
     const QString numbered = FileNames::NumberedName(*name, 1 + int(size % 7));
-    if (!numbered.startsWith(base + QLatin1Char('(')) || !numbered.endsWith(QLatin1String(").pdf")))
+    const qsizetype open = numbered.lastIndexOf(QLatin1Char('('));
+    if (open <= 0 || !base.startsWith(numbered.left(open)) || !numbered.endsWith(QLatin1String(").pdf"))
+        || QFile::encodeName(numbered).size() > FileNames::MaxNameLength)
         __builtin_trap();
 
     // The real move, into a folder of its own that already holds the plain name.

@@ -1,5 +1,5 @@
-// Title rewrite on arbitrary bytes: the chunked file scan must agree with the whole-buffer scan,
-// keep the length, and leave no occurrence of the phrase behind.
+// Title rewrite on arbitrary bytes: the chunked file scan and the stream rewrite (fed in pieces)
+// must agree with the whole-buffer scan, keep the length, and leave no occurrence of the phrase.
 #include "download/titlerewrite.h"
 
 #include <QFile>
@@ -22,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray whole = input;
     const qsizetype count = rewriter.RewriteBuffer(whole);
     if (whole.size() != input.size() || whole.contains(phrase))
+        __builtin_trap();
+
+    TitleStream stream(rewriter);
+    QByteArray streamed;
+    for (qsizetype at = 0; at < input.size(); at += chunk)
+        streamed += stream.Feed(input.mid(at, chunk));
+    streamed += stream.Finish();
+    if (streamed != whole || stream.Count() != count)
         __builtin_trap();
 
     QTemporaryFile file;

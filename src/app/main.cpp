@@ -21,6 +21,9 @@ namespace {
 // without a display.
 void saveScreenshots(frmMain &window, const QString &dir)
 {
+    // The pages show the lists as loaded.
+    while (!window.LoadDone())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QDir().mkpath(dir);
     const char *names[] = {"search", "download", "history", "report", "option"};
     for (int i = 0; i < window.TControlShow->Count(); ++i) {
@@ -94,9 +97,9 @@ int main(int argc, char *argv[])
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     if (!configError.isEmpty())
-        MsgBoxEx(configError, 16);
+        MsgBoxEx(configError, MsgBox::Error);
     for (const QString &problem : problems)
-        MsgBoxEx(problem, 64);
+        MsgBoxEx(problem, MsgBox::Notice);
     if (terminated)
         return 0;
 

@@ -1,12 +1,34 @@
 #include "downloadpool.h"
 
+#include "filenames.h"
 #include "mydownload.h"
 #include "services/formatsize.h"
 
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+DownloadJobResult resultOf(DownloadJobId id, DownloadJobResult::Outcome outcome, const MyDownLoad &task)
+{
+    DownloadJobResult r;
+    r.Id = id;
+    r.State = outcome;
+    r.PageUrl = task.PageUrl();
+    r.FileName = task.FileName();
+    r.FilePath = task.FilePath();
+    r.FileSize = task.FileSize();
+    if (outcome == DownloadJobResult::Outcome::Failed)
+        r.FailureReason = task.FailureReason();
+    else if (outcome == DownloadJobResult::Outcome::Cancelled)
+        r.FailureReason = QStringLiteral("cancelled");
+    return r;
+}
+} // namespace
+
 DownloadPool::DownloadPool(QObject *parent) : QObject(parent), m_refresh(new QTimer(this))
 {
+    qRegisterMetaType<DownloadJobResult>();
     // Progress pieces arrive far more often than anyone can read them.
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(100);
@@ -16,6 +38,8 @@ DownloadPool::DownloadPool(QObject *parent) : QObject(parent), m_refresh(new QTi
         MyDownLoad *task = m_tasks[i].get();
         connect(task, &MyDownLoad::StateChanged, this, [this, i](int state) {
             emit TaskStateChanged(i, state);
+            if (state == MyDownLoad::FileSaved || state == MyDownLoad::Failed)
+                taskEnded(i, state);
             emit TotalsChanged(); // a state change is shown at once
         });
         connect(task, &MyDownLoad::ProgressChanged, this, [this] {
@@ -31,10 +55,136 @@ int DownloadPool::Offer(const QString &pageUrl, const QString &saveFolder)
 {
     for (int i = 0; i < TaskCount; ++i)
         if (m_tasks[i]->DownLoad(pageUrl, saveFolder)) {
+            m_jobOnTask[i] = 0;
             emit TotalsChanged();
             return i;
         }
     return AllBusy;
+}
+
+bool DownloadPool::linkBusy(const QString &pageUrl) const
+{
+    if (m_linkJobs.contains(pageUrl))
+        return true;
+    return std::any_of(m_tasks.cbegin(), m_tasks.cend(),
+                       [&](const auto &task) { return task->Step() != 0 && task->PageUrl() == pageUrl; });
+}
+
+DownloadJobId DownloadPool::Enqueue(const QString &pageUrl, const QString &saveFolder)
+{
+    if (linkBusy(pageUrl))
+        return 0;
+    const DownloadJobId id = m_nextId++;
+    m_waiting.push_back({id, pageUrl, saveFolder});
+    m_linkJobs.insert(pageUrl, id);
+    emit WaitingCountChanged(WaitingCount());
+    emit TotalsChanged();
+    scheduleDispatch();
+    return id;
+}
+
+void DownloadPool::scheduleDispatch()
+{
+    if (m_dispatchQueued || m_waiting.empty())
+        return;
+    m_dispatchQueued = true;
+    QMetaObject::invokeMethod(this, &DownloadPool::dispatch, Qt::QueuedConnection);
+}
+
+// Fills the idle tasks from the front of the queue.
+void DownloadPool::dispatch()
+{
+    m_dispatchQueued = false;
+    const int waitingBefore = WaitingCount();
+    for (int i = 0; i < TaskCount && !m_waiting.empty(); ++i) {
+        MyDownLoad &task = *m_tasks[i];
+        if (task.Step() != 0)
+            continue;
+        const Waiting job = m_waiting.front();
+        m_waiting.pop_front();
+        if (task.DownLoad(job.PageUrl, job.Folder)) {
+            m_jobOnTask[i] = job.Id;
+            emit JobStarted(job.Id, i);
+        } else {
+            finishJob(notStarted(job, DownloadJobResult::Outcome::Failed, task.FailureReason()));
+        }
+        --i; // the same task may have stayed idle; try it again
+    }
+    if (WaitingCount() != waitingBefore)
+        emit WaitingCountChanged(WaitingCount());
+    emit TotalsChanged();
+}
+
+void DownloadPool::taskEnded(int index, int state)
+{
+    const DownloadJobId id = std::exchange(m_jobOnTask[index], 0);
+    if (id != 0)
+        finishJob(resultOf(id, state == MyDownLoad::FileSaved ? DownloadJobResult::Outcome::Saved
+                                                               : DownloadJobResult::Outcome::Failed,
+                           *m_tasks[index]));
+    scheduleDispatch();
+}
+
+void DownloadPool::finishJob(const DownloadJobResult &result)
+{
+    if (const auto it = m_linkJobs.constFind(result.PageUrl); it != m_linkJobs.cend() && it.value() == result.Id)
+        m_linkJobs.erase(it);
+    emit JobFinished(result);
+}
+
+bool DownloadPool::Cancel(DownloadJobId id)
+{
+    if (id == 0)
+        return false;
+    for (int i = 0; i < TaskCount; ++i) {
+        if (m_jobOnTask[i] != id)
+            continue;
+        if (!m_tasks[i]->Cancel())
+            return false; // it had just ended: its own event reports it
+        m_jobOnTask[i] = 0;
+        finishJob(resultOf(id, DownloadJobResult::Outcome::Cancelled, *m_tasks[i]));
+        emit TotalsChanged();
+        scheduleDispatch();
+        return true;
+    }
+    const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiting &w) { return w.Id == id; });
+    if (it == m_waiting.end())
+        return false;
+    const DownloadJobResult result = notStarted(*it, DownloadJobResult::Outcome::Cancelled, QStringLiteral("cancelled"));
+    m_waiting.erase(it);
+    emit WaitingCountChanged(WaitingCount());
+    emit TotalsChanged();
+    finishJob(result);
+    return true;
+}
+
+// The result of a job that never ran on a task: what its link and folder give.
+DownloadJobResult DownloadPool::notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason)
+{
+    DownloadJobResult r;
+    r.Id = job.Id;
+    r.State = outcome;
+    r.PageUrl = job.PageUrl;
+    r.FileName = FileNames::DerivedPdfName(job.PageUrl).value_or(QString());
+    r.FilePath = r.FileName.isEmpty() ? QString() : FileNames::JoinPath(job.Folder, r.FileName);
+    r.FileSize = QStringLiteral("0");
+    r.FailureReason = reason;
+    return r;
+}
+
+int DownloadPool::WaitingCount() const { return int(m_waiting.size()); }
+
+int DownloadPool::RunningJobCount() const
+{
+    return int(std::count_if(m_jobOnTask.cbegin(), m_jobOnTask.cend(), [](DownloadJobId id) { return id != 0; }));
+}
+
+int DownloadPool::TaskOfJob(DownloadJobId id) const
+{
+    if (id == 0)
+        return -1;
+    const auto it = std::find(m_jobOnTask.cbegin(), m_jobOnTask.cend(), id);
+    return it == m_jobOnTask.cend() ? -1 : int(it - m_jobOnTask.cbegin());
 }
 
 MyDownLoad *DownloadPool::Task(int index) const
@@ -53,6 +203,7 @@ int DownloadPool::ActiveCount() const
 DownloadTotals DownloadPool::Totals() const
 {
     DownloadTotals totals;
+    totals.Waiting = WaitingCount();
     for (const auto &task : m_tasks) {
         if (task->Step() == 0)
             continue;

@@ -1,12 +1,18 @@
 #pragma once
+#include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <array>
+#include <deque>
 #include <memory>
 
 class MyDownLoad;
+class QTimer;
 
 // Combined progress of the running tasks, as a value: the indicator only draws it.
 struct DownloadTotals {
@@ -15,10 +21,29 @@ struct DownloadTotals {
     qint64 Total = 0;         // bytes, tasks whose size is known
     bool AllSizesKnown = true;
     QStringList Lines;        // one line a running file for the tool tip
+    int Waiting = 0;          // queued jobs not yet started
 };
 
-// Owns the ten download tasks (indices 0..9). A page link and a save folder are offered; the
-// first idle task takes it. Task events are relayed at once, in the order the task sends them.
+// A queued download's id; never 0 (0 is "not queued").
+using DownloadJobId = quint64;
+
+// How a queued download ended, as JobFinished tells it.
+struct DownloadJobResult {
+    enum class Outcome { Saved, Failed, Cancelled };
+    DownloadJobId Id = 0;
+    Outcome State = Outcome::Failed;
+    QString PageUrl;
+    QString FileName;      // the saved name (Saved), otherwise the name derived from the link (empty: none)
+    QString FilePath;      // the saved file (Saved), otherwise the path it would have had
+    QString FileSize;      // the size text of the part page; "0" when it was never read
+    QString FailureReason; // Failed: the task's reason; Cancelled: "cancelled"; Saved: empty
+};
+Q_DECLARE_METATYPE(DownloadJobResult)
+
+// Owns the ten download tasks (indices 0..9). Two ways in:
+//  - Offer(): the first idle task takes the link at once, or AllBusy;
+//  - Enqueue(): a job that waits in order until a task is free; ten run at once, any number wait.
+// Task events are relayed at once, in the order the task sends them, for both ways.
 class DownloadPool : public QObject {
     Q_OBJECT
 public:
@@ -27,21 +52,66 @@ public:
     explicit DownloadPool(QObject *parent = nullptr);
     ~DownloadPool() override;
 
-    // Starts the download on the first idle task: its index, or AllBusy.
+    // Starts the download on the first idle task: its index, or AllBusy. Bypasses the queue
+    // (and takes a task before waiting jobs do).
     static constexpr int AllBusy = -1;
     int Offer(const QString &pageUrl, const QString &saveFolder);
+
+    // Queues a download of `pageUrl` into `saveFolder` and returns its id; 0 when that page link
+    // is already waiting or running (queued or offered), and nothing is queued then. The job
+    // never starts inside this call: JobStarted follows from the event loop, so the caller has
+    // the id first. A link no task can start (no "." in its last segment, not http) ends with
+    // JobFinished(Failed) the same way.
+    DownloadJobId Enqueue(const QString &pageUrl, const QString &saveFolder);
+
+    // Cancels a waiting or running job: true when it was one. Its task is idle before this
+    // returns (the next waiting job starts from the event loop), JobFinished(Cancelled) is sent
+    // before this returns too, and its part file is removed by the task's transfer thread right
+    // after (a matter of milliseconds; at once when the pool is destroyed).
+    // A job that is saving its file is either saved whole (JobFinished(Saved) comes, Cancel
+    // returns false) or leaves nothing; never a partly rewritten file under its final name.
+    bool Cancel(DownloadJobId id);
+
+    int WaitingCount() const;          // jobs queued and not yet started
+    int RunningJobCount() const;       // jobs on a task now (offered downloads not counted)
+    // The task a running job is on, or -1 (waiting, finished, unknown).
+    int TaskOfJob(DownloadJobId id) const;
 
     MyDownLoad *Task(int index) const;
     int ActiveCount() const;
     DownloadTotals Totals() const;
 
 signals:
-    // A task's state event (MyDownLoad::State), relayed directly.
+    // A task's state event (MyDownLoad::State), relayed directly; for offered and queued jobs.
     void TaskStateChanged(int index, int state);
-    // The totals changed; sent at most ten times a second.
+    // The totals changed; sent at most ten times a second for progress, at once for a state
+    // change or a change of the queue.
     void TotalsChanged();
+    // A queued job went to task `index` (its first request is on its way).
+    void JobStarted(DownloadJobId id, int index);
+    // A queued job ended: saved, failed or cancelled. Sent after the task's own 20 or 11.
+    void JobFinished(const DownloadJobResult &result);
+    // The number of waiting jobs changed.
+    void WaitingCountChanged(int waiting);
 
 private:
+    struct Waiting {
+        DownloadJobId Id;
+        QString PageUrl;
+        QString Folder;
+    };
+    void scheduleDispatch();
+    void dispatch();
+    void taskEnded(int index, int state);
+    void finishJob(const DownloadJobResult &result);
+    static DownloadJobResult notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason);
+    bool linkBusy(const QString &pageUrl) const;
+
     std::array<std::unique_ptr<MyDownLoad>, TaskCount> m_tasks;
-    class QTimer *m_refresh = nullptr;
+    std::array<DownloadJobId, TaskCount> m_jobOnTask{}; // 0: idle or an offered download
+    std::deque<Waiting> m_waiting;
+    QHash<QString, DownloadJobId> m_linkJobs; // links of waiting and running jobs
+    DownloadJobId m_nextId = 1;
+    bool m_dispatchQueued = false;
+    QTimer *m_refresh = nullptr;
 };

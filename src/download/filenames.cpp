@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,35 @@ bool forbidden(QChar c)
 
 // A generous bound so a folder flooded with numbered copies ends in an error, not a long loop.
 constexpr int MaxCandidates = 100000;
+
+// A name's length as the file system counts it: bytes of the encoded name on Unix, UTF-16
+// units on Windows.
+qsizetype fsLength(QStringView text)
+{
+#ifdef Q_OS_WIN
+    return text.size();
+#else
+    return QFile::encodeName(text.toString()).size();
+#endif
+}
+
+// `head` + `tail`, with `head` cut (on a character boundary) so the whole fits MaxNameLength.
+QString fitted(const QString &head, const QString &tail)
+{
+    if (fsLength(head) + fsLength(tail) <= MaxNameLength)
+        return head + tail;
+    const qsizetype budget = MaxNameLength - fsLength(tail);
+    qsizetype used = 0;
+    qsizetype keep = 0;
+    while (keep < head.size()) {
+        const qsizetype step = head.at(keep).isHighSurrogate() && keep + 1 < head.size() ? 2 : 1;
+        used += fsLength(QStringView(head).mid(keep, step));
+        if (used > budget)
+            break;
+        keep += step;
+    }
+    return head.left(keep) + tail;
+}
 } // namespace
 
 std::optional<QString> DerivedPdfName(const QString &pageUrl)
@@ -35,7 +65,11 @@ std::optional<QString> DerivedPdfName(const QString &pageUrl)
     for (QChar &c : base)
         if (forbidden(c))
             c = QLatin1Char('_');
-    return base + QStringLiteral(".pdf");
+    // The base holds no "." (it is cut at the first one), so only an empty base would make a
+    // hidden ".pdf" that no folder listing shows.
+    if (base.isEmpty())
+        base = QStringLiteral("_");
+    return fitted(base, QStringLiteral(".pdf"));
 }
 
 QString NumberedName(const QString &name, int n)
@@ -45,43 +79,55 @@ QString NumberedName(const QString &name, int n)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString head = dot < 0 ? name : name.left(dot);
     const QString ext = dot < 0 ? QString() : name.mid(dot);
-    return head + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext;
+    return fitted(head, QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext);
 }
 
 QString JoinPath(const QString &folder, const QString &name) { return folder + QDir::separator() + name; }
 
-MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error)
-{
 #ifdef Q_OS_UNIX
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+MoveResult RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to, QString *error)
+{
+    auto failed = [error] {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return MoveResult::Failed;
+    };
 #ifdef Q_OS_LINUX
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)
         return MoveResult::Moved;
     if (errno == EEXIST)
         return MoveResult::TargetExists;
     // Some file systems cannot do it atomically: fall back to a hard link, which also refuses
     // to replace.
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return MoveResult::Failed;
-    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return failed();
 #endif
-    if (::link(src.constData(), dst.constData()) == 0) {
-        ::unlink(src.constData());
+    if (::linkat(dirFd, from.constData(), dirFd, to.constData(), 0) == 0) {
+        ::unlinkat(dirFd, from.constData(), 0);
         return MoveResult::Moved;
     }
     if (errno == EEXIST)
         return MoveResult::TargetExists;
-    if (errno != EPERM && errno != EOPNOTSUPP) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return MoveResult::Failed;
-    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return failed();
+    // Last resort (no hard links here): the gap between the check and the move is the only
+    // window left.
+    struct stat st;
+    if (::fstatat(dirFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return MoveResult::TargetExists;
+    if (::renameat(dirFd, from.constData(), dirFd, to.constData()) == 0)
+        return MoveResult::Moved;
+    return failed();
+}
 #endif
-    // Last resort (no hard links, or not Unix): QFile::rename refuses an existing target; the gap
-    // between its check and the move is the only window left.
+
+MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error)
+{
+#ifdef Q_OS_UNIX
+    return RenameNoReplaceAt(AT_FDCWD, QFile::encodeName(from), QFile::encodeName(to), error);
+#else
+    // QFile::rename refuses an existing target; the gap between its check and the move is the
+    // only window left.
     if (QFileInfo::exists(to))
         return MoveResult::TargetExists;
     QFile file(from);
@@ -92,15 +138,15 @@ MoveResult RenameNoReplace(const QString &from, const QString &to, QString *erro
     if (error)
         *error = file.errorString();
     return MoveResult::Failed;
+#endif
 }
 
-std::optional<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name,
-                                      QString *error)
+std::optional<QString> MoveToFirstFree(const QString &name, const Renamer &rename, QString *error)
 {
     for (int n = 0; n < MaxCandidates; ++n) {
         const QString candidate = NumberedName(name, n);
         QString why;
-        switch (RenameNoReplace(source, JoinPath(folder, candidate), &why)) {
+        switch (rename(candidate, &why)) {
         case MoveResult::Moved:
             return candidate;
         case MoveResult::TargetExists:
@@ -114,6 +160,14 @@ std::optional<QString> MoveToFreeName(const QString &source, const QString &fold
     if (error)
         *error = QStringLiteral("no free file name");
     return std::nullopt;
+}
+
+std::optional<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name,
+                                      QString *error)
+{
+    return MoveToFirstFree(name, [&](const QString &candidate, QString *why) {
+        return RenameNoReplace(source, JoinPath(folder, candidate), why);
+    }, error);
 }
 
 } // namespace FileNames

@@ -4,60 +4,31 @@
 #include "partfile.h"
 #include "sitepages.h"
 #include "titlerewrite.h"
+#include "transfer.h"
 
 #include "services/appconfig.h"
 #include "services/codepage.h"
 
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
+#include <QThread>
 #include <QUrl>
 
 namespace {
-// Progress is told in steps of this many bytes (and once at the end), not for every piece.
-constexpr qint64 ProgressStep = 256 * 1024;
-
-// How much of a PDF Qt may hold before this task has written it out. Unbounded, Qt's network
-// thread outruns the disk writes and ten 50 MB transfers pile up half a gigabyte; much smaller
-// and the transfers stall on the hand-over between threads.
-constexpr qint64 PdfReadBuffer = 512 * 1024;
-
 bool startable(const QUrl &url)
 {
     return url.isValid() && !url.host().isEmpty()
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
-
-QString networkFailure(const QNetworkReply *reply, bool timedOut)
-{
-    switch (reply->error()) {
-    case QNetworkReply::NoError: return {};
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("connection refused");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("connection lost");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("host not found");
-    case QNetworkReply::TimeoutError: return QStringLiteral("timed out");
-    case QNetworkReply::OperationCanceledError:
-        return timedOut ? QStringLiteral("timed out") : QStringLiteral("cancelled");
-    default: return reply->errorString();
-    }
-}
-
-int httpStatus(const QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
 } // namespace
 
 struct MyDownLoad::Impl {
-    explicit Impl(MyDownLoad *owner) : q(owner), nam(new QNetworkAccessManager(owner)) {}
+    explicit Impl(MyDownLoad *owner) : q(owner) {}
     MyDownLoad *q;
-    QNetworkAccessManager *nam; // one per task, so ten transfers to one host run side by side
-    QTimer idle;
-    QPointer<QNetworkReply> reply;
-    int phase = 0; // the step the reply in flight belongs to
+    QThread thread;
+    DownloadTransfer *transfer = nullptr; // lives in `thread`
+    quint64 lastId = 0;
+    quint64 current = 0; // the request in flight; 0 when none
+    int phase = 0;       // the step that request belongs to
 
     int step = 0;
     QString url;
@@ -69,161 +40,100 @@ struct MyDownLoad::Impl {
     QString derivedName;
     QString failureReason;
 
-    QByteArray page; // text of the page in flight
-    PartFile part;   // the PDF in flight
     qint64 received = 0;
     qint64 total = -1;
     qint64 statedBytes = -1;
-    qint64 lastTold = -1;
-    bool timedOut = false;
 
     int timeoutMs = DefaultTimeoutMs;
+    int lowSpeedMs = DefaultLowSpeedTimeMs;
     qint64 pageLimit = DefaultPageLimit;
     qint64 fileLimit = DefaultFileLimit;
 
-    bool start(const QString &address, int forStep, const QByteArray &referer = {});
-    void dropReply();
+    TransferLimits limits(qint64 maxBytes) const { return {timeoutMs, lowSpeedMs, LowSpeedBytes, maxBytes}; }
+    template <typename F> void onTransfer(F &&call)
+    {
+        QMetaObject::invokeMethod(transfer, std::forward<F>(call), Qt::QueuedConnection);
+    }
+    bool startPage(const QString &address, int forStep, const QByteArray &referer = {});
+    bool startFile(const QString &address, std::shared_ptr<PartFile> part);
+    quint64 begin(const QString &address, int forStep);
+    void stopRequest();
     void fail(const QString &reason);
-    QString responseFailure() const;
-    QString lostReason() const;
-    void metaData();
-    void readyRead();
-    void finished();
-    void partPageRead();
-    void hostPageRead();
-    void pdfRead();
-    void tellProgress(bool last);
+    void pageRead(quint64 id, const QByteArray &body);
+    void partPageRead(const QByteArray &body);
+    void hostPageRead(const QByteArray &body);
+    void fileRead(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes);
 };
 
-bool MyDownLoad::Impl::start(const QString &address, int forStep, const QByteArray &referer)
+quint64 MyDownLoad::Impl::begin(const QString &address, int forStep)
 {
-    const QUrl target(address);
-    if (!startable(target))
-        return false;
-    QNetworkRequest request(target);
-    if (!referer.isEmpty())
-        request.setRawHeader("referer", referer);
     url = address;
     phase = forStep;
-    page.clear();
-    timedOut = false;
-    reply = nam->get(request);
-    if (forStep == 3)
-        reply->setReadBufferSize(PdfReadBuffer);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, q, [this] { metaData(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, q, [this] { readyRead(); });
-    QObject::connect(reply, &QNetworkReply::finished, q, [this] { finished(); });
-    idle.start(timeoutMs);
+    current = ++lastId;
+    return current;
+}
+
+bool MyDownLoad::Impl::startPage(const QString &address, int forStep, const QByteArray &referer)
+{
+    if (!startable(QUrl(address)))
+        return false;
+    const quint64 id = begin(address, forStep);
+    onTransfer([t = transfer, id, address, referer, l = limits(pageLimit)] { t->FetchPage(id, address, referer, l); });
     return true;
 }
 
-void MyDownLoad::Impl::dropReply()
+bool MyDownLoad::Impl::startFile(const QString &address, std::shared_ptr<PartFile> part)
 {
-    idle.stop();
-    if (!reply)
-        return;
-    QNetworkReply *r = reply;
-    reply = nullptr;
-    r->disconnect(q);
-    r->abort();
-    r->deleteLater();
+    if (!startable(QUrl(address)))
+        return false;
+    const quint64 id = begin(address, 3);
+    const QByteArray phrase = AppConfig::Current().SiteTitlePhrase.toLatin1();
+    const QByteArray replacement = TitleRewriter::ReplacementFor(derivedName);
+    onTransfer([t = transfer, id, address, part = std::move(part), phrase, replacement, stated = statedBytes,
+                l = limits(fileLimit)]() mutable {
+        t->FetchFile(id, address, std::move(part), phrase, replacement, stated, l);
+    });
+    return true;
+}
+
+// Gives up the request in flight: whatever it still sends is ignored, and its part file goes.
+void MyDownLoad::Impl::stopRequest()
+{
+    if (current != 0)
+        onTransfer([t = transfer, id = current] { t->Abort(id); });
+    current = 0;
+    phase = 0;
 }
 
 void MyDownLoad::Impl::fail(const QString &reason)
 {
-    dropReply();
-    part.Remove();
-    page.clear();
-    phase = 0;
+    stopRequest();
     failureReason = reason;
     step = 0;
     emit q->StateChanged(Failed);
 }
 
-QString MyDownLoad::Impl::responseFailure() const
+void MyDownLoad::Impl::pageRead(quint64 id, const QByteArray &body)
 {
-    const int status = httpStatus(reply);
-    if (status >= 400)
-        return QStringLiteral("HTTP %1").arg(status);
-    return networkFailure(reply, timedOut);
-}
-
-QString MyDownLoad::Impl::lostReason() const
-{
-    return QFileInfo(folder).isDir() ? QStringLiteral("file removed while downloading")
-                                     : QStringLiteral("save folder not found");
-}
-
-void MyDownLoad::Impl::metaData()
-{
-    idle.start(timeoutMs);
-    // An error page is never read, let alone saved. Qt is still reporting this reply's error
-    // when it tells the head, so stop listening now and end the download once it is done.
-    if (const int status = httpStatus(reply); status >= 400) {
-        idle.stop();
-        reply->disconnect(q);
-        QMetaObject::invokeMethod(q, [this, stale = reply.data(), status] {
-            if (reply == stale)
-                fail(QStringLiteral("HTTP %1").arg(status));
-        }, Qt::QueuedConnection);
+    if (id != current)
         return;
-    }
-    if (phase == 3) {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        total = length.isValid() ? length.toLongLong() : statedBytes;
-        if (length.isValid() && total > fileLimit)
-            return fail(QStringLiteral("file too large"));
-    }
+    current = 0;
+    if (phase == 1)
+        partPageRead(body);
+    else if (phase == 2)
+        hostPageRead(body);
 }
 
-void MyDownLoad::Impl::readyRead()
-{
-    idle.start(timeoutMs);
-    const QByteArray data = reply->readAll();
-    if (phase != 3) {
-        page += data;
-        if (page.size() > pageLimit)
-            fail(QStringLiteral("page too large"));
-        return;
-    }
-    if (const QString why = part.Write(data); !why.isEmpty())
-        return fail(why);
-    received += data.size();
-    if (received > fileLimit)
-        return fail(QStringLiteral("file too large"));
-    // Looked at once per progress step: a part file removed meanwhile would swallow the rest.
-    if ((lastTold < 0 || received - lastTold >= ProgressStep) && part.Lost())
-        return fail(lostReason());
-    tellProgress(false);
-}
-
-void MyDownLoad::Impl::finished()
-{
-    idle.stop();
-    if (const QString why = responseFailure(); !why.isEmpty())
-        return fail(why);
-    readyRead(); // whatever arrived with the end
-    if (!reply)
-        return; // failed on the last piece
-    switch (phase) {
-    case 1: return partPageRead();
-    case 2: return hostPageRead();
-    case 3: return pdfRead();
-    default: return;
-    }
-}
-
-void MyDownLoad::Impl::partPageRead()
+void MyDownLoad::Impl::partPageRead(const QByteArray &body)
 {
     QString why;
-    const auto found = SitePages::ReadPartPage(CodePage::Decode(page), AppConfig::Current().PdfHostMarker, &why);
+    const auto found = SitePages::ReadPartPage(CodePage::Decode(body), AppConfig::Current().PdfHostMarker, &why);
     if (!found)
         return fail(why);
     const QByteArray referer = QUrl(url).toEncoded();
-    dropReply();
     fileSize = found->FileSize;
     statedBytes = SitePages::StatedSizeBytes(fileSize);
-    if (!start(found->HostPageUrl, 2, referer))
+    if (!startPage(found->HostPageUrl, 2, referer))
         return fail(QStringLiteral("bad PDF host link on the part page"));
     // 19 goes out while Step is still 1; it moves on only after the handlers are done.
     QPointer<MyDownLoad> alive(q);
@@ -232,73 +142,76 @@ void MyDownLoad::Impl::partPageRead()
         step = 2;
 }
 
-void MyDownLoad::Impl::hostPageRead()
+void MyDownLoad::Impl::hostPageRead(const QByteArray &body)
 {
     QString why;
-    const auto link = SitePages::ReadPdfLink(CodePage::Decode(page), AppConfig::Current().PdfHostBaseUrl, &why);
+    const auto link = SitePages::ReadPdfLink(CodePage::Decode(body), AppConfig::Current().PdfHostBaseUrl, &why);
     if (!link)
         return fail(why);
-    dropReply();
-    if (const QString failure = part.Create(folder); !failure.isEmpty())
+    // Made here, before the request, so a folder that takes no file costs no transfer.
+    auto part = std::make_shared<PartFile>();
+    if (const QString failure = part->Create(folder); !failure.isEmpty())
         return fail(failure);
     received = 0;
     total = statedBytes;
-    lastTold = -1;
-    if (!start(*link, 3))
+    if (!startFile(*link, std::move(part)))
         return fail(QStringLiteral("bad PDF file link on the PDF host page"));
     step = 3;
 }
 
-void MyDownLoad::Impl::pdfRead()
+// The PDF is whole, rewritten and checked: it only has to take its name.
+void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes)
 {
-    dropReply();
-    QString why = part.Close();
-    if (why.isEmpty() && part.Lost())
-        why = lostReason();
-    if (why.isEmpty())
-        why = part.CheckPdf();
-    if (!why.isEmpty())
+    if (id != current)
+        return; // given up meanwhile: `part` goes with this call
+    current = 0;
+    if (const QString why = part->LostReason(); !why.isEmpty())
         return fail(why);
-    const TitleRewriter rewriter(AppConfig::Current().SiteTitlePhrase.toLatin1(),
-                                 TitleRewriter::ReplacementFor(derivedName));
-    QString error;
-    if (!rewriter.RewriteFile(part.Path(), &error))
-        return fail(QStringLiteral("cannot rewrite the file: ") + error);
     // Free name and move in one go, without yielding, so no other task can take the same name.
-    const auto saved = FileNames::MoveToFreeName(part.Path(), folder, derivedName, &error);
+    QString error;
+    const auto saved = part->MoveToFreeName(derivedName, &error);
     if (!saved)
         return fail(QStringLiteral("cannot save the file: ") + error);
-    part.Release();
     fileName = *saved;
     filePath = FileNames::JoinPath(folder, fileName);
-    total = received;
-    tellProgress(true);
+    received = total = bytes;
     phase = 0;
-    step = 0;
-    emit q->StateChanged(FileSaved);
-}
-
-void MyDownLoad::Impl::tellProgress(bool last)
-{
-    if (!last && lastTold >= 0 && received - lastTold < ProgressStep)
-        return;
-    lastTold = received;
+    step = 0; // before anything is told: the file is saved, there is nothing left to cancel
     emit q->ProgressChanged(received, total);
+    emit q->StateChanged(FileSaved);
 }
 
 MyDownLoad::MyDownLoad(QObject *parent) : QObject(parent), d(new Impl(this))
 {
-    d->idle.setSingleShot(true);
-    connect(&d->idle, &QTimer::timeout, this, [this] {
-        d->timedOut = true;
-        d->fail(QStringLiteral("timed out"));
-    });
+    TransferSink sink;
+    sink.PageRead = [this](quint64 id, const QByteArray &body) { d->pageRead(id, body); };
+    sink.FileRead = [this](quint64 id, std::shared_ptr<PartFile> part, qint64 bytes) {
+        d->fileRead(id, std::move(part), bytes);
+    };
+    sink.Failed = [this](quint64 id, const QString &reason) {
+        if (id == d->current)
+            d->fail(reason);
+    };
+    sink.Progress = [this](quint64 id, qint64 received, qint64 total) {
+        if (id != d->current)
+            return;
+        d->received = received;
+        d->total = total;
+        emit ProgressChanged(received, total);
+    };
+    d->transfer = new DownloadTransfer(this, std::move(sink));
+    d->transfer->moveToThread(&d->thread);
+    d->thread.setObjectName(QStringLiteral("download"));
+    d->thread.start();
 }
 
 MyDownLoad::~MyDownLoad()
 {
-    d->dropReply();
-    delete d; // removes a PDF still in flight
+    // The transfer goes in its own thread, removing a PDF still in flight, before this returns.
+    QMetaObject::invokeMethod(d->transfer, [t = d->transfer] { delete t; }, Qt::BlockingQueuedConnection);
+    d->thread.quit();
+    d->thread.wait();
+    delete d;
 }
 
 bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
@@ -321,11 +234,21 @@ bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
     d->fileName = *name;
     d->folder = saveFolder;
     d->filePath = FileNames::JoinPath(saveFolder, *name);
-    if (!d->start(pageUrl, 1)) {
+    if (!d->startPage(pageUrl, 1)) {
         d->failureReason = QStringLiteral("bad page address");
         d->step = 0;
         return false;
     }
+    return true;
+}
+
+bool MyDownLoad::Cancel()
+{
+    if (d->step == 0)
+        return false;
+    d->stopRequest();
+    d->failureReason = QStringLiteral("cancelled");
+    d->step = 0;
     return true;
 }
 
@@ -339,5 +262,6 @@ QString MyDownLoad::FailureReason() const { return d->failureReason; }
 qint64 MyDownLoad::BytesReceived() const { return d->received; }
 qint64 MyDownLoad::BytesTotal() const { return d->total; }
 void MyDownLoad::SetTimeout(int ms) { d->timeoutMs = ms; }
+void MyDownLoad::SetLowSpeedTime(int ms) { d->lowSpeedMs = ms; }
 void MyDownLoad::SetPageLimit(qint64 bytes) { d->pageLimit = bytes; }
 void MyDownLoad::SetFileLimit(qint64 bytes) { d->fileLimit = bytes; }

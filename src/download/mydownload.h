@@ -2,8 +2,11 @@
 #include <QObject>
 #include <QString>
 
-// One datasheet download: part page, PDF host page, PDF. Ten of these run side by side, all on
-// the UI thread. Properties are read-only to the owner (getters only).
+// One datasheet download: part page, PDF host page, PDF. Ten of these run side by side. The
+// state, the events and the final move to a free name belong to the owner's thread; the
+// transfers, the PDF's writes and its check run in a thread of the task's own, so a busy window
+// never holds up a download, nor a download the window. Properties are read-only to the owner
+// (getters only).
 class MyDownLoad : public QObject {
     Q_OBJECT
 public:
@@ -15,6 +18,12 @@ public:
     // Starts a download when idle; false when busy or when it cannot start (the task stays idle).
     bool DownLoad(const QString &pageUrl, const QString &saveFolder);
 
+    // Ends the download in flight at once, without an event: the task is idle on return
+    // (FailureReason "cancelled") and its part file is removed by the transfer thread right
+    // after. False when the task was idle. A PDF being checked is never moved to its name
+    // after this; one already moved has had its 20 (and then this is false).
+    bool Cancel();
+
     QString URL() const;      // the address of the request in flight (or the last one)
     int Step() const;         // 0 idle, 1 part page, 2 PDF host page, 3 PDF
     QString FileName() const;
@@ -25,15 +34,19 @@ public:
     // Why the last download failed, in a few words ("HTTP 404", "timed out", "not a PDF", ...).
     QString FailureReason() const;
 
-    // Progress of the current transfer; total is -1 while unknown.
+    // Progress of the current transfer, told at most ten times a second and once at the end;
+    // total is -1 while unknown.
     qint64 BytesReceived() const;
     qint64 BytesTotal() const;
 
     // Limits; the defaults suit real use, tests make them small.
     static constexpr int DefaultTimeoutMs = 30000;        // without a single byte
+    static constexpr int DefaultLowSpeedTimeMs = 30000;   // with fewer than LowSpeedBytes in it: "too slow"
+    static constexpr qint64 LowSpeedBytes = 1024;
     static constexpr qint64 DefaultPageLimit = 8 << 20;   // a part page or PDF host page
     static constexpr qint64 DefaultFileLimit = qint64(1) << 30; // a PDF
     void SetTimeout(int ms);
+    void SetLowSpeedTime(int ms);
     void SetPageLimit(qint64 bytes);
     void SetFileLimit(qint64 bytes);
 

@@ -2,10 +2,76 @@
 
 #include "filenames.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QMutex>
+#include <QRandomGenerator>
+
+#include <poppler-qt6.h>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+const QString LostFolder = QStringLiteral("save folder moved or deleted");
+const QString LostFile = QStringLiteral("file removed while downloading");
+
+QString randomPartName()
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = QString::fromLatin1(PartFile::NamePrefix);
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
+    return name + QString::fromLatin1(PartFile::NameSuffix);
+}
+
+bool isPartName(const QString &name)
+{
+    return name.startsWith(QLatin1String(PartFile::NamePrefix)) && name.endsWith(QLatin1String(PartFile::NameSuffix));
+}
+
+#ifdef Q_OS_UNIX
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The reasons Create gives for an errno of open/openat.
+QString createFailure(const QString &folder, int error)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("save folder not found");
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return QStringLiteral("no permission");
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("disk full");
+    return QStringLiteral("cannot create the file: ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString writeFailure(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("disk full");
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return QStringLiteral("no permission");
+    return QStringLiteral("cannot write the file: ") + QString::fromLocal8Bit(std::strerror(error));
+}
+#endif
+
+// One document at a time: the PDF library's global state is not safe to set up from several
+// threads at once, and the check is short for a sound file.
+QMutex &pdfLibraryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+} // namespace
 
 PartFile::~PartFile() { Remove(); }
 
@@ -31,32 +97,195 @@ QString PartFile::CreateFailure(const QString &folder, const QFileDevice &file)
     return QStringLiteral("cannot create the file: ") + file.errorString();
 }
 
+#ifdef Q_OS_UNIX
+
 QString PartFile::Create(const QString &folder)
 {
     Remove();
-    QTemporaryFile temp(FileNames::JoinPath(folder, QStringLiteral(".vellumar-XXXXXX.part")));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        return CreateFailure(folder, temp);
-    m_path = temp.fileName();
-    temp.close();
-    // Unbuffered: each piece goes straight to the disk, so a full disk shows at once.
-    m_file = std::make_unique<QFile>(m_path);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const QString why = CreateFailure(folder, *m_file);
-        Remove();
+    m_dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0)
+        return createFailure(folder, errno);
+    struct stat dir;
+    if (::fstat(m_dirFd, &dir) != 0) {
+        const QString why = createFailure(folder, errno);
+        closeHandles();
         return why;
     }
-    m_size = 0;
+    m_dirDev = dir.st_dev;
+    m_dirIno = dir.st_ino;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = randomPartName();
+        const QByteArray encoded = QFile::encodeName(name);
+        // 0666: the umask makes it the mode any new file gets, and the rename keeps it.
+        const int fd = ::openat(m_dirFd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            const QString why = createFailure(folder, errno);
+            closeHandles();
+            return why;
+        }
+        // Between the create and the lock a stale-file sweep may have taken it for a dead one
+        // and removed it: then it has no name any more, and another one is made.
+        struct stat st;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_folder = folder;
+        m_name = name;
+        m_path = FileNames::JoinPath(folder, name);
+        m_size = 0;
+        return {};
+    }
+    closeHandles();
+    return QStringLiteral("cannot create the file: no free part file name");
+}
+
+QString PartFile::Write(const QByteArray &data)
+{
+    if (m_fd < 0)
+        return QStringLiteral("cannot write the file: not open");
+    // A write the disk could take only part of ends short without an error; going on with the
+    // rest gives the error (a full disk) or finishes the piece.
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t more = ::write(m_fd, data.constData() + written, size_t(data.size() - written));
+        if (more < 0 && errno == EINTR)
+            continue;
+        if (more <= 0)
+            return writeFailure(more < 0 ? errno : ENOSPC);
+        written += more;
+    }
+    m_size += data.size();
     return {};
+}
+
+QString PartFile::Close()
+{
+    // Writes go straight to the file (no buffer of ours): nothing is left to flush.
+    return m_fd < 0 && !m_path.isEmpty() ? QStringLiteral("cannot write the file: not open") : QString();
+}
+
+QString PartFile::LostReason() const
+{
+    if (m_dirFd < 0)
+        return {};
+    struct stat now;
+    if (::stat(QFile::encodeName(m_folder).constData(), &now) != 0 || now.st_dev != m_dirDev || now.st_ino != m_dirIno)
+        return LostFolder;
+    struct stat file;
+    if (::fstatat(m_dirFd, QFile::encodeName(m_name).constData(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return LostFile;
+    if (m_fd >= 0) {
+        struct stat mine;
+        if (::fstat(m_fd, &mine) != 0 || mine.st_ino != file.st_ino || mine.st_dev != file.st_dev)
+            return LostFile;
+    }
+    return {};
+}
+
+std::optional<QString> PartFile::MoveToFreeName(const QString &name, QString *error)
+{
+    if (m_dirFd < 0) {
+        if (error)
+            *error = QStringLiteral("not open");
+        return std::nullopt;
+    }
+    const QByteArray from = QFile::encodeName(m_name);
+    const auto saved = FileNames::MoveToFirstFree(name, [&](const QString &candidate, QString *why) {
+        return FileNames::RenameNoReplaceAt(m_dirFd, from, QFile::encodeName(candidate), why);
+    }, error);
+    if (saved)
+        Release();
+    return saved;
+}
+
+bool PartFile::IsOpen() const { return m_fd >= 0; }
+
+void PartFile::closeHandles()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+    m_fd = m_dirFd = -1;
+}
+
+void PartFile::Remove()
+{
+    // Through the folder it was made in: if that folder has been moved, the file goes with the
+    // right folder, and a file of the same name at the old path is never touched.
+    if (m_dirFd >= 0 && !m_name.isEmpty())
+        ::unlinkat(m_dirFd, QFile::encodeName(m_name).constData(), 0);
+    Release();
+}
+
+void PartFile::Release()
+{
+    closeHandles();
+    m_name.clear();
+    m_path.clear();
+    m_folder.clear();
+}
+
+int RemoveStalePartFiles(const QString &folder)
+{
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".vellumar-*.part")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!isPartName(name))
+            continue;
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::openat(dirFd, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        // Held by us now, so no task writes it; and it is still the file of that name.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::fstatat(dirFd, encoded.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_ino == held.st_ino && named.st_dev == held.st_dev
+            && ::unlinkat(dirFd, encoded.constData(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::close(dirFd);
+    return removed;
+}
+
+#else // Windows and others: Qt's file, whose open handle does not share delete.
+
+QString PartFile::Create(const QString &folder)
+{
+    Remove();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("save folder not found");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = randomPartName();
+        auto file = std::make_unique<QFile>(FileNames::JoinPath(folder, name));
+        if (file->exists())
+            continue;
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return CreateFailure(folder, *file);
+        m_file = std::move(file);
+        m_folder = folder;
+        m_name = name;
+        m_path = m_file->fileName();
+        m_size = 0;
+        return {};
+    }
+    return QStringLiteral("cannot create the file: no free part file name");
 }
 
 QString PartFile::Write(const QByteArray &data)
 {
     if (!IsOpen())
         return QStringLiteral("cannot write the file: not open");
-    // A write the disk could take only part of ends short without an error; going on with the
-    // rest gives the error (a full disk) or finishes the piece.
     qint64 written = 0;
     while (written < data.size()) {
         const qint64 more = m_file->write(data.constData() + written, data.size() - written);
@@ -72,43 +301,86 @@ QString PartFile::Close()
 {
     if (!IsOpen())
         return {};
-    const bool flushed = m_file->flush();
-    m_file->close();
-    if (!flushed || m_file->error() != QFileDevice::NoError)
+    if (!m_file->flush())
         return WriteFailure(*m_file);
     return {};
 }
 
-QString PartFile::CheckPdf()
+QString PartFile::LostReason() const
+{
+    if (m_path.isEmpty())
+        return {};
+    if (!QFileInfo(m_folder).isDir())
+        return LostFolder;
+    return QFileInfo::exists(m_path) ? QString() : LostFile;
+}
+
+std::optional<QString> PartFile::MoveToFreeName(const QString &name, QString *error)
+{
+    // The handle must go first: a file open without shared delete cannot be renamed.
+    if (m_file)
+        m_file->close();
+    const auto saved = FileNames::MoveToFreeName(m_path, m_folder, name, error);
+    if (saved)
+        Release();
+    return saved;
+}
+
+bool PartFile::IsOpen() const { return m_file && m_file->isOpen(); }
+
+void PartFile::closeHandles()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+}
+
+void PartFile::Remove()
+{
+    closeHandles();
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+    Release();
+}
+
+void PartFile::Release()
+{
+    closeHandles();
+    m_name.clear();
+    m_path.clear();
+    m_folder.clear();
+}
+
+int RemoveStalePartFiles(const QString &folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".vellumar-*.part")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (isPartName(name) && QFile::remove(dir.filePath(name))) // a live one refuses
+            ++removed;
+    return removed;
+}
+
+#endif
+
+QString PartFile::CheckPdf() const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read the file back: ") + file.errorString();
     const qint64 size = file.size();
-    const QByteArray head = file.read(1024);
-    if (!head.contains("%PDF-"))
+    // The cheap look first: the markers at both ends, which also tell a cut-off file apart.
+    if (!file.read(1024).contains("%PDF-"))
         return QStringLiteral("not a PDF");
     if (!file.seek(std::max<qint64>(0, size - 1024)))
         return QStringLiteral("cannot read the file back: ") + file.errorString();
     if (!file.read(1024).contains("%%EOF"))
         return QStringLiteral("PDF cut short");
+    file.close();
+    // Then the library, which reads the file by its path as it needs it.
+    const QMutexLocker locker(&pdfLibraryLock());
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_path);
+    if (!document || document->numPages() < 1)
+        return QStringLiteral("not a PDF");
     return {};
-}
-
-bool PartFile::Lost() const { return !m_path.isEmpty() && !QFileInfo::exists(m_path); }
-
-void PartFile::Release()
-{
-    m_file.reset();
-    m_path.clear();
-}
-
-void PartFile::Remove()
-{
-    if (m_file)
-        m_file->close();
-    m_file.reset();
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
-    m_path.clear();
 }

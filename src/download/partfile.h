@@ -5,9 +5,12 @@
 #include <memory>
 #include <optional>
 
-// The hidden file a PDF streams into inside the save folder ("." name, ".part" suffix, so the
-// folder scan never lists it). Removed again unless it was moved away; every failure comes
-// back as a short reason.
+// The hidden file a PDF streams into inside the save folder (".vellumar-XXXXXX.part", so the
+// folder scan never lists it). While it exists it is held with an advisory lock (flock on POSIX;
+// on Windows the open handle, which does not share delete), so RemoveStalePartFiles can tell a
+// live one from one a killed program left. The folder is kept open from Create on: removal and
+// the final move go through that folder even when it has been renamed meanwhile. Removed again
+// unless it was moved away; every failure comes back as a short reason.
 class PartFile {
 public:
     PartFile() = default;
@@ -15,21 +18,32 @@ public:
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
 
-    // Creates a fresh hidden file in `folder`; empty on success, otherwise the reason.
+    // Creates a fresh hidden file in `folder` with the mode a new file gets (0666 less the
+    // umask), locked; empty on success, otherwise the reason.
     QString Create(const QString &folder);
     QString Write(const QByteArray &data);
+    // Everything written has reached the file; the file stays open (and locked) until it is
+    // moved or removed.
     QString Close();
-    // "%PDF-" within the first 1024 bytes and "%%EOF" within the last 1024; empty when it is so.
-    QString CheckPdf();
+    // A PDF that the PDF library opens and finds at least one page in: empty when it is so,
+    // otherwise "not a PDF" or "PDF cut short". Reads from the file, never the whole into memory.
+    QString CheckPdf() const;
 
-    // Forgets the file without removing it (it has been moved to its final name).
+    // Why the file can no longer be reached by its path: "save folder moved or deleted", "file
+    // removed while downloading", or empty while all is in place.
+    QString LostReason() const;
+    bool Lost() const { return !LostReason().isEmpty(); }
+
+    // Moves the file into its folder under the first free candidate of `name` (never replacing a
+    // file) and forgets it: the name used, or nothing with `error` set (the file then stays).
+    std::optional<QString> MoveToFreeName(const QString &name, QString *error);
+
+    // Forgets the file without removing it.
     void Release();
+    // Removes the file (through the folder it was made in) and forgets it.
     void Remove();
 
-    bool IsOpen() const { return m_file && m_file->isOpen(); }
-    // The file was removed by someone else (with its folder, say) while it was being written:
-    // the writes still succeed, into a file nobody can reach.
-    bool Lost() const;
+    bool IsOpen() const;
     QString Path() const { return m_path; }
     qint64 Size() const { return m_size; }
 
@@ -37,8 +51,26 @@ public:
     static QString WriteFailure(const QFileDevice &file);
     static QString CreateFailure(const QString &folder, const QFileDevice &file);
 
+    static constexpr const char *NamePrefix = ".vellumar-";
+    static constexpr const char *NameSuffix = ".part";
+
 private:
-    std::unique_ptr<QFile> m_file;
+    void closeHandles();
+
+    QString m_folder;
+    QString m_name; // inside m_folder
     QString m_path;
     qint64 m_size = 0;
+#ifdef Q_OS_UNIX
+    int m_dirFd = -1;
+    int m_fd = -1;
+    quint64 m_dirDev = 0, m_dirIno = 0;
+#else
+    std::unique_ptr<QFile> m_file;
+#endif
 };
+
+// Removes the part files (".vellumar-*.part") in `folder` that nobody holds: left by a program
+// that was killed or lost its folder. A live one, of this program or another, is left alone.
+// Returns how many it removed.
+int RemoveStalePartFiles(const QString &folder);

@@ -30,12 +30,14 @@ std::optional<PartPage> ReadPartPage(const QString &page, const QString &hostMar
     if (gt < 0)
         return missing<PartPage>(reason, "file size on the part page not found after its label");
     const qsizetype b = gt + 2;
-    const qsizetype e = page.indexOf(QLatin1Char('<'), b);
+    // Looked for only within the longest size text there can be, so a huge cell costs nothing.
+    const qsizetype e = QStringView(page).mid(b, MaxSizeText + 1).indexOf(QLatin1Char('<'));
     if (e < 0)
-        return missing<PartPage>(reason, "file size on the part page not closed");
+        return missing<PartPage>(reason, b + MaxSizeText < page.size() ? "no file size on the part page"
+                                                                       : "file size on the part page not closed");
     PartPage result;
     result.HostPageUrl = QStringLiteral("http://") + page.mid(p, q - p);
-    result.FileSize = page.mid(b, e - b).remove(QLatin1Char(' '));
+    result.FileSize = page.mid(b, e).remove(QLatin1Char(' '));
     return result;
 }
 

@@ -13,7 +13,9 @@ struct PartPage {
 };
 
 // The part page: the first `hostMarker` starts the link to the PDF host page; the size follows
-// the first "File Size" after the link, between `">` and the next "<".
+// the first "File Size" after the link, between `">` and the next "<". A size text longer than
+// MaxSizeText characters counts as missing.
+constexpr qsizetype MaxSizeText = 64;
 std::optional<PartPage> ReadPartPage(const QString &page, const QString &hostMarker, QString *reason);
 
 // The PDF host page: the PDF's address is `pdfHostBase` + the text after the first double quote

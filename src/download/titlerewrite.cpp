@@ -105,3 +105,16 @@ std::optional<qsizetype> TitleRewriter::RewriteFile(const QString &path, QString
     }
     return total;
 }
+
+QByteArray TitleStream::Feed(const QByteArray &piece)
+{
+    QByteArray bytes = m_carry.isEmpty() ? piece : m_carry + piece;
+    qsizetype resume = 0;
+    m_count += m_rewriter.RewriteSpan(bytes.data(), bytes.size(), 0, &resume);
+    // Nothing before `resume` can change any more; the rest waits for the next piece.
+    m_carry = bytes.mid(resume);
+    bytes.truncate(resume);
+    return bytes;
+}
+
+QByteArray TitleStream::Finish() { return std::exchange(m_carry, QByteArray()); }

@@ -44,3 +44,19 @@ private:
     QByteArray m_replacement;
     Searcher *m_searcher;
 };
+
+// The same rewrite as the bytes pass, so a download needs no read-back: Feed() each piece and
+// write what it gives back, then Finish() at the end. It holds back no more than the phrase's
+// length less one byte, so an occurrence split across pieces is still found.
+class TitleStream {
+public:
+    explicit TitleStream(const TitleRewriter &rewriter) : m_rewriter(rewriter) {}
+    QByteArray Feed(const QByteArray &piece);
+    QByteArray Finish();
+    qsizetype Count() const { return m_count; }
+
+private:
+    const TitleRewriter &m_rewriter;
+    QByteArray m_carry;
+    qsizetype m_count = 0;
+};

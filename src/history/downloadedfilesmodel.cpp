@@ -68,6 +68,18 @@ void DownloadedFilesModel::SetEntries(const std::vector<FolderEntry> &entries)
     endResetModel();
 }
 
+void DownloadedFilesModel::AppendEntries(const std::vector<FolderEntry> &entries)
+{
+    if (entries.empty())
+        return;
+    const int at = static_cast<int>(m_rows.size());
+    beginInsertRows({}, at, at + static_cast<int>(entries.size()) - 1);
+    m_rows.reserve(m_rows.size() + entries.size());
+    for (const FolderEntry &entry : entries)
+        m_rows.push_back({false, entry.Name, FormatFileSize(entry.Size), entry.Path, false});
+    endInsertRows();
+}
+
 int DownloadedFilesModel::AppendUnread(const QString &name, const QString &size, const QString &path)
 {
     const int at = static_cast<int>(m_rows.size());

@@ -37,6 +37,8 @@ public:
 
     // Every row replaced by the scan's files, in its order: read, unticked, sizes as size texts.
     void SetEntries(const std::vector<FolderEntry> &entries);
+    // More of a scan's files at the end, in its order (a scan put in piece by piece).
+    void AppendEntries(const std::vector<FolderEntry> &entries);
     // A completed download's file at the end, unread; returns the new row's number.
     int AppendUnread(const QString &name, const QString &size, const QString &path);
     // Out of range does nothing / gives false.

@@ -1,5 +1,7 @@
 #include "historyfile.h"
 
+#include "services/filewrite.h"
+
 #include "services/codepage.h"
 #include "services/regularfile.h"
 
@@ -15,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -81,7 +84,7 @@ bool refuseReadOnly(const QString &path, QString *error)
     if (!info.exists() || (info.permissions() & QFileDevice::WriteOwner))
         return false;
     if (error)
-        *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
+        *error = ReadOnlyFileText(path);
     return true;
 }
 
@@ -201,16 +204,7 @@ bool replaceFile(const QString &path, const std::vector<HistoryRecord> &records,
     QString text;
     for (const HistoryRecord &record : records)
         text += lineText(record);
-    const QByteArray bytes = CodePage::Encode(text);
-    // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
-    // full disk) and would put the empty temporary file in place of the history.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
-        return false;
-    }
-    return true;
+    return WriteFileWhole(path, CodePage::Encode(text), error);
 }
 } // namespace
 
@@ -225,9 +219,9 @@ std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes)
     return records;
 }
 
-bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
+bool ReadHistoryFileInBatches(const QString &path, const std::function<bool(std::vector<HistoryRecord> &&)> &batch,
+                              QString *error)
 {
-    records->clear();
     if (!IsRegularFileOrMissing(path, error))
         return false;
     if (!QFileInfo(path).isFile())
@@ -235,25 +229,49 @@ bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, Q
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+            *error = FileErrorText(path, file.errorString());
         return false;
     }
     // Piece by piece, so a huge or damaged file costs no more memory than one piece and one line.
-    HistoryReader reader(records);
+    std::vector<HistoryRecord> records;
+    HistoryReader reader(&records);
     for (;;) {
         const QByteArray piece = file.read(kReadPieceBytes);
         if (file.error() != QFileDevice::NoError) {
-            records->clear();
             if (error)
-                *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+                *error = FileErrorText(path, file.errorString());
             return false;
         }
         if (piece.isEmpty())
             break;
         reader.Feed(piece);
+        if (!records.empty() && !batch(std::move(records)))
+            return true;
+        records.clear();
     }
     reader.Finish();
+    if (!records.empty())
+        batch(std::move(records));
     return true;
+}
+
+bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
+{
+    records->clear();
+    std::vector<HistoryRecord> all;
+    const bool read = ReadHistoryFileInBatches(
+        path,
+        [&](std::vector<HistoryRecord> &&batch) {
+            if (all.empty())
+                all = std::move(batch);
+            else
+                all.insert(all.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+            return true;
+        },
+        error);
+    if (read)
+        *records = std::move(all);
+    return read;
 }
 
 bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error)
@@ -275,7 +293,7 @@ bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QStri
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+            *error = FileErrorText(path, file.errorString());
         return false;
     }
     file.close();

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // History.log: one line per saved datasheet, five quoted fields separated by commas, CR LF,
@@ -35,6 +36,10 @@ std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes);
 // false and the reason in `error`. The file is read piece by piece: memory stays bounded
 // whatever its size.
 bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error);
+// The same records handed over in file order as they are read, a batch per piece of the file;
+// `batch` returns false to stop reading. On a read error the batches already handed over stand.
+bool ReadHistoryFileInBatches(const QString &path, const std::function<bool(std::vector<HistoryRecord> &&)> &batch,
+                              QString *error);
 
 // Opens for appending (creating the file), writes the one record, closes. When the file does
 // not end with a line end (a write cut short), the record starts on a fresh line so that it

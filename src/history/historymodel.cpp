@@ -118,6 +118,15 @@ void HistoryModel::AppendBatch(const std::vector<HistoryRecord> &records)
     endInsertRows();
 }
 
+void HistoryModel::Reserve(qsizetype records)
+{
+    const auto n = static_cast<size_t>(std::max<qsizetype>(records, 0));
+    d->records.reserve(n);
+    d->order.reserve(n);
+    d->row.reserve(n);
+    d->index.Reserve(records * (ColumnCount - kFirstLinkColumn));
+}
+
 bool HistoryModel::RemoveRow(int row)
 {
     if (row < 0 || row >= rowCount())

@@ -31,6 +31,9 @@ public:
     int Append(const HistoryRecord &record);
     // At the end, in order, in one insertion (for loading in batches).
     void AppendBatch(const std::vector<HistoryRecord> &records);
+    // Room for `records` records, so that a long load never stops to grow the store and its
+    // index (each growth copies everything so far).
+    void Reserve(qsizetype records);
     // False when `row` is out of range.
     bool RemoveRow(int row);
     void Clear();

@@ -64,3 +64,9 @@ void TextIndex::Clear()
     m_free = kNone;
 }
 
+
+void TextIndex::Reserve(qsizetype entries)
+{
+    m_heads.reserve(entries);
+    m_nodes.reserve(static_cast<size_t>(entries));
+}

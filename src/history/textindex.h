@@ -18,6 +18,8 @@ public:
     // The record stored as `from` is now `to`.
     void Rename(quint64 hash, quint32 from, quint32 to);
     void Clear();
+    // Room for `entries` entries without growing (a load whose size is known ahead).
+    void Reserve(qsizetype entries);
 
     template <typename Visit> void ForEach(quint64 hash, Visit visit) const
     {

@@ -1,5 +1,7 @@
 #include "shellops.h"
 
+#include "filewrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,27 +27,34 @@ bool DeleteFile(const QString &path, QString *error)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir()) {
         if (error)
-            *error = QStringLiteral("File not found: %1").arg(path);
+            *error = FileNotFoundText(path);
         return false;
     }
     // No owner write bit is the read-only attribute here; root may write it, but must not delete it.
     if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
         if (error)
-            *error = QStringLiteral("Permission denied (the file is read-only): %1").arg(path);
+            *error = ReadOnlyFileText(path);
         return false;
     }
     QFile file(path);
     if (!file.remove()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(file.errorString(), path);
+            *error = FileErrorText(path, file.errorString());
         return false;
     }
     return true;
 }
 
-bool StartProgram(const QString &path)
+bool StartProgram(const QString &path, QString *reason)
 {
-    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+    QProcess process;
+    process.setProgram(path);
+    process.setWorkingDirectory(QFileInfo(path).absolutePath());
+    if (process.startDetached())
+        return true;
+    if (reason)
+        *reason = QFileInfo(path).isExecutable() ? process.errorString() : QStringLiteral("不是可执行的程序");
+    return false;
 }
 
 } // namespace ShellOps

@@ -16,6 +16,7 @@ bool FolderExists(const QString &path); // false for an empty text
 bool DeleteFile(const QString &path, QString *error);
 
 // Starts a program detached, in its own window; the caller does not wait.
-bool StartProgram(const QString &path);
+// On failure `reason` (when given) says why, in the user's words.
+bool StartProgram(const QString &path, QString *reason = nullptr);
 
 } // namespace ShellOps

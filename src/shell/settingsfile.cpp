@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "services/filewrite.h"
 #include "services/regularfile.h"
 
 #include "services/codepage.h"
@@ -122,14 +123,5 @@ bool WriteSettingsFile(const QString &path, const SettingsValues &values, QStrin
 {
     if (!IsRegularFileOrMissing(path, error))
         return false;
-    // Unbuffered: Qt's commit misses a write error that comes up only in its final flush (a
-    // full disk) and would put the empty temporary file in place of the settings.
-    const QByteArray bytes = SettingsBytes(values);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileWhole(path, SettingsBytes(values), error);
 }

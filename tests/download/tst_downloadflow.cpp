@@ -1,4 +1,5 @@
 #include "download/mydownload.h"
+#include "windowclicks.h"
 #include "downloadroutes.h"
 #include "modalhelper.h"
 #include "searchroutes.h"
@@ -24,7 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <memory>
@@ -43,7 +44,7 @@ class tst_DownloadFlow : public QObject {
     void search(const QString &word)
     {
         m_w->FEditPart->setText(word);
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
     }
 
     // True once the DownLoad list holds `count` rows (each completion adds one).
@@ -51,9 +52,9 @@ class tst_DownloadFlow : public QObject {
     {
         QElapsedTimer clock;
         clock.start();
-        while (m_w->ListDownLoad->topLevelItemCount() < count && clock.elapsed() < 15000)
+        while (RowCount(m_w->ListDownLoad) < count && clock.elapsed() < 15000)
             QTest::qWait(10);
-        return m_w->ListDownLoad->topLevelItemCount() == count;
+        return RowCount(m_w->ListDownLoad) == count;
     }
 
 private slots:
@@ -76,6 +77,7 @@ private slots:
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
+        WaitForLoad(*m_w);
         m_opened.Urls.clear();
     }
 
@@ -84,10 +86,10 @@ private slots:
     void searchDoubleClickSaves()
     {
         search(QStringLiteral("LM3"));
-        QCOMPARE(m_w->ListSearch->topLevelItemCount(), 2);
-        QTreeWidgetItem *row = m_w->ListSearch->topLevelItem(0);
+        QCOMPARE(RowCount(m_w->ListSearch), 2);
+        ListRow row = TopRow(m_w->ListSearch, 0);
         QCOMPARE(row->text(0), QStringLiteral("12*"));
-        m_w->ListSearch_DblClick();
+        DoubleClickSelected(m_w->ListSearch);
         QCOMPARE(row->text(0), QStringLiteral("12"));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
         QVERIFY(waitSaved(1));
@@ -101,15 +103,15 @@ private slots:
         QVERIFY(!bytes.contains(AppConfig::Current().SiteTitlePhrase.toLatin1()));
         const QString size = FormatFileSize(bytes.size());
 
-        QTreeWidgetItem *file = m_w->ListDownLoad->topLevelItem(0);
+        ListRow file = TopRow(m_w->ListDownLoad, 0);
         QCOMPARE(file->text(0), QStringLiteral("*"));
         QCOMPARE(file->text(1), QStringLiteral("LM317.pdf"));
         QCOMPARE(file->text(2), size);
         QCOMPARE(file->text(3), path);
-        QCOMPARE(m_w->ListDownLoad->currentItem(), file);
+        QCOMPARE(ListRow(m_w->ListDownLoad->currentIndex()), file);
 
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
-        QTreeWidgetItem *record = m_w->ListHistory->topLevelItem(0);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        ListRow record = TopRow(m_w->ListHistory, 0);
         QCOMPARE(record->text(1), QStringLiteral("LM317.pdf"));
         QCOMPARE(record->text(4), row->text(3));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
@@ -139,28 +141,28 @@ private slots:
     {
         QFETCH(bool, again);
         search(QStringLiteral("LM3"));
-        m_w->ListSearch_DblClick();
+        DoubleClickSelected(m_w->ListSearch);
         QVERIFY(waitSaved(1));
         // A second record in front, so "the record found" is not simply the last one.
-        m_w->AddHistoryRow(QStringLiteral("t"), QStringLiteral("x.pdf"), QStringLiteral("1Byte"), QStringLiteral("/x"),
-                           QStringLiteral("http://other/x.html"));
+        m_w->History().AddHistoryRow({QStringLiteral("t"), QStringLiteral("x.pdf"), QStringLiteral("1Byte"), QStringLiteral("/x"),
+                           QStringLiteral("http://other/x.html")});
 
-        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
+        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 0));
         ModalAnswer question;
         AnswerNextBox(&question, again ? QMessageBox::Yes : QMessageBox::No);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QVERIFY(question.seen);
         QCOMPARE(question.text, QStringLiteral("已经下载过！要重新下载吗？"));
         QCOMPARE(question.icon, QMessageBox::Question);
         if (!again) {
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageHistory));
-            QCOMPARE(m_w->ListHistory->currentItem(), m_w->ListHistory->topLevelItem(0));
-            for (MyDownLoad *t : m_w->Tasks)
+            QCOMPARE(ListRow(m_w->ListHistory->currentIndex()), TopRow(m_w->ListHistory, 0));
+            for (MyDownLoad *t : AllTasks(m_w->Pool()))
                 QCOMPARE(t->Step(), 0);
             return;
         }
         QVERIFY(waitSaved(2));
-        QCOMPARE(m_w->ListDownLoad->topLevelItem(1)->text(1), QStringLiteral("LM317(1).pdf"));
+        QCOMPARE(TopRow(m_w->ListDownLoad, 1)->text(1), QStringLiteral("LM317(1).pdf"));
         QVERIFY(QFile::exists(QDir(m_folder).filePath(QStringLiteral("LM317(1).pdf"))));
     }
 
@@ -171,12 +173,12 @@ private slots:
         search(QStringLiteral("LM3"));
         ModalAnswer unexpected;
         AnswerNextBox(&unexpected, QMessageBox::Ok);
-        m_w->PButtonDownLoad_Click();
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QVERIFY(!unexpected.seen);
-        QVERIFY(m_w->Tasks[0]->Step() > 0 && m_w->Tasks[1]->Step() > 0);
+        QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
         QVERIFY(waitSaved(2));
-        QStringList names = {m_w->ListDownLoad->topLevelItem(0)->text(1), m_w->ListDownLoad->topLevelItem(1)->text(1)};
+        QStringList names = {TopRow(m_w->ListDownLoad, 0)->text(1), TopRow(m_w->ListDownLoad, 1)->text(1)};
         names.sort();
         QCOMPARE(names, (QStringList{QStringLiteral("LM317(1).pdf"), QStringLiteral("LM317.pdf")}));
     }
@@ -186,27 +188,27 @@ private slots:
         for (const char *name : {"LM317", "NE555"})
             m_datasheets->Downloads->Add(QString::fromLatin1(name), {QByteArray(), QStringLiteral("12 KB"), DownloadRoutes::NeverAnswer(), {}, {}});
         search(QStringLiteral("LM3"));
-        m_w->PButtonDownLoad_Click();
-        m_w->PButtonDownLoad_Click();
-        QVERIFY(m_w->Tasks[0]->Step() > 0 && m_w->Tasks[1]->Step() > 0);
-        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(1)); // NE555
-        m_w->PButtonDownLoad_Click();
-        QCOMPARE(m_w->Tasks[2]->PageUrl(), m_w->ListSearch->topLevelItem(1)->text(3));
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QVERIFY(m_w->Pool().Task(0)->Step() > 0 && m_w->Pool().Task(1)->Step() > 0);
+        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 1)); // NE555
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QCOMPARE(m_w->Pool().Task(2)->PageUrl(), TopRow(m_w->ListSearch, 1)->text(3));
 
-        m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(0));
-        for (int i = 3; i < frmMain::TaskCount; ++i)
-            m_w->PButtonDownLoad_Click();
-        for (MyDownLoad *t : m_w->Tasks)
+        SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, 0));
+        for (int i = 3; i < DownloadPool::TaskCount; ++i)
+            QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QVERIFY(t->Step() > 0);
         // An eleventh: the message, and a fresh row keeps its mark.
         search(QStringLiteral("NE5")); // does not disturb the running tasks
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12*"));
         ModalAnswer busy;
         AnswerNextBox(&busy, QMessageBox::Ok);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QCOMPARE(busy.text, QStringLiteral("已经有10个下载任务了，请稍后下载！"));
         QCOMPARE(busy.icon, QMessageBox::Information);
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12*"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12*"));
     }
 
     void noticesBeforeAnyTask_data()
@@ -232,10 +234,10 @@ private slots:
         }
         ModalAnswer notice;
         AnswerNextBox(&notice, QMessageBox::Ok);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QCOMPARE(notice.text, message.replace(QStringLiteral("<folder>"), folder));
         QCOMPARE(notice.icon, QMessageBox::Information);
-        for (MyDownLoad *t : m_w->Tasks)
+        for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QCOMPARE(t->Step(), 0);
     }
 
@@ -245,11 +247,11 @@ private slots:
         m_w->ChkAutoOpen->setChecked(true);
         search(QStringLiteral("LM3"));
         QVERIFY(m_w->PButtonSearch->isEnabled());
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(0), QStringLiteral("12"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(0), QStringLiteral("12"));
         QVERIFY(waitSaved(1));
         const QString path = QDir(m_folder).filePath(QStringLiteral("LM317.pdf"));
         QCOMPARE(m_opened.Urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-        QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(0), QString());
+        QCOMPARE(TopRow(m_w->ListDownLoad, 0)->text(0), QString());
     }
 
     void pagePartReadThenFailureLeavesTwoLines()
@@ -257,16 +259,16 @@ private slots:
         m_datasheets->Downloads->Add(QStringLiteral("LM317"), {QByteArray(), QStringLiteral("12 KB"), {}, DownloadRoutes::ErrorStatus(404), {}});
         search(QStringLiteral("LM3"));
         m_w->SelectPage(frmMain::PageSearch);
-        m_w->PButtonDownLoad_Click();
-        QSignalSpy failed(m_w->Tasks[0], &MyDownLoad::StateChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 15000);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        QSignalSpy failed(m_w->Pool().Task(0), &MyDownLoad::StateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 15000);
         const QStringList lines = ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Start: "));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));
         QVERIFY2(lines[2].startsWith(QStringLiteral(" Failed: LM317.pdf,")) && lines[2].contains(QStringLiteral("404")),
                  qPrintable(lines[2]));
-        QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
+        QCOMPARE(RowCount(m_w->ListHistory), 0);
         QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
@@ -275,12 +277,13 @@ private slots:
     void completionDuringHistoryQuestion()
     {
         // A record whose file is gone; double-clicking it asks, and a download completes meanwhile.
-        m_w->AddHistoryRow(QStringLiteral("t"), QStringLiteral("gone.pdf"), QStringLiteral("1Byte"),
-                           QDir(m_folder).filePath(QStringLiteral("gone.pdf")), QStringLiteral("http://x/gone.html"));
-        QTreeWidgetItem *asked = m_w->ListHistory->topLevelItem(0);
+        m_w->History().AddHistoryRow({QStringLiteral("t"), QStringLiteral("gone.pdf"), QStringLiteral("1Byte"),
+                                      QDir(m_folder).filePath(QStringLiteral("gone.pdf")),
+                                      QStringLiteral("http://x/gone.html")});
+        ListRow asked = TopRow(m_w->ListHistory, 0);
         search(QStringLiteral("LM3"));
-        m_w->PButtonDownLoad_Click();
-        m_w->ListHistory->setCurrentItem(asked);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
+        SetCurrentRow(m_w->ListHistory, asked);
 
         bool answered = false;
         auto *timer = new QTimer(this);
@@ -288,18 +291,18 @@ private slots:
         connect(timer, &QTimer::timeout, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             // Wait for the completion to land while the question is open, then say Yes.
-            if (!box || m_w->ListHistory->topLevelItemCount() < 2)
+            if (!box || RowCount(m_w->ListHistory) < 2)
                 return;
             timer->stop();
             answered = true;
             box->button(QMessageBox::Yes)->click();
         });
         timer->start();
-        m_w->ListHistory_DblClick();
+        DoubleClickSelected(m_w->ListHistory);
         QVERIFY(answered);
         // The asked row went; the new record stayed, in the list and in the file.
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
-        QCOMPARE(m_w->ListHistory->topLevelItem(0)->text(1), QStringLiteral("LM317.pdf"));
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QCOMPARE(TopRow(m_w->ListHistory, 0)->text(1), QStringLiteral("LM317.pdf"));
         QFile log(DataPaths::HistoryFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray bytes = log.readAll();

@@ -3,6 +3,7 @@
 // silent, History.log cannot take the record. Each ends in a clear message, leaves nothing
 // half-written where the user looks, and the program goes on.
 #include "download/mydownload.h"
+#include "windowclicks.h"
 #include "downloadroutes.h"
 #include "history/historyfile.h"
 #include "modalhelper.h"
@@ -26,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 #include <unistd.h>
@@ -66,23 +67,24 @@ class tst_FaultsDownload : public QObject {
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
+        WaitForLoad(*m_w);
     }
 
     // Searches and starts the download of the row of `partNo`.
     void download(const QString &partNo)
     {
         m_w->FEditPart->setText(partNo.left(3));
-        m_w->SearchCommand();
-        for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
-            if (m_w->ListSearch->topLevelItem(i)->text(1) == partNo)
-                m_w->ListSearch->setCurrentItem(m_w->ListSearch->topLevelItem(i));
-        QCOMPARE(m_w->SelectedSearchRow()->text(1), partNo);
-        m_w->PButtonDownLoad_Click();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
+        for (int i = 0; i < RowCount(m_w->ListSearch); ++i)
+            if (TopRow(m_w->ListSearch, i)->text(1) == partNo)
+                SetCurrentRow(m_w->ListSearch, TopRow(m_w->ListSearch, i));
+        QCOMPARE(SelectedRows(m_w->ListSearch).value(0)->text(1), partNo);
+        QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
     }
 
     bool allIdle() const
     {
-        for (const MyDownLoad *task : m_w->Tasks)
+        for (const MyDownLoad *task : AllTasks(m_w->Pool()))
             if (task->Step() != 0)
                 return false;
         return true;
@@ -94,9 +96,9 @@ class tst_FaultsDownload : public QObject {
         const QString other = QDir(m_root->path()).filePath(QStringLiteral("Other"));
         QVERIFY(QDir().mkpath(other));
         m_w->FEditPath->setText(other);
-        const int before = m_w->ListDownLoad->topLevelItemCount();
+        const int before = RowCount(m_w->ListDownLoad);
         download(QStringLiteral("NE555"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), before + 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), before + 1, 15000);
         QVERIFY(QFile::exists(QDir(other).filePath(QStringLiteral("NE555.pdf"))));
         QVERIFY(!m_w->Ended());
     }
@@ -107,8 +109,8 @@ class tst_FaultsDownload : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(allIdle(), 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,") + reason);
         QCOMPARE(entries(m_folder), QStringList());
-        QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), 0);
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
+        QCOMPARE(RowCount(m_w->ListHistory), 0);
         QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
         QVERIFY(!m_w->Ended());
     }
@@ -145,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full while the PDF streams") << "full" << "disk full";
         QTest::newRow("read-only save folder") << "read-only" << "no permission";
-        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder not found";
+        QTest::newRow("folder deleted while the PDF streams") << "deleted" << "save folder moved or deleted";
     }
     void saveFolderFaults()
     {
@@ -169,7 +171,7 @@ private slots:
         startWindow();
         download(QStringLiteral("LM317"));
         if (fault == "deleted") {
-            QTRY_VERIFY_WITH_TIMEOUT(m_w->Tasks[0]->BytesReceived() > 0, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_w->Pool().Task(0)->BytesReceived() > 0, 15000);
             QCOMPARE(entries(m_folder).size(), 1); // the hidden part file
             QVERIFY(QDir(m_folder).removeRecursively());
         }
@@ -214,26 +216,38 @@ private slots:
         (answer == "part" ? part.PartPage : answer == "host" ? part.HostPage : part.PdfFile) = R::NeverAnswer();
         m_datasheets->Downloads->Add(QStringLiteral("LM317"), part);
         startWindow();
-        m_w->Tasks[0]->SetTimeout(3000);
+        m_w->Pool().Task(0)->SetTimeout(3000);
         int ticks = 0;
         QTimer ticker;
         ticker.callOnTimeout([&ticks] { ++ticks; });
         ticker.start(10);
         download(QStringLiteral("LM317"));
-        QCOMPARE(m_w->Tasks[0]->PageUrl(), m_datasheets->Downloads->PartPageUrl(QStringLiteral("LM317")));
+        QCOMPARE(m_w->Pool().Task(0)->PageUrl(), m_datasheets->Downloads->PartPageUrl(QStringLiteral("LM317")));
 
         // Meanwhile: timers fire, a search runs, another download completes.
         QTRY_VERIFY(ticks >= 3);
         download(QStringLiteral("NE555"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->ListDownLoad->topLevelItemCount(), 1, 15000);
-        QCOMPARE(m_w->ListDownLoad->topLevelItem(0)->text(1), QStringLiteral("NE555.pdf"));
-        QVERIFY2(m_w->Tasks[0]->Step() > 0, "the silent download ended before the window was tried");
+        QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), 1, 15000);
+        QCOMPARE(TopRow(m_w->ListDownLoad, 0)->text(1), QStringLiteral("NE555.pdf"));
+        QVERIFY2(m_w->Pool().Task(0)->Step() > 0, "the silent download ended before the window was tried");
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->Tasks[0]->Step(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,timed out"));
         QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
         QVERIFY(!m_w->Ended());
+    }
+
+    // A PDF that trickles in (bytes keep coming, too few to end in any useful time) frees its
+    // task with a reason instead of holding it for ever.
+    void tricklingPdf()
+    {
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.PdfFile = R::Slow(50, 100)});
+        startWindow();
+        m_w->Tasks[0]->SetLowSpeedTime(600);
+        download(QStringLiteral("LM317"));
+        checkFailed(QStringLiteral("too slow"));
+        nextDownloadWorks();
     }
 
     // History.log cannot take the record: the stop-icon message with the reason; the file is
@@ -262,10 +276,10 @@ private slots:
         const QByteArray history = readBytes(DataPaths::HistoryFile());
         const QByteArray settings = readBytes(DataPaths::SettingsFile());
         startWindow();
-        QCOMPARE(m_w->ListHistory->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
 
         for (const QString partNo : {QStringLiteral("LM317"), QStringLiteral("NE555")}) {
-            const int rows = m_w->ListDownLoad->topLevelItemCount();
+            const int rows = RowCount(m_w->ListDownLoad);
             ModalAnswer stop;
             AnswerNextBox(&stop, QMessageBox::Ok);
             download(partNo);
@@ -276,13 +290,13 @@ private slots:
 
             const QString path = QDir(m_folder).filePath(partNo + QStringLiteral(".pdf"));
             QVERIFY(QFile::exists(path));
-            QCOMPARE(m_w->ListDownLoad->topLevelItemCount(), rows + 1);
-            QCOMPARE(m_w->ListDownLoad->topLevelItem(rows)->text(3), path);
-            QCOMPARE(m_w->ListHistory->topLevelItemCount(), rows + 2);
-            QCOMPARE(m_w->ListHistory->topLevelItem(rows + 1)->text(3), path);
+            QCOMPARE(RowCount(m_w->ListDownLoad), rows + 1);
+            QCOMPARE(TopRow(m_w->ListDownLoad, rows)->text(3), path);
+            QCOMPARE(RowCount(m_w->ListHistory), rows + 2);
+            QCOMPARE(TopRow(m_w->ListHistory, rows + 1)->text(3), path);
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
         }
-        QCOMPARE(m_w->ListHistory->topLevelItem(0)->text(1), kEarlier.Name);
+        QCOMPARE(TopRow(m_w->ListHistory, 0)->text(1), kEarlier.Name);
         QCOMPARE(readBytes(DataPaths::HistoryFile()), history);
         QCOMPARE(readBytes(DataPaths::SettingsFile()), settings);
         QVERIFY(!m_w->Ended());

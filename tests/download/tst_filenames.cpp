@@ -29,7 +29,13 @@ private slots:
         QTest::addColumn<QString>("name"); // empty: no name can be derived
         QTest::newRow("html page") << "http://site.example/datasheet/LM317.html" << "LM317.pdf";
         QTest::newRow("cut at first dot") << "http://site.example/abc.def.html" << "abc.pdf";
-        QTest::newRow("segment starts with dot") << "http://site.example/d/.html" << ".pdf";
+        QTest::newRow("segment starts with dot: no hidden file") << "http://site.example/d/.html" << "_.pdf";
+        QTest::newRow("segment of dots only") << "http://site.example/d/...html" << "_.pdf";
+        QTest::newRow("255 bytes fit") << "http://s/" + QString(251, 'a') + ".html" << QString(251, 'a') + ".pdf";
+        QTest::newRow("longer base cut to 255 bytes") << "http://s/" + QString(300, 'a') + ".html" << QString(251, 'a') + ".pdf";
+        // Three bytes each in UTF-8: 83 of them and ".pdf" make 253 bytes; one more would be 256.
+        QTest::newRow("cut on a character boundary")
+            << "http://s/" + QString(100, QChar(0x7535)) + ".html" << QString(83, QChar(0x7535)) + ".pdf";
         QTest::newRow("no slash at all") << "LM317.html" << "LM317.pdf";
         QTest::newRow("trailing slash") << "http://site.example/datasheet/" << "";
         QTest::newRow("no dot in last segment") << "http://site.example.com/datasheet/LM317" << "";
@@ -59,6 +65,13 @@ private slots:
         QTest::newRow("no leading zeros") << "LM317.pdf" << 12 << "LM317(12).pdf";
         QTest::newRow("bare extension") << ".pdf" << 1 << "(1).pdf";
         QTest::newRow("no extension") << "abc" << 2 << "abc(2)";
+        QTest::newRow("numbered name of 251 characters shortened")
+            << QString(251, 'a') + ".pdf" << 1 << QString(248, 'a') + "(1).pdf";
+        QTest::newRow("two-digit number of a 251-character name")
+            << QString(251, 'a') + ".pdf" << 12 << QString(247, 'a') + "(12).pdf";
+        QTest::newRow("four-byte characters stay whole")
+            << QString(QString::fromUcs4(U"\U0001F600").repeated(62)) + ".pdf" << 12
+            << QString(QString::fromUcs4(U"\U0001F600").repeated(61)) + "(12).pdf";
     }
     void numberedName()
     {
@@ -66,6 +79,19 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, candidate);
         QCOMPARE(FileNames::NumberedName(name, n), candidate);
+        QVERIFY(QFile::encodeName(candidate).size() <= 255);
+    }
+
+    // A name of 251 characters is saved, and so is its second copy beside it.
+    void longNameSavesTwice()
+    {
+        QTemporaryDir dir;
+        const QString name = QString(251, 'L') + ".pdf";
+        for (const QString &expected : {name, QString(248, 'L') + "(1).pdf"}) {
+            put(dir.filePath(".part"), "pdf");
+            QString error;
+            QCOMPARE(FileNames::MoveToFreeName(dir.filePath(".part"), dir.path(), name, &error).value_or(error), expected);
+        }
     }
 
     void movesToFirstFreeNameWithoutTouchingOthers()

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,13 +32,23 @@ struct Watch {
         QObject::connect(&task, &MyDownLoad::ProgressChanged, &task,
                          [this](qint64 received, qint64 total) { progress.append({received, total}); });
     }
-    bool done() const { return !codes.isEmpty() && (codes.last() == 20 || codes.last() == 11); }
+    bool done() const { return !codes.isEmpty() && (codes.last() == MyDownLoad::FileSaved || codes.last() == MyDownLoad::Failed); }
 };
 
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Qt's complaint when a reply that already failed is aborted as well.
+int g_doubleErrors = 0;
+QtMessageHandler g_previousHandler = nullptr;
+void catchDoubleError(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("this method must only be called once")))
+        ++g_doubleErrors;
+    g_previousHandler(type, context, message);
 }
 
 QByteArray rewritten(QByteArray pdf, const QString &name)
@@ -62,8 +74,11 @@ class tst_MyDownLoad : public QObject {
     QByteArray pdf() const { return DownloadRoutes::SmallPdf(AppConfig::Current().SiteTitlePhrase); }
 
 private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(catchDoubleError); }
+
     void init()
     {
+        g_doubleErrors = 0;
         m_dir = std::make_unique<QTemporaryDir>();
         m_site = std::make_unique<TestSite>();
         QVERIFY(m_site->Start());
@@ -72,6 +87,7 @@ private slots:
     }
     void cleanup()
     {
+        QCOMPARE(g_doubleErrors, 0);
         m_routes.reset();
         m_site.reset();
         m_dir.reset();
@@ -101,7 +117,7 @@ private slots:
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317.pdf");
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
 
-        QCOMPARE(watch.codes, (QList<int>{19, 20}));
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::FileSaved}));
         QCOMPARE(watch.steps, (QList<int>{1, 0})); // 19 while still 1, 20 when already idle
         QCOMPARE(stepWhenServerSaw, (QList<int>{1, 2, 3}));
         QCOMPARE(task.FileSize(), QStringLiteral("12KB"));
@@ -130,7 +146,7 @@ private slots:
         // Idle again: the same task takes the next job.
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM337"), folder()));
         QTRY_COMPARE_WITH_TIMEOUT(watch.codes.size(), 4, 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
     }
 
     void derivedNames_data()
@@ -139,7 +155,7 @@ private slots:
         QTest::addColumn<QString>("name"); // empty: refused
         QTest::newRow("LM317.html") << "/datasheet/LM317.html" << "LM317.pdf";
         QTest::newRow("abc.def.html") << "/datasheet/abc.def.html" << "abc.pdf";
-        QTest::newRow("segment starting with a dot") << "/datasheet/.html" << ".pdf";
+        QTest::newRow("segment starting with a dot") << "/datasheet/.html" << "_.pdf";
         QTest::newRow("colon in the name") << "/datasheet/A:B.html" << "A_B.pdf";
         QTest::newRow("trailing slash") << "/datasheet/" << "";
         QTest::newRow("no dot") << "/datasheet/LM317" << "";
@@ -159,7 +175,7 @@ private slots:
         }
         QCOMPARE(task.FileName(), name);
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(entries(), QStringList{name});
     }
 
@@ -205,7 +221,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(task.FileName(), QStringLiteral("LM317(2).pdf"));
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317(2).pdf");
         // The name written into the PDF is the derived one.
@@ -221,8 +237,8 @@ private slots:
         QVERIFY(a.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QVERIFY(b.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(wa.done() && wb.done(), 10000);
-        QCOMPARE(wa.codes.last(), 20);
-        QCOMPARE(wb.codes.last(), 20);
+        QCOMPARE(wa.codes.last(), MyDownLoad::FileSaved);
+        QCOMPARE(wb.codes.last(), MyDownLoad::FileSaved);
         QStringList names{a.FileName(), b.FileName()};
         names.sort();
         QCOMPARE(names, (QStringList{"LM317(1).pdf", "LM317.pdf"}));
@@ -255,6 +271,14 @@ private slots:
         QTest::newRow("PDF cut short without a length")
             << "pdf" << R::Both(R::Body(pdf.left(pdf.size() - 200)), R::NoContentLength()) << "PDF cut short";
         QTest::newRow("PDF is an HTML page") << "pdf" << R::Body("<html><body>Sorry</body></html>") << "not a PDF";
+        QTest::newRow("PDF is an error page between PDF markers")
+            << "pdf" << R::Body("%PDF-<html><body><h1>503 Service Unavailable</h1><p>Please try again later.</p></body></html>%%EOF")
+            << "not a PDF";
+        QTest::newRow("PDF trickles in") << "pdf" << R::Slow(50, 100) << "too slow";
+        QTest::newRow("part page trickles in") << "part" << R::Slow(20, 100) << "too slow";
+        QTest::newRow("PDF 400 with a slow body") << "pdf" << R::Both(R::ErrorStatus(400), R::Slow(10, 50)) << "HTTP 400";
+        QTest::newRow("host page 403 without a length") << "host" << R::Both(R::ErrorStatus(403), R::NoContentLength())
+                                                        << "HTTP 403";
         QTest::newRow("PDF of zero bytes") << "pdf" << R::Body(QByteArray()) << "not a PDF";
         QTest::newRow("page too large") << "part" << R::Body(QByteArray(70000, 'x')) << "page too large";
         QTest::newRow("PDF too large") << "pdf" << R::Body(pdf + QByteArray(70000, ' ')) << "file too large";
@@ -272,15 +296,48 @@ private slots:
 
         MyDownLoad task;
         task.SetTimeout(300);
+        task.SetLowSpeedTime(600); // 50 bytes every 100 ms are too slow; every other row is faster or silent
         task.SetPageLimit(65536);
         task.SetFileLimit(65536);
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("X"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{11} : QList<int>{19, 11}));
+        QCOMPARE(watch.codes, (stage == "part" ? QList<int>{MyDownLoad::Failed} : QList<int>{MyDownLoad::PagePartRead, MyDownLoad::Failed}));
         QCOMPARE(watch.steps.last(), 0);
         QCOMPARE(task.Step(), 0);
         QCOMPARE(task.FailureReason(), reason);
+        QCOMPARE(entries(), QStringList());
+    }
+
+    // Error statuses, ten tasks at a time so the error and the end of the reply meet in every
+    // order: the reason, and no warning from Qt (checked for every test in cleanup()).
+    void errorStatusesTenAtOnce_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("part page") << "part";
+        QTest::newRow("PDF host page") << "host";
+        QTest::newRow("PDF") << "pdf";
+    }
+    void errorStatusesTenAtOnce()
+    {
+        QFETCH(QString, stage);
+        DownloadRoutes::Part part;
+        (stage == "part" ? part.PartPage : stage == "host" ? part.HostPage : part.PdfFile) = DownloadRoutes::ErrorStatus(404);
+        for (int i = 0; i < 10; ++i)
+            m_routes->Add(QStringLiteral("E%1").arg(i), part);
+        for (int round = 0; round < 5; ++round) {
+            std::vector<std::unique_ptr<MyDownLoad>> tasks;
+            std::vector<std::unique_ptr<Watch>> watches;
+            for (int i = 0; i < 10; ++i) {
+                tasks.push_back(std::make_unique<MyDownLoad>());
+                watches.push_back(std::make_unique<Watch>(*tasks.back()));
+                QVERIFY(tasks.back()->DownLoad(m_routes->PartPageUrl(QStringLiteral("E%1").arg(i)), folder()));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done(); }), 10000);
+            for (const auto &task : tasks)
+                QCOMPARE(task->FailureReason(), QStringLiteral("HTTP 404"));
+            QTest::qWait(50); // a late second error would come now
+        }
         QCOMPARE(entries(), QStringList());
     }
 
@@ -296,7 +353,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(QStringLiteral("http://127.0.0.1:%1/datasheet/LM317.html").arg(port), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, QList<int>{11});
+        QCOMPARE(watch.codes, QList<int>{MyDownLoad::Failed});
         QCOMPARE(task.FailureReason(), QStringLiteral("connection refused"));
     }
 
@@ -309,7 +366,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
-        QCOMPARE(watch.codes.last(), 20);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         // Without a length the stated size stands for the total until the end.
         QVERIFY(watch.progress.size() >= 2);
         QCOMPARE(watch.progress.first().second, qint64(2048));
@@ -327,6 +384,121 @@ private slots:
         QVERIFY(entries().first().startsWith(QLatin1Char('.')));
         task.reset();
         QCOMPARE(entries(), QStringList());
+    }
+
+    // The saved file has the mode any new file gets.
+    void savedModeFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("002") << 002 << 0664;
+    }
+    void savedModeFollowsTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        const mode_t old = ::umask(mode_t(mask));
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTest::qWaitFor([&] { return watch.done(); }, 10000);
+        ::umask(old);
+        QCOMPARE(watch.codes.last(), 20);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(task.FilePath()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+
+    // The save folder is renamed or deleted while the PDF streams: the part file goes with the
+    // folder it was made in, nothing is left anywhere, and the reason says what happened.
+    void saveFolderGoneMidTransfer_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("renamed") << true;
+        QTest::newRow("deleted") << false;
+    }
+    void saveFolderGoneMidTransfer()
+    {
+        QFETCH(bool, renamed);
+        const QString sub = m_dir->filePath("Datasheets");
+        const QString moved = m_dir->filePath("Moved");
+        QVERIFY(QDir().mkpath(sub));
+        m_routes->Add("LM317", {.Pdf = DownloadRoutes::LargePdf(1 << 20, AppConfig::Current().SiteTitlePhrase),
+                                .PdfFile = DownloadRoutes::Slow(16 * 1024, 20)});
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), sub));
+        QTRY_VERIFY_WITH_TIMEOUT(task.BytesReceived() > 0, 10000);
+        QVERIFY(renamed ? QDir().rename(sub, moved) : QDir(sub).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
+        QCOMPARE(watch.codes, (QList<int>{19, 11}));
+        QCOMPARE(task.FailureReason(), QStringLiteral("save folder moved or deleted"));
+        if (renamed)
+            QTRY_COMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFileInfo::exists(sub));
+    }
+
+    // Cancel at each stage: idle at once, no event, no file left, and the task takes the next job.
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("part page requested") << "part";
+        QTest::newRow("PDF streaming") << "pdf";
+        QTest::newRow("all of the PDF in, being saved") << "saving";
+    }
+    void cancel()
+    {
+        QFETCH(QString, stage);
+        using R = DownloadRoutes;
+        const QByteArray large = R::LargePdf(4 << 20, AppConfig::Current().SiteTitlePhrase);
+        if (stage == "part")
+            m_routes->Add("LM317", {.PartPage = R::NeverAnswer()});
+        else if (stage == "pdf")
+            m_routes->Add("LM317", {.Pdf = large, .PdfFile = R::Slow(16 * 1024, 20)});
+        else
+            m_routes->Add("LM317", {.Pdf = large});
+        MyDownLoad task;
+        Watch watch(task);
+        bool cancelled = false;
+        if (stage == "saving") // the moment the last byte is counted, before the file has its name
+            connect(&task, &MyDownLoad::ProgressChanged, &task, [&](qint64 got, qint64 all) {
+                if (!cancelled && got == all)
+                    cancelled = task.Cancel();
+            });
+        QVERIFY(!task.Cancel());
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        if (stage == "part")
+            QTRY_COMPARE(m_site->RequestCount(m_routes->PartPagePath("LM317")), 1);
+        if (stage == "pdf")
+            QTRY_VERIFY_WITH_TIMEOUT(task.BytesReceived() > 0, 10000);
+        if (stage != "saving") {
+            cancelled = task.Cancel();
+            QVERIFY(cancelled);
+            QCOMPARE(task.Step(), 0);
+        }
+        // Either the cancel came before the file took its name, and nothing is left, or it came
+        // too late to matter and the file is whole.
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled || watch.done(), 20000);
+        if (cancelled) {
+            QCOMPARE(task.Step(), 0);
+            QCOMPARE(task.FailureReason(), QStringLiteral("cancelled"));
+            QTRY_COMPARE(entries(), QStringList());
+            QTest::qWait(50); // nothing arrives late
+            QCOMPARE(watch.codes, stage == "part" ? QList<int>{} : QList<int>{19});
+        } else {
+            QCOMPARE(watch.codes.last(), 20);
+            QCOMPARE(readFile(task.FilePath()), rewritten(large, "LM317.pdf"));
+        }
+
+        if (!cancelled)
+            return;
+        m_routes->Add("LM317", {});
+        watch.codes.clear();
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes, (QList<int>{19, 20}));
+        QCOMPARE(entries(), QStringList{"LM317.pdf"});
     }
 
     void unwritableFolderFails_data()
@@ -350,7 +522,7 @@ private slots:
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), m_dir->filePath(sub)));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (QList<int>{19, 11}));
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::Failed}));
         QCOMPARE(task.FailureReason(), reason);
         QCOMPARE(m_site->RequestCount(m_routes->PdfPath("LM317")), 0); // nothing fetched in vain
         QCOMPARE(QDir(m_dir->filePath("ro")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -34,6 +34,12 @@ private slots:
             << QStringLiteral("\"pdfh.x\" File Size <td>12 KB</td>") << "" << "" << "file size on the part page not found after its label";
         QTest::newRow("no < after the size")
             << QStringLiteral("\"pdfh.x\" File Size\">12 KB") << "" << "" << "file size on the part page not closed";
+        QTest::newRow("size text of 64 characters")
+            << QString(Good).replace("12 KB", QString(62, ' ') + "KB") << "http://pdfh.example.com/view?id=7" << "KB" << "";
+        QTest::newRow("size text of 65 characters counts as missing")
+            << QString(Good).replace("12 KB", QString(63, ' ') + "KB") << "" << "" << "no file size on the part page";
+        QTest::newRow("7 MB size text counts as missing")
+            << QString(Good).replace("12 KB", QString(7 << 20, ' ') + "1 KB") << "" << "" << "no file size on the part page";
         QTest::newRow("empty page") << QString() << "" << "" << "no PDF link on the part page";
     }
     void partPage()

@@ -22,6 +22,19 @@ QByteArray written(const QByteArray &name)
 }
 } // namespace
 
+namespace {
+// The stream rewrite fed in pieces of `piece` bytes: what it gives back, and how many it found.
+QPair<QByteArray, qsizetype> streamed(const TitleRewriter &rewriter, const QByteArray &input, qsizetype piece)
+{
+    TitleStream stream(rewriter);
+    QByteArray out;
+    for (qsizetype at = 0; at < input.size(); at += piece)
+        out += stream.Feed(input.mid(at, piece));
+    out += stream.Finish();
+    return {out, stream.Count()};
+}
+} // namespace
+
 class tst_TitleRewrite : public QObject {
     Q_OBJECT
 
@@ -105,6 +118,9 @@ private slots:
         QCOMPARE(rewriter.RewriteFile(path, &error, 50).value_or(-1), count);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
+
+        for (qsizetype piece : {1, 43, 50, 1 << 16})
+            QCOMPARE(streamed(rewriter, input, piece), qMakePair(expected, qsizetype(count)));
     }
 
     // The chunked file scan must find exactly what a scan of the whole buffer finds, also for
@@ -137,6 +153,8 @@ private slots:
         QCOMPARE(rewriter.RewriteFile(path, &error, chunk).value_or(-1), count);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
+        // The same as the bytes pass in pieces of that size.
+        QCOMPARE(streamed(rewriter, input, chunk), qMakePair(expected, count));
     }
 
     void missingFileIsAnError()

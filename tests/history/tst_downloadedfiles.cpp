@@ -1,6 +1,8 @@
 // The downloaded-files list on the real window: the folder scan, opening, ticking a row,
 // the scan option and the Change button.
+#include "history/downloadedfilesmodel.h"
 #include "services/formatsize.h"
+#include "windowclicks.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -9,15 +11,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
-QStringList column(const QTreeWidget *list, int c)
+QStringList column(const QTreeView *list, int c)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
+    for (int i = 0; i < RowCount(list); ++i)
+        out << TopRow(list, i)->text(c);
     return out;
 }
 } // namespace
@@ -40,46 +42,64 @@ private slots:
         QVERIFY(WriteBytes(file("a.PDF"), "abc"));
         QVERIFY(WriteBytes(file("c.txt"), "c"));
         start(true);
-        QTreeWidget *list = m_window->ListDownLoad;
+        QTreeView *list = m_window->ListDownLoad;
         QCOMPARE(column(list, 1), (QStringList{"a.PDF", "B.pdf"}));
         QCOMPARE(column(list, 0), (QStringList{"", ""}));
         QCOMPARE(column(list, 2), (QStringList{FormatSize(3), FormatSize(2048)}));
         QCOMPARE(column(list, 3), (QStringList{QDir::toNativeSeparators(file("a.PDF")), QDir::toNativeSeparators(file("B.pdf"))}));
-        QCOMPARE(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QVERIFY(list->topLevelItem(0)->flags() & Qt::ItemIsUserCheckable);
-        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(TopRow(list, 0)->checkState(0), Qt::Unchecked);
+        QVERIFY(TopRow(list, 0)->flags() & Qt::ItemIsUserCheckable);
+        QVERIFY(SelectedRows(list).isEmpty());
     }
 
     void eachFolderTextRebuildsTheList()
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(true);
-        m_window->AddDownLoadRow("new.pdf", "1Byte", "/elsewhere/new.pdf");
-        QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 2);
+        AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
+        QCOMPARE(RowCount(m_window->ListDownLoad), 2);
         m_window->FEditPath->setText(m_folder->filePath("missing")); // a folder that is not there
-        QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_window->ListDownLoad), 0);
         m_window->FEditPath->setText(m_folder->path());
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+    }
+
+    // A download completing while the folder is still being listed goes after the listed files.
+    void aCompletionWhileScanningGoesAfterTheScannedFiles()
+    {
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(WriteBytes(file(QStringLiteral("f%1.pdf").arg(i, 4, 10, QLatin1Char('0'))), "%PDF"));
+        start(false);
+        m_window->ChkAutoScanFolder->setChecked(true);
+        m_window->Files().FolderScan();
+        QVERIFY(m_window->Files().Scanning());
+        AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
+        QVERIFY(WaitForLoad(*m_window));
+        QCOMPARE(RowCount(m_window->ListDownLoad), 3001);
+        QCOMPARE(TopRow(m_window->ListDownLoad, 2999)->text(1), QStringLiteral("f2999.pdf"));
+        QCOMPARE(TopRow(m_window->ListDownLoad, 3000)->text(1), QStringLiteral("new.pdf"));
+        QCOMPARE(TopRow(m_window->ListDownLoad, 3000)->text(0), QStringLiteral("*"));
+        QCOMPARE(SelectedRows(m_window->ListDownLoad), QList<ListRow>{TopRow(m_window->ListDownLoad, 3000)});
     }
 
     void withTheOptionOffTheFolderBoxLeavesTheList()
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 0);
-        m_window->AddDownLoadRow("new.pdf", "1Byte", "/elsewhere/new.pdf");
+        QCOMPARE(RowCount(m_window->ListDownLoad), 0);
+        AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
         m_window->FEditPath->setText(m_folder->filePath("missing"));
         m_window->FEditPath->setText(m_folder->path());
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"new.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"new.pdf"});
     }
 
     void addedRowIsUnreadAndSelected()
     {
         start(false);
-        QTreeWidgetItem *first = m_window->AddDownLoadRow("a.pdf", "1Byte", "/p/a.pdf");
-        QTreeWidgetItem *second = m_window->AddDownLoadRow("b.pdf", "2Byte", "/p/b.pdf");
-        QCOMPARE(m_window->ListDownLoad->topLevelItem(0), first);
-        QCOMPARE(m_window->ListDownLoad->selectedItems(), QList<QTreeWidgetItem *>{second});
+        ListRow first = AddDownLoadRow(*m_window, "a.pdf", "1Byte", "/p/a.pdf");
+        ListRow second = AddDownLoadRow(*m_window, "b.pdf", "2Byte", "/p/b.pdf");
+        QCOMPARE(TopRow(m_window->ListDownLoad, 0), first);
+        QCOMPARE(SelectedRows(m_window->ListDownLoad), QList<ListRow>{second});
         QCOMPARE((QStringList{second->text(0), second->text(1), second->text(2), second->text(3)}),
                  (QStringList{"*", "b.pdf", "2Byte", "/p/b.pdf"}));
         QCOMPARE(second->checkState(0), Qt::Unchecked);
@@ -90,20 +110,20 @@ private slots:
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        m_window->AddDownLoadRow("a.pdf", "1Byte", file("a.pdf"));
-        QTreeWidgetItem *gone = m_window->AddDownLoadRow("gone.pdf", "1Byte", file("gone.pdf"));
-        QTreeWidgetItem *other = m_window->AddDownLoadRow("other.pdf", "1Byte", file("other.pdf"));
+        AddDownLoadRow(*m_window, "a.pdf", "1Byte", file("a.pdf"));
+        ListRow gone = AddDownLoadRow(*m_window, "gone.pdf", "1Byte", file("gone.pdf"));
+        ListRow other = AddDownLoadRow(*m_window, "other.pdf", "1Byte", file("other.pdf"));
         OpenCapture opens;
         BoxAnswerer boxes;
 
         m_window->ListDownLoad->clearSelection();
-        m_window->OpenDownLoadRow();
+        DoubleClickSelected(m_window->ListDownLoad);
         QVERIFY(opens.Opened.isEmpty());
 
-        m_window->ListDownLoad->setCurrentItem(m_window->ListDownLoad->topLevelItem(0));
-        m_window->OpenDownLoadRow();
-        m_window->ListDownLoad->setCurrentItem(gone);
-        m_window->OpenDownLoadRow();
+        SetCurrentRow(m_window->ListDownLoad, TopRow(m_window->ListDownLoad, 0));
+        DoubleClickSelected(m_window->ListDownLoad);
+        SetCurrentRow(m_window->ListDownLoad, gone);
+        DoubleClickSelected(m_window->ListDownLoad);
         QCOMPARE(opens.Opened, (QStringList{file("a.pdf"), file("gone.pdf")}));
         QCOMPARE(column(m_window->ListDownLoad, 0), (QStringList{"", "", "*"}));
         QCOMPARE(other->text(0), QStringLiteral("*"));
@@ -117,8 +137,8 @@ private slots:
         m_window->SelectPage(frmMain::PageDownLoad);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         OpenCapture opens;
-        QTreeWidget *list = m_window->ListDownLoad;
-        const QPoint at(list->columnWidth(0) + 20, list->visualItemRect(list->topLevelItem(0)).center().y());
+        QTreeView *list = m_window->ListDownLoad;
+        const QPoint at(list->columnWidth(0) + 20, list->visualRect(TopRow(list, 0).index()).center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opens.Opened, QStringList{file("a.pdf")});
@@ -158,10 +178,10 @@ private slots:
         boxes.Answer(answer);
         if (errorShown)
             boxes.Answer(QMessageBox::Ok);
-        QTreeWidgetItem *row = m_window->ListDownLoad->topLevelItem(0);
+        ListRow row = TopRow(m_window->ListDownLoad, 0);
         row->setCheckState(0, Qt::Checked);
         QTRY_VERIFY(boxes.AllAnswered());
-        QTRY_COMPARE(m_window->ListDownLoad->topLevelItemCount(), rowStays ? 2 : 1);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), rowStays ? 2 : 1);
 
         const BoxAnswerer::Seen asked = boxes.SeenBoxes().first();
         QCOMPARE(asked.text, QStringLiteral("同时删除磁盘上的此文件么？"));
@@ -171,8 +191,8 @@ private slots:
         if (errorShown)
             QCOMPARE(boxes.SeenBoxes()[1].icon, QMessageBox::Critical);
         if (rowStays)
-            QTRY_COMPARE(m_window->ListDownLoad->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QCOMPARE(column(m_window->ListDownLoad, 1).contains("a.pdf"), rowStays);
+            QTRY_COMPARE(TopRow(m_window->ListDownLoad, 0)->checkState(0), Qt::Unchecked);
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1).contains("a.pdf"), rowStays);
         QCOMPARE(QFileInfo::exists(file("a.pdf")), fileStays);
         QVERIFY(QFileInfo::exists(file("b.pdf")));
     }
@@ -182,39 +202,40 @@ private slots:
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(true);
         BoxAnswerer boxes;
-        QTreeWidgetItem *row = m_window->ListDownLoad->topLevelItem(0);
+        ListRow row = TopRow(m_window->ListDownLoad, 0);
         {
-            const QSignalBlocker quiet(m_window->ListDownLoad);
+            const QSignalBlocker quiet(&m_window->Files().Model());
             row->setCheckState(0, Qt::Checked);
         }
-        row->setCheckState(0, Qt::Unchecked);
-        row->setText(0, QStringLiteral("*"));
+        ClickCheck(m_window->ListDownLoad, 0); // unticks
+        QCOMPARE(row->checkState(0), Qt::Unchecked);
+        m_window->Files().Model().MarkRead(0); // another change of the cell
         QCoreApplication::processEvents();
         QVERIFY(boxes.SeenBoxes().isEmpty());
-        QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(m_window->ListDownLoad), 1);
     }
 
-    // While the question is open a download adds and selects rows and another goes above:
+    // While the question is open a download adds and selects a row and the row above goes:
     // the answer still removes the ticked row, and only that one.
     void theAnswerAppliesToTheTickedRow()
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         QVERIFY(WriteBytes(file("b.pdf"), "b"));
         start(true);
-        QTreeWidget *list = m_window->ListDownLoad;
+        QTreeView *list = m_window->ListDownLoad;
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this, list] {
-            m_window->AddDownLoadRow("new.pdf", "1Byte", file("new.pdf"));
-            list->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{"", "top.pdf", "1Byte", file("top.pdf")}));
+            AddDownLoadRow(*m_window, "new.pdf", "1Byte", file("new.pdf"));
+            m_window->Files().Model().RemoveRow(0); // a.pdf: the ticked row moves up
             // the selected row's mark is cleared meanwhile, and the ticked row's cell touched
-            m_window->OpenDownLoadRow();
-            list->topLevelItem(2)->setText(0, QStringLiteral("*"));
+            DoubleClickSelected(m_window->ListDownLoad);
+            m_window->Files().Model().MarkRead(0);
         });
         OpenCapture opens;
-        list->topLevelItem(1)->setCheckState(0, Qt::Checked); // b.pdf
+        ClickCheck(list, 1); // b.pdf
         QTRY_VERIFY(boxes.AllAnswered());
-        QTRY_COMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(column(list, 1), (QStringList{"top.pdf", "a.pdf", "new.pdf"}));
+        QTRY_COMPARE(RowCount(list), 1);
+        QCOMPARE(column(list, 1), (QStringList{"new.pdf"}));
         QVERIFY(!QFileInfo::exists(file("b.pdf")));
         QVERIFY(QFileInfo::exists(file("a.pdf")));
         QCOMPARE(boxes.SeenBoxes().size(), 1);
@@ -226,7 +247,7 @@ private slots:
         start(true);
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] { m_window->FEditPath->setText(m_folder->filePath("missing")); });
-        m_window->ListDownLoad->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        TopRow(m_window->ListDownLoad, 0)->setCheckState(0, Qt::Checked);
         QTRY_VERIFY(boxes.AllAnswered());
         QCoreApplication::processEvents();
         QVERIFY(QFileInfo::exists(file("a.pdf")));
@@ -256,9 +277,10 @@ private slots:
         BoxAnswerer boxes;
         if (answer != QMessageBox::NoButton)
             boxes.Answer(answer);
-        m_window->ChkAutoScanFolder->click();
+        ShowPageOf(m_window->ChkAutoScanFolder);
+        QTest::mouseClick(m_window->ChkAutoScanFolder, Qt::LeftButton);
         QVERIFY(!m_window->ChkAutoScanFolder->isChecked());
-        QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), rowsAfter);
+        QCOMPARE(RowCount(m_window->ListDownLoad), rowsAfter);
         if (answer == QMessageBox::NoButton) {
             QVERIFY(boxes.SeenBoxes().isEmpty());
             return;
@@ -273,9 +295,55 @@ private slots:
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        QCOMPARE(m_window->ListDownLoad->topLevelItemCount(), 0);
-        m_window->ChkAutoScanFolder->click();
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+        QCOMPARE(RowCount(m_window->ListDownLoad), 0);
+        ShowPageOf(m_window->ChkAutoScanFolder);
+        QTest::mouseClick(m_window->ChkAutoScanFolder, Qt::LeftButton);
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+    }
+
+    // A folder whose name Set.ini and History.log cannot hold is refused, typed or chosen,
+    // with a notice naming the character; the box and the list stay as they were.
+    void unstorableFolderNamesAreRefused_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("double quote typed") << true << "a\"b" << "\"";
+        QTest::newRow("double quote chosen") << false << "a\"b" << "\"";
+        QTest::newRow("line feed chosen") << false << "a\nb" << "换行";
+        QTest::newRow("carriage return chosen") << false << "a\rb" << "换行";
+    }
+
+    void unstorableFolderNamesAreRefused()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, named);
+        QVERIFY(WriteBytes(file("a.pdf"), "a"));
+        start(true);
+        const QString before = m_window->FEditPath->text();
+        const QString refused = m_folder->filePath(name);
+        m_window->Files().ChooseFolder = [&](const QString &) { return refused; };
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Ok);
+        if (typed) {
+            m_window->FEditPath->setFocus();
+            m_window->FEditPath->setCursorPosition(before.size());
+            QTest::keyClicks(m_window->FEditPath, QStringLiteral("/") + name);
+        } else {
+            QTest::mouseClick(m_window->PButtonPath, Qt::LeftButton);
+        }
+        QTRY_VERIFY(boxes.AllAnswered());
+        QCOMPARE(boxes.SeenBoxes().size(), 1);
+        QCOMPARE(boxes.SeenBoxes().first().text, QStringLiteral("保存路径中不能有字符: ") + named);
+        QCOMPARE(boxes.SeenBoxes().first().icon, QMessageBox::Information);
+        // Typed: the characters before the refused one went in; the box never held the quote.
+        QVERIFY(!m_window->FEditPath->text().contains(QLatin1Char('"')));
+        if (!typed)
+            QCOMPARE(m_window->FEditPath->text(), before);
+        QCOMPARE(m_window->Files().CDialogFolder, before);
+        QVERIFY(!QDir(refused).exists());
+        QCoreApplication::processEvents();
     }
 
     void changeChoosesAFolderAndRescans()
@@ -286,25 +354,25 @@ private slots:
         start(true);
         QStringList starts;
         QString answer;
-        m_window->ChooseFolder = [&](const QString &startFolder) {
+        m_window->Files().ChooseFolder = [&](const QString &startFolder) {
             starts << startFolder;
             return answer;
         };
 
         answer.clear(); // cancelled
-        m_window->PButtonPath->click();
+        QTest::mouseClick(m_window->PButtonPath, Qt::LeftButton);
         QCOMPARE(m_window->FEditPath->text(), m_folder->path());
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
 
         QVERIFY(WriteBytes(file("b.pdf"), "b"));
         answer = m_folder->path(); // the same folder still rescans
-        m_window->PButtonPath->click();
-        QCOMPARE(column(m_window->ListDownLoad, 1), (QStringList{"a.pdf", "b.pdf"}));
+        QTest::mouseClick(m_window->PButtonPath, Qt::LeftButton);
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), (QStringList{"a.pdf", "b.pdf"}));
 
         answer = other.path();
-        m_window->PButtonPath->click();
+        QTest::mouseClick(m_window->PButtonPath, Qt::LeftButton);
         QCOMPARE(m_window->FEditPath->text(), QDir::toNativeSeparators(other.path()));
-        QCOMPARE(column(m_window->ListDownLoad, 1), QStringList{"z.pdf"});
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"z.pdf"});
         QCOMPARE(starts, (QStringList{m_folder->path(), m_folder->path(), m_folder->path()}));
     }
 

@@ -38,6 +38,19 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // A scan put in piece by piece keeps its order and the rows already there.
+    void scanPiecesGoAtTheEnd()
+    {
+        DownloadedFilesModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.AppendEntries({kScan[0]});
+        model.AppendEntries({});
+        model.AppendEntries({kScan[1]});
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(cell(model, 0, DownloadedFilesModel::ColumnName), QStringLiteral("a.PDF"));
+        QCOMPARE(model.RowAt(1), (DownloadedFilesModel::Row{false, "B.pdf", FormatFileSize(215603), "/d/B.pdf", false}));
+    }
+
     void unreadRowsMarkedUntilRead()
     {
         DownloadedFilesModel model;

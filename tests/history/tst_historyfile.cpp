@@ -1,6 +1,7 @@
 // The History.log format: exact bytes, round trips, damaged files, code pages, the rewrite.
 #include "historychild.h"
 #include "history/historyfile.h"
+#include "services/filewrite.h"
 #include "services/codepage.h"
 
 #include <QFile>
@@ -268,10 +269,10 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
         QString error;
         QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
-        QVERIFY(error.contains(QStringLiteral("read-only")));
+        QCOMPARE(error, ReadOnlyFileText(path));
         error.clear();
         QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
-        QVERIFY(error.contains(QStringLiteral("read-only")));
+        QCOMPARE(error, ReadOnlyFileText(path));
         QCOMPARE(readAll(path), kExample);
     }
 

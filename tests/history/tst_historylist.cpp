@@ -1,13 +1,15 @@
 // The history list on the real window: loading, sorting, opening and forgetting records.
 #include "historychild.h"
 #include "history/historyfile.h"
+#include "history/historymodel.h"
+#include "windowclicks.h"
 #include "shell/ui/tabcontrol.h"
 #include "windowfixture.h"
 
 #include <QHeaderView>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -24,15 +26,15 @@ QByteArray lines(const std::vector<HistoryRecord> &records)
     return bytes;
 }
 
-QStringList column(const QTreeWidget *list, int c)
+QStringList column(const QTreeView *list, int c)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
+    for (int i = 0; i < RowCount(list); ++i)
+        out << TopRow(list, i)->text(c);
     return out;
 }
 
-void clickHeader(QTreeWidget *list, int section)
+void clickHeader(QTreeView *list, int section)
 {
     QHeaderView *header = list->header();
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
@@ -72,17 +74,17 @@ private slots:
         QFETCH(QStringList, times);
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
         m_window = StartWindow();
-        QTreeWidget *list = m_window->ListHistory;
+        QTreeView *list = m_window->ListHistory;
         QCOMPARE(column(list, 0), times);
-        const QList<QTreeWidgetItem *> selected = list->selectedItems();
+        const QList<ListRow> selected = SelectedRows(list);
         if (times.isEmpty()) {
             QVERIFY(selected.isEmpty());
             return;
         }
         QCOMPARE(selected.size(), 1);
-        QCOMPARE(selected.first(), list->topLevelItem(list->topLevelItemCount() - 1));
+        QCOMPARE(selected.first(), TopRow(list, RowCount(list) - 1));
         if (QTest::currentDataTag() == QByteArray("worked example")) {
-            const QTreeWidgetItem *first = list->topLevelItem(0);
+            ListRow first = TopRow(list, 0);
             QCOMPARE((QStringList{first->text(1), first->text(2), first->text(3), first->text(4)}),
                      (QStringList{QStringLiteral("LM358.pdf"), QStringLiteral("210.55KB"),
                                   QStringLiteral("D:\\Datasheet\\LM358.pdf"), QStringLiteral("U1")}));
@@ -94,7 +96,7 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
         BoxAnswerer boxes;
         m_window = StartWindow();
-        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_window->ListHistory), 0);
         QVERIFY(boxes.SeenBoxes().isEmpty());
     }
 
@@ -110,7 +112,7 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
         m_window = StartWindow();
         m_window->SelectPage(frmMain::PageHistory);
-        QTreeWidget *list = m_window->ListHistory;
+        QTreeView *list = m_window->ListHistory;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
         struct Step {
@@ -131,17 +133,52 @@ private slots:
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), bytes);
     }
 
+    // The window takes input while the history loads; whatever needs the whole history sees it,
+    // and a download completing meanwhile goes after the loaded records, once.
+    void aCompletionWhileLoadingGoesAfterTheLoadedRecords_data()
+    {
+        QTest::addColumn<bool>("checkFirst"); // the duplicate check before the completion
+        QTest::newRow("completion") << false;
+        QTest::newRow("duplicate check, then completion") << true;
+    }
+
+    void aCompletionWhileLoadingGoesAfterTheLoadedRecords()
+    {
+        QFETCH(bool, checkFirst);
+        constexpr int count = 30000;
+        std::vector<HistoryRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back(record(QStringLiteral("t%1").arg(i), QStringLiteral("p%1.pdf").arg(i), "1", "/p"));
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = std::make_unique<frmMain>();
+        m_window->SetTerminator([] {});
+        m_window->Load();
+        QVERIFY(m_window->History().Loading());
+        if (checkFirst) {
+            const QPersistentModelIndex found = m_window->History().FindLink(records.back().Url);
+            QVERIFY(found.isValid());
+            QCOMPARE(found.row(), count - 1);
+        }
+        m_window->History().AddHistoryRow(record("new", "new.pdf", "2", "/p/new.pdf"));
+        QVERIFY(WaitForLoad(*m_window));
+        QCOMPARE(RowCount(m_window->ListHistory), count + 1);
+        QCOMPARE(TopRow(m_window->ListHistory, count - 1)->text(1), records.back().Name);
+        QCOMPARE(TopRow(m_window->ListHistory, count)->text(1), QStringLiteral("new.pdf"));
+        QCOMPARE(SelectedRows(m_window->ListHistory), QList<ListRow>{TopRow(m_window->ListHistory, count)});
+    }
+
     void aRowAddedWhileSortedStaysAtTheEndAndIsSelected()
     {
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(),
                                   lines({record("t1", "b.pdf", "1", "/p/b"), record("t2", "a.pdf", "2", "/p/a")})));
         m_window = StartWindow();
-        m_window->ListHistory_ColumnClick(1);
-        QTreeWidgetItem *added = m_window->AddHistoryRow("t3", "0.pdf", "3", "/p/0", "U3");
+        ClickHeader(m_window->ListHistory, 1);
+        m_window->History().AddHistoryRow({"t3", "0.pdf", "3", "/p/0", "U3"});
+        ListRow added = TopRow(m_window->ListHistory, 2);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
-        QCOMPARE(m_window->ListHistory->selectedItems(), QList<QTreeWidgetItem *>{added});
+        QCOMPARE(SelectedRows(m_window->ListHistory), QList<ListRow>{added});
         QCOMPARE(added->text(4), QStringLiteral("U3"));
-        m_window->ListHistory_ColumnClick(2); // the next sort places it
+        ClickHeader(m_window->ListHistory, 2); // the next sort places it
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"b.pdf", "a.pdf", "0.pdf"}));
     }
 
@@ -156,19 +193,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         OpenCapture opens;
         BoxAnswerer boxes;
-        QTreeWidget *list = m_window->ListHistory;
-        QTreeWidgetItem *row = list->topLevelItem(0);
+        QTreeView *list = m_window->ListHistory;
+        ListRow row = TopRow(list, 0);
         // A widget's double-click arrives after the press and release of the first click.
-        const QPoint at(20, list->visualItemRect(row).center().y());
+        const QPoint at(20, list->visualRect(row.index()).center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opens.Opened, QStringList{pdf});
         QVERIFY(boxes.SeenBoxes().isEmpty());
-        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(list), 2);
 
         opens.Opened.clear();
         list->clearSelection();
-        m_window->ListHistory_DblClick(); // nothing selected: nothing happens
+        DoubleClickSelected(m_window->ListHistory); // nothing selected: nothing happens
         QVERIFY(opens.Opened.isEmpty());
         QVERIFY(boxes.SeenBoxes().isEmpty());
     }
@@ -191,8 +228,8 @@ private slots:
         OpenCapture opens;
         BoxAnswerer boxes;
         boxes.Answer(yes ? QMessageBox::Yes : QMessageBox::No);
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(1));
-        m_window->ListHistory_DblClick();
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 1));
+        DoubleClickSelected(m_window->ListHistory);
 
         QCOMPARE(boxes.SeenBoxes().size(), 1);
         const BoxAnswerer::Seen &asked = boxes.SeenBoxes().first();
@@ -218,11 +255,11 @@ private slots:
                                                  record("t3", "c.pdf", "2Byte", "/nowhere/c.pdf")};
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
-        m_window->ListHistory_ColumnClick(2);
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0)); // b.pdf, 1Byte
+        ClickHeader(m_window->ListHistory, 2);
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0)); // b.pdf, 1Byte
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines({records[0], records[2]}));
 
         m_window.reset();
@@ -238,17 +275,17 @@ private slots:
                                                  record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes, [this] {
             // What the completion handling does: the row, and the record appended.
-            m_window->AddHistoryRow("t3", "a.pdf", "3", "/nowhere/a.pdf", "U3");
-            QVERIFY(m_window->AppendHistory("t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"));
-            m_window->ListHistory_ColumnClick(1); // a, b, c: the asked row moves down
+            m_window->History().AddHistoryRow({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"});
+            QVERIFY(m_window->History().AppendHistory({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, nullptr));
+            ClickHeader(m_window->ListHistory, 1); // a, b, c: the asked row moves down
         });
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), (QStringList{"a.pdf", "c.pdf"}));
-        QCOMPARE(m_window->ListHistory->selectedItems().first()->text(1), QStringLiteral("a.pdf"));
+        QCOMPARE(SelectedRows(m_window->ListHistory).first()->text(1), QStringLiteral("a.pdf"));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
                  lines({records[1], {"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}}));
     }
@@ -261,7 +298,7 @@ private slots:
         const HistoryRecord kept = record("t2", "c.pdf", "2", "/nowhere/c.pdf");
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines({gone, kept})));
         m_window = StartWindow();
-        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(m_window->ListHistory), 2);
 
         QProcess other;
         other.start(QCoreApplication::applicationFilePath(),
@@ -273,8 +310,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
-        QTreeWidget *list = m_window->ListHistory;
-        const QPoint at(20, list->visualItemRect(list->topLevelItem(0)).center().y());
+        QTreeView *list = m_window->ListHistory;
+        const QPoint at(20, list->visualRect(TopRow(list, 0).index()).center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QTRY_COMPARE(boxes.SeenBoxes().size(), 1);
@@ -288,10 +325,10 @@ private slots:
                                                  record("t2", "c.pdf", "2", "/nowhere/c.pdf")};
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
         m_window = StartWindow();
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
-        boxes.Answer(QMessageBox::Yes, [this] { delete m_window->ListHistory->topLevelItem(0); });
-        m_window->ListHistory_DblClick();
+        boxes.Answer(QMessageBox::Yes, [this] { m_window->History().Model().RemoveRow(0); });
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(column(m_window->ListHistory, 1), QStringList{"c.pdf"});
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), lines(records));
         QCOMPARE(boxes.SeenBoxes().size(), 1);
@@ -307,11 +344,11 @@ private slots:
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), bytes));
         QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
         m_window = StartWindow();
-        m_window->ListHistory->setCurrentItem(m_window->ListHistory->topLevelItem(0));
+        SetCurrentRow(m_window->ListHistory, TopRow(m_window->ListHistory, 0));
         BoxAnswerer boxes;
         boxes.Answer(QMessageBox::Yes);
         boxes.Answer(QMessageBox::Ok);
-        m_window->ListHistory_DblClick();
+        DoubleClickSelected(m_window->ListHistory);
         QCOMPARE(boxes.SeenBoxes().size(), 2);
         QCOMPARE(boxes.SeenBoxes()[1].icon, QMessageBox::Critical);
         QVERIFY(boxes.SeenBoxes()[1].text.contains(DataPaths::HistoryFile()));
@@ -323,14 +360,14 @@ private slots:
     {
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
         m_window = StartWindow();
-        QVERIFY(m_window->AppendHistory("t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"));
-        QVERIFY(m_window->AppendHistory("t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"));
+        QVERIFY(m_window->History().AppendHistory({"t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"}, nullptr));
+        QVERIFY(m_window->History().AppendHistory({"t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"}, nullptr));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
                  QByteArray("\"t1\",\"a b.pdf\",\"1Byte\",\"/p/a b.pdf\",\"U1\"\r\n\"t2\",\"c.pdf\",\"2Byte\",\"/p/c.pdf\",\"U2\"\r\n"));
-        QCOMPARE(m_window->ListHistory->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(m_window->ListHistory), 0);
         QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
         QString error;
-        QVERIFY(!m_window->AppendHistory("t3", "d.pdf", "3Byte", "/p/d.pdf", "U3", &error));
+        QVERIFY(!m_window->History().AppendHistory({"t3", "d.pdf", "3Byte", "/p/d.pdf", "U3"}, &error));
         QVERIFY(!error.isEmpty());
     }
 

@@ -1,17 +1,24 @@
 #pragma once
+#include "modalhelper.h"
 #include "urlcatcher.h"
+#include "windowclicks.h"
 // Helpers for the tests that drive the real main window: a data folder, the window itself,
 // message boxes answered as a user would, and shell opens captured instead of run.
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "shell/settingsfile.h"
+#include "history/ui/downloadedfilescontroller.h"
+#include "history/ui/historycontroller.h"
 #include "shell/ui/frmmain.h"
+#include "update/ui/updatecontroller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
+#include <QTreeView>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -46,7 +53,15 @@ inline std::unique_ptr<frmMain> StartWindow()
     auto window = std::make_unique<frmMain>();
     window->SetTerminator([] {});
     window->Load();
+    WaitForLoad(*window);
     return window;
+}
+
+// Adds a row as a completed download does; returns it.
+inline ListRow AddDownLoadRow(frmMain &window, const QString &name, const QString &size, const QString &path)
+{
+    window.Files().AddDownLoadRow(name, size, path);
+    return TopRow(window.ListDownLoad, RowCount(window.ListDownLoad) - 1);
 }
 
 inline bool WriteBytes(const QString &path, const QByteArray &bytes)
@@ -60,64 +75,6 @@ inline QByteArray ReadBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Answers the message boxes that come up, in order, from a polling timer (the boxes run their
-// own event loop). A box beyond the prepared answers is recorded and rejected.
-class BoxAnswerer {
-public:
-    struct Seen {
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    };
-
-    BoxAnswerer()
-    {
-        m_timer.setInterval(5);
-        m_timer.callOnTimeout([this] { poll(); });
-        m_timer.start();
-    }
-
-    // `meanwhile` runs while the box is open, before the answer.
-    void Answer(QMessageBox::StandardButton button, std::function<void()> meanwhile = {})
-    {
-        m_answers.append({button, std::move(meanwhile)});
-    }
-
-    const QList<Seen> &SeenBoxes() const { return m_seen; }
-    bool AllAnswered() const { return m_answers.isEmpty(); }
-
-private:
-    struct Planned {
-        QMessageBox::StandardButton button;
-        std::function<void()> meanwhile;
-    };
-
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
-        m_seen.append({box->text(), box->icon(), box->standardButtons()});
-        if (m_answers.isEmpty()) {
-            box->reject();
-            return;
-        }
-        Planned next = m_answers.takeFirst();
-        QPointer<QMessageBox> guard(box);
-        if (next.meanwhile)
-            next.meanwhile();
-        if (guard && guard->button(next.button))
-            guard->button(next.button)->click();
-        else if (guard)
-            guard->reject();
-    }
-
-    QTimer m_timer;
-    QList<Planned> m_answers;
-    QList<Seen> m_seen;
-};
 
 // Receives the files handed to the desktop while it lives.
 // Captures file opens only.

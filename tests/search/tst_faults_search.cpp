@@ -2,6 +2,7 @@
 // a page that never ends. The search comes to its end with its result line and the window is
 // ready for the next one. (How fast and in how much memory: bench/bench_hostilepages.)
 #include "searchroutes.h"
+#include "windowclicks.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/pagefetcher.h"
@@ -17,7 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -57,6 +58,7 @@ private slots:
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();
+        WaitForLoad(*m_w);
     }
 
     void cleanup()
@@ -96,20 +98,20 @@ private slots:
         m_routes->SetPage(page);
 
         m_w->FEditPart->setText(QStringLiteral("LM3"));
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: %1").arg(found.size()));
         QStringList listed;
-        for (int i = 0; i < m_w->ListSearch->topLevelItemCount(); ++i)
-            listed << m_w->ListSearch->topLevelItem(i)->text(1);
+        for (int i = 0; i < RowCount(m_w->ListSearch); ++i)
+            listed << TopRow(m_w->ListSearch, i)->text(1);
         QCOMPARE(listed, found);
         QVERIFY(m_w->PButtonSearch->isEnabled());
         QVERIFY(!m_w->Ended());
 
         // The next search works as ever.
         m_routes->SetPage(row(7, QStringLiteral("OP07")));
-        m_w->SearchCommand();
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Result: 1"));
-        QCOMPARE(m_w->ListSearch->topLevelItem(0)->text(1), QStringLiteral("OP07"));
+        QCOMPARE(TopRow(m_w->ListSearch, 0)->text(1), QStringLiteral("OP07"));
     }
 };
 

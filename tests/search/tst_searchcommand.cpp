@@ -1,4 +1,6 @@
 #include "modalhelper.h"
+#include "windowclicks.h"
+#include "download/mydownload.h"
 #include "search/resultparser.h"
 #include "searchroutes.h"
 #include "services/appconfig.h"
@@ -11,6 +13,8 @@
 #include "testsite.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +22,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -45,6 +49,7 @@ class tst_SearchCommand : public QObject {
             m_window = std::make_unique<frmMain>();
             m_window->SetTerminator([] {});
             m_window->Load();
+            WaitForLoad(*m_window);
             m_window->activateWindow();
         }
         return m_window.get();
@@ -59,7 +64,7 @@ class tst_SearchCommand : public QObject {
 
     QStringList row(int i) const
     {
-        QTreeWidgetItem *item = m_window->ListSearch->topLevelItem(i);
+        ListRow item = TopRow(m_window->ListSearch, i);
         return {item->text(0), item->text(1), item->text(2), item->text(3)};
     }
 
@@ -91,7 +96,7 @@ private slots:
     {
         search(QStringLiteral("vlm30"));
         frmMain *w = window();
-        QCOMPARE(w->ListSearch->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(w->ListSearch), 3);
         const QString base = m_site->BaseUrl();
         QCOMPARE(row(0), (QStringList{QStringLiteral("1*"), QStringLiteral("VLM3021"),
                                       QStringLiteral("Dual low-noise operational amplifier"),
@@ -101,7 +106,7 @@ private slots:
                                       base + QStringLiteral("/datasheet/VLM3024.html")}));
         QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: vlm30"), QStringLiteral(" Result: 3")}));
         QCOMPARE(w->ListReport->currentRow(), 1);
-        QCOMPARE(w->ListSearch->selectedItems(), QList<QTreeWidgetItem *>{w->ListSearch->topLevelItem(0)});
+        QCOMPARE(SelectedRows(w->ListSearch), QList<ListRow>{TopRow(w->ListSearch, 0)});
         QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
         QVERIFY(w->PButtonSearch->isEnabled());
         // The part box's text is selected, so the next name typed replaces it.
@@ -110,9 +115,9 @@ private slots:
         // The next search, from the button and another tab, replaces the rows.
         w->SelectPage(frmMain::PageHistory);
         w->FEditPart->setText(QStringLiteral("VLR1117"));
-        w->PButtonSearch->click();
+        QTest::mouseClick(w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
-        QCOMPARE(w->ListSearch->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(w->ListSearch), 2);
         QCOMPARE(row(0).mid(0, 2), (QStringList{QStringLiteral("4*"), QStringLiteral("VLR1117-3.3")}));
         QCOMPARE(ReportEntries(m_window->ListReport).mid(2), (QStringList{QStringLiteral(" Search: VLR1117"), QStringLiteral(" Result: 2")}));
     }
@@ -123,8 +128,8 @@ private slots:
         ModalAnswer box;
         AnswerNextBox(&box, QMessageBox::Ok);
         search(QStringLiteral("nothing-like-it"));
-        QCOMPARE(window()->ListSearch->topLevelItemCount(), 0);
-        QVERIFY(window()->ListSearch->selectedItems().isEmpty());
+        QCOMPARE(RowCount(window()->ListSearch), 0);
+        QVERIFY(SelectedRows(window()->ListSearch).isEmpty());
         QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: nothing-like-it"), QStringLiteral(" Result: 0")}));
         QVERIFY(!box.seen); // no download was asked for
     }
@@ -173,7 +178,7 @@ private slots:
         auto pressAgain = [this, w, &enabledMeanwhile] {
             enabledMeanwhile << w->PButtonSearch->isEnabled();
             QTest::keyClick(w->FEditPart, Qt::Key_Return);
-            w->PButtonSearch->click();
+            QTest::mouseClick(w->PButtonSearch, Qt::LeftButton);
         };
         QTimer::singleShot(50, w, pressAgain); // during the fetch
         bool once = false;
@@ -186,7 +191,7 @@ private slots:
         search(QStringLiteral("VLM"));
         QCOMPARE(enabledMeanwhile, (QList<bool>{false, false}));
         QCOMPARE(m_site->RequestCount(QStringLiteral("/view.jsp")), 1);
-        QCOMPARE(w->ListSearch->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(w->ListSearch), 3);
         QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: 3")}));
         QVERIFY(w->PButtonSearch->isEnabled());
     }
@@ -225,7 +230,7 @@ private slots:
         AnswerNextBox(&box, QMessageBox::Ok);
         search(word);
         QVERIFY(!box.seen);
-        QCOMPARE(window()->ListSearch->topLevelItemCount(), rows);
+        QCOMPARE(RowCount(window()->ListSearch), rows);
         QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: %1").arg(rows)}));
         QVERIFY(window()->PButtonSearch->isEnabled());
     }
@@ -269,17 +274,60 @@ private slots:
         w->FEditPath->setText(m_dir->filePath(QStringLiteral("missing")));
         ModalAnswer box;
         bool enabledDuringBox = true;
-        QList<QTreeWidgetItem *> selectedDuringBox;
+        QList<ListRow> selectedDuringBox;
         AnswerNextBox(&box, QMessageBox::Ok, [&](QMessageBox *) {
             enabledDuringBox = w->PButtonSearch->isEnabled();
-            selectedDuringBox = w->ListSearch->selectedItems();
+            selectedDuringBox = SelectedRows(w->ListSearch);
         });
         search(QStringLiteral("VLT"));
         QVERIFY(box.seen);
         QVERIFY(box.text.startsWith(QStringLiteral("没有找到路径: ")));
         QVERIFY(!enabledDuringBox);
-        QCOMPARE(selectedDuringBox, QList<QTreeWidgetItem *>{w->ListSearch->topLevelItem(0)});
+        QCOMPARE(selectedDuringBox, QList<ListRow>{TopRow(w->ListSearch, 0)});
         QVERIFY(w->PButtonSearch->isEnabled());
+    }
+
+    // Closing the window among the rows ends the search there, as the close command does:
+    // no result line and, with the auto-download option, no download after the window went.
+    void closingWhileRowsGoInStopsTheSearch()
+    {
+        frmMain *w = window();
+        w->ChkAutoDownLoad->setChecked(true);
+        w->FEditPath->setText(m_dir->path());
+        bool closed = false;
+        connect(w->ListSearch->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+            if (!closed) {
+                closed = true;
+                QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection); // as a click on the close box
+            }
+        });
+        search(QStringLiteral("vlm30"));
+        QVERIFY(closed);
+        QVERIFY(RowCount(w->ListSearch) < 3);
+        QCOMPARE(ReportEntries(w->ListReport), QStringList{QStringLiteral(" Search: vlm30")});
+        for (const MyDownLoad *task : AllTasks(w->Pool()))
+            QCOMPARE(task->Step(), 0);
+    }
+
+    // Every search the README tells a new user to try works on the demo parts as written.
+    void readmeSearchesWork()
+    {
+        QFile readme(QStringLiteral(VELLUMAR_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        static const QRegularExpression told(QStringLiteral("search for `([^`]+)`"));
+        QStringList words;
+        for (const QRegularExpressionMatch &m : told.globalMatch(text))
+            words << m.captured(1);
+        QVERIFY(!words.isEmpty());
+        for (const QString &word : words) {
+            ModalAnswer refusal;
+            AnswerNextBox(&refusal, QMessageBox::Ok);
+            search(word);
+            QVERIFY2(!refusal.seen, qPrintable(word + QStringLiteral(": ") + refusal.text));
+            QVERIFY2(RowCount(m_window->ListSearch) > 0, qPrintable(word));
+            QCOMPARE(RowCount(m_window->ListSearch), int(SearchRoutes::Matching(word).size()));
+        }
     }
 
     void doubleClickRunsTheDownloadCommand()
@@ -287,12 +335,12 @@ private slots:
         frmMain *w = window();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         search(QStringLiteral("VLT"));
-        QCOMPARE(w->ListSearch->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(w->ListSearch), 1);
         w->FEditPath->setText(m_dir->filePath(QStringLiteral("missing")));
         ModalAnswer box;
         AnswerNextBox(&box, QMessageBox::Ok);
-        QTreeWidgetItem *item = w->ListSearch->topLevelItem(0);
-        const QPoint at(10, w->ListSearch->visualItemRect(item).center().y());
+        ListRow item = TopRow(w->ListSearch, 0);
+        const QPoint at(10, w->ListSearch->visualRect(item.index()).center().y());
         // A widget's double-click arrives after the press and release of a first click.
         QTest::mouseClick(w->ListSearch->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(w->ListSearch->viewport(), Qt::LeftButton, {}, at);

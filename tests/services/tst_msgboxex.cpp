@@ -15,12 +15,18 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("buttonCount");
-        QTest::newRow("16 OK stop") << 16 << int(QMessageBox::Ok) << 1 << int(QMessageBox::Critical) << 1;
-        QTest::newRow("36 Yes") << 36 << int(QMessageBox::Yes) << 6 << int(QMessageBox::Question) << 2;
-        QTest::newRow("36 No") << 36 << int(QMessageBox::No) << 7 << int(QMessageBox::Question) << 2;
-        QTest::newRow("51 Cancel") << 51 << int(QMessageBox::Cancel) << 2 << int(QMessageBox::Warning) << 3;
-        QTest::newRow("64 OK information") << 64 << int(QMessageBox::Ok) << 1 << int(QMessageBox::Information) << 1;
-        QTest::newRow("68 Yes information") << 68 << int(QMessageBox::Yes) << 6 << int(QMessageBox::Information) << 2;
+        QTest::newRow("16 OK stop") << int(MsgBox::Error) << int(QMessageBox::Ok) << int(MsgBox::OK)
+                                    << int(QMessageBox::Critical) << 1;
+        QTest::newRow("36 Yes") << int(MsgBox::YesNoQuestion) << int(QMessageBox::Yes) << int(MsgBox::Yes)
+                                << int(QMessageBox::Question) << 2;
+        QTest::newRow("36 No") << int(MsgBox::YesNoQuestion) << int(QMessageBox::No) << int(MsgBox::No)
+                               << int(QMessageBox::Question) << 2;
+        QTest::newRow("51 Cancel") << int(MsgBox::YesNoCancelWarning) << int(QMessageBox::Cancel) << int(MsgBox::Cancel)
+                                   << int(QMessageBox::Warning) << 3;
+        QTest::newRow("64 OK information") << int(MsgBox::Notice) << int(QMessageBox::Ok) << int(MsgBox::OK)
+                                           << int(QMessageBox::Information) << 1;
+        QTest::newRow("68 Yes information") << int(MsgBox::YesNoInformation) << int(QMessageBox::Yes) << int(MsgBox::Yes)
+                                            << int(QMessageBox::Information) << 2;
     }
     void flagsGiveButtonsIconAndCode()
     {
@@ -38,6 +44,18 @@ private slots:
         QCOMPARE(answer.buttons.size(), buttonCount);
     }
 
+    void promptIsPlainText()
+    {
+        // A folder named like markup is shown as its name, never formatted.
+        ModalAnswer answer;
+        Qt::TextFormat format = Qt::AutoText;
+        AnswerNextBox(&answer, QMessageBox::Ok, [&](QMessageBox *box) { format = box->textFormat(); });
+        MsgBoxEx(QStringLiteral("没有找到路径: /x<b>y</b>"), MsgBox::Notice);
+        QVERIFY(answer.seen);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(answer.text, QStringLiteral("没有找到路径: /x<b>y</b>"));
+    }
+
     void titles_data()
     {
         QTest::addColumn<QString>("given");
@@ -52,7 +70,7 @@ private slots:
         QFETCH(QString, shown);
         ModalAnswer answer;
         AnswerNextBox(&answer, QMessageBox::Ok);
-        MsgBoxEx(QStringLiteral("x"), 64, given);
+        MsgBoxEx(QStringLiteral("x"), MsgBox::Notice, given);
         QCOMPARE(answer.title, shown);
     }
 
@@ -64,14 +82,14 @@ private slots:
         SetMsgBoxOwner(&owner);
         ModalAnswer centred;
         AnswerNextBox(&centred, QMessageBox::Ok);
-        MsgBoxEx(QStringLiteral("centred"), 64);
+        MsgBoxEx(QStringLiteral("centred"), MsgBox::Notice);
         const QPoint ownerCentre = owner.frameGeometry().center();
         QVERIFY(qAbs(centred.geometry.center().x() - ownerCentre.x()) <= 1);
         QVERIFY(qAbs(centred.geometry.center().y() - ownerCentre.y()) <= 1);
 
         ModalAnswer given;
         AnswerNextBox(&given, QMessageBox::Ok);
-        MsgBoxEx(QStringLiteral("given"), 64, QString::fromLatin1(MsgBox::DefaultTitle), 100, -1);
+        MsgBoxEx(QStringLiteral("given"), MsgBox::Notice, QString::fromLatin1(MsgBox::DefaultTitle), 100, -1);
         QCOMPARE(given.geometry.left(), 100);
         QVERIFY(qAbs(given.geometry.center().y() - ownerCentre.y()) <= 1);
         SetMsgBoxOwner(nullptr);
@@ -86,7 +104,8 @@ private slots:
         AnswerNextBox(&answer, QMessageBox::Ok, [&](QMessageBox *box) {
             replaced = box->iconPixmap().toImage().pixelColor(4, 4) == QColor(Qt::red);
         });
-        QCOMPARE(MsgBoxEx(QStringLiteral("icon"), 0, QString::fromLatin1(MsgBox::DefaultTitle), -1, -1, QIcon(pixmap)), 1);
+        QCOMPARE(MsgBoxEx(QStringLiteral("icon"), MsgBox::OkOnly, QString::fromLatin1(MsgBox::DefaultTitle), -1, -1, QIcon(pixmap)),
+                 int(MsgBox::OK));
         QVERIFY(replaced);
         QCOMPARE(answer.buttons.size(), 1);
     }

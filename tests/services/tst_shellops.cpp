@@ -1,3 +1,4 @@
+#include "services/filewrite.h"
 #include "services/shellops.h"
 #include "services/ui/shellopen.h"
 #include "urlcatcher.h"
@@ -37,13 +38,13 @@ private slots:
         QVERIFY(!QFile::exists(file));
 
         QVERIFY(!ShellOps::DeleteFile(file, &error));
-        QVERIFY(error.contains(QLatin1String("not found")));
+        QCOMPARE(error, FileNotFoundText(file)); // in the window's language, like every message
 
         QFile(file).open(QIODevice::WriteOnly);
         QFile::setPermissions(file, QFile::ReadOwner);
         error.clear();
         QVERIFY(!ShellOps::DeleteFile(file, &error));
-        QVERIFY(error.contains(QLatin1String("read-only")));
+        QCOMPARE(error, ReadOnlyFileText(file));
         QVERIFY(QFile::exists(file));
     }
 

@@ -2,6 +2,7 @@
 // other user cannot even connect, and the program goes on. Run as root, the test starts its
 // client as "nobody"; the same client run by the owner shows that the command does work.
 #include "services/appconfig.h"
+#include "windowclicks.h"
 #include "services/datapaths.h"
 #include "shell/closeserver.h"
 #include "shell/settingsfile.h"
@@ -117,6 +118,7 @@ private slots:
             w = std::make_unique<frmMain>();
             w->SetTerminator([&ended] { ended = true; });
             w->Load();
+            WaitForLoad(*w);
             QVERIFY(w->Dde && w->Dde->IsListening());
             name = CloseServer::DefaultName();
         } else {

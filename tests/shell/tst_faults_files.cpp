@@ -3,6 +3,7 @@
 // them. Start-up goes on with what is readable, nothing is overwritten before the program
 // writes it itself, and a killed write leaves the old file or the new one, never a mix.
 #include "randombytes.h"
+#include "windowclicks.h"
 #include "history/historyfile.h"
 #include "modalhelper.h"
 #include "scratchmount.h"
@@ -25,7 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -127,8 +128,8 @@ class tst_FaultsFiles : public QObject {
     QStringList listedNames(const frmMain &w) const
     {
         QStringList names;
-        for (int i = 0; i < w.ListHistory->topLevelItemCount(); ++i)
-            names << w.ListHistory->topLevelItem(i)->text(1);
+        for (int i = 0; i < RowCount(w.ListHistory); ++i)
+            names << TopRow(w.ListHistory, i)->text(1);
         return names;
     }
 
@@ -197,6 +198,7 @@ private slots:
         auto w = std::make_unique<frmMain>();
         w->SetTerminator([] {});
         w->Load();
+        WaitForLoad(*w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->Ended());
         QCOMPARE(listedNames(*w), listed);
@@ -210,7 +212,7 @@ private slots:
         // The program's own writes: one record appended, the settings written at the close.
         const HistoryRecord added = record(3);
         QString error;
-        QVERIFY2(w->AppendHistory(added.Time, added.Name, added.Size, added.Path, added.Url, &error), qPrintable(error));
+        QVERIFY2(w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error), qPrintable(error));
         w->FEditPath->setText(m_folder);
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
@@ -252,23 +254,24 @@ private slots:
         auto w = std::make_unique<frmMain>();
         w->SetTerminator([] {});
         w->Load();
-        QCOMPARE(w->ListHistory->topLevelItemCount(), 3);
+        WaitForLoad(*w);
+        QCOMPARE(RowCount(w->ListHistory), 3);
 
         // Forgetting a record whose file is gone rewrites History.log: refused by the disk.
         ModalAnswer question, stop;
         AnswerNextBox(&question, QMessageBox::Yes, [&stop](QMessageBox *) { AnswerNextBox(&stop, QMessageBox::Ok); });
-        w->ListHistory->setCurrentItem(w->ListHistory->topLevelItem(1));
-        w->ListHistory_DblClick();
+        SetCurrentRow(w->ListHistory, TopRow(w->ListHistory, 1));
+        DoubleClickSelected(w->ListHistory);
         QVERIFY(question.seen);
         QTRY_VERIFY(stop.seen);
         QCOMPARE(stop.icon, QMessageBox::Critical);
-        QCOMPARE(w->ListHistory->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(w->ListHistory), 2);
         QCOMPARE(readBytes(DataPaths::HistoryFile()), historyBefore);
 
         // An append may find room in the file's last block or not; the records before it stay.
         const HistoryRecord added = record(4);
         QString error;
-        w->AppendHistory(added.Time, added.Name, added.Size, added.Path, added.Url, &error);
+        w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error);
         std::vector<HistoryRecord> after;
         QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &after, &error));
         QVERIFY(after.size() >= 3);

@@ -1,4 +1,7 @@
 #include "download/mydownload.h"
+#include "modalhelper.h"
+#include "urlcatcher.h"
+#include "windowclicks.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
@@ -20,13 +23,14 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -42,6 +46,7 @@ class tst_frmMain : public QObject {
         if (!autoUpdate && !QFile::exists(DataPaths::SettingsFile()))
             writeSettings({0, 1, 0, 0, m_dir->path()});
         window->Load();
+        WaitForLoad(*window);
         return window;
     }
 
@@ -69,7 +74,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Tessivane-Vellumar"));
         QCOMPARE(w->size(), QSize(437, 409));
         QCOMPARE(w->minimumSize(), w->maximumSize());
-        QVERIFY(!w->windowIcon().isNull());
+        // A missing resource still gives a non-null icon: its sizes and pixmap show it is there.
+        QVERIFY(!w->windowIcon().availableSizes().isEmpty());
+        QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
 
         struct Expect { QWidget *w; QRect r; QString text; };
         const QList<Expect> controls = {
@@ -103,6 +110,89 @@ private slots:
             QVERIFY(!b->isDefault() && !b->autoDefault());
     }
 
+    // Centred by its frame, not by its client area alone.
+    void windowCentredOnItsFrame()
+    {
+        auto w = start();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint off = w->frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("frame centre off by %1,%2").arg(off.x()).arg(off.y())));
+    }
+
+    // Tests and the user's tools find each control by its name.
+    void everyControlCarriesItsName()
+    {
+        auto w = start();
+        const QList<QPair<const char *, QObject *>> controls = {
+            {"LblPart", w->LblPart}, {"FEditPart", w->FEditPart}, {"PButtonSearch", w->PButtonSearch},
+            {"PButtonDownLoad", w->PButtonDownLoad}, {"LblPath", w->LblPath}, {"FEditPath", w->FEditPath},
+            {"PButtonPath", w->PButtonPath}, {"TControlShow", w->TControlShow}, {"ListSearch", w->ListSearch},
+            {"ListDownLoad", w->ListDownLoad}, {"ListHistory", w->ListHistory}, {"ListReport", w->ListReport},
+            {"GBoxSetting", w->GBoxSetting}, {"ChkAutoUpdata", w->ChkAutoUpdata},
+            {"ChkAutoScanFolder", w->ChkAutoScanFolder}, {"ChkAutoDownLoad", w->ChkAutoDownLoad},
+            {"ChkAutoOpen", w->ChkAutoOpen}, {"LblCompany", w->LblCompany}, {"LabQQ", w->LabQQ},
+            {"LblUpdata", w->LblUpdata},
+        };
+        for (const auto &[name, control] : controls) {
+            const QList<QObject *> found = w->findChildren<QObject *>(QLatin1String(name));
+            QCOMPARE(found, QList<QObject *>{control});
+        }
+    }
+
+    // Enter and Space click the focused button; neither reaches a window-wide default.
+    void enterAndSpaceClickAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("asked");
+        for (const auto &[key, keyName] : {std::pair{int(Qt::Key_Return), "Enter"}, {int(Qt::Key_Enter), "keypad Enter"},
+                                          {int(Qt::Key_Space), "Space"}}) {
+            QTest::addRow("Search, %s", keyName) << "PButtonSearch" << key << QStringLiteral("型号名称必须大于2个字符！");
+            QTest::addRow("DownLoad, %s", keyName) << "PButtonDownLoad" << key << QStringLiteral("请先选中你要下载的文件！");
+            QTest::addRow("Change, %s", keyName) << "PButtonPath" << key << QStringLiteral("chooser");
+        }
+    }
+
+    void enterAndSpaceClickAFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, asked);
+        auto w = start();
+        w->activateWindow();
+        QString seen;
+        w->Files().ChooseFolder = [&](const QString &) {
+            seen = QStringLiteral("chooser");
+            return QString();
+        };
+        ModalAnswer box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        auto *control = Control<QPushButton>(w.get(), button.toLatin1().constData());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key(key));
+        if (box.seen)
+            seen = box.text;
+        QCOMPARE(seen, asked);
+    }
+
+    void longCompanyAddressStaysInItsPlace()
+    {
+        AppConfig config = AppConfig::Current();
+        config.MakerWebAddress = QStringLiteral("http://datasheets.maker.example.com/a/very/long/address/index.html");
+        AppConfig::SetCurrent(config);
+        auto w = start();
+        QVERIFY2(w->LblCompany->geometry().right() < w->LabQQ->x(),
+                 qPrintable(QStringLiteral("%1 reaches %2").arg(w->LblCompany->geometry().right()).arg(w->LabQQ->x())));
+        QVERIFY(w->LblCompany->text() != config.MakerWebAddress); // elided
+        QVERIFY(w->LblCompany->toolTip().contains(config.MakerWebAddress));
+        QVERIFY(w->LblCompany->toolTip().contains(config.MakerCompanyName));
+        UrlCatcher web({QStringLiteral("http")});
+        ClickControl(w.get(), "LblCompany");
+        QCOMPARE(web.Urls.size(), 1);
+        QCOMPARE(web.Urls.first().toString(), config.MakerWebAddress);
+    }
+
     void tabsAndColumns()
     {
         auto w = start();
@@ -114,17 +204,22 @@ private slots:
         QVERIFY(w->ListSearch->isVisible() && !w->ListHistory->isVisible());
         w->SelectPage(frmMain::PageHistory);
         QVERIFY(!w->ListSearch->isVisible() && w->ListHistory->isVisible());
+        // The user's click on a tab shows its page.
+        QTabBar *bar = w->TControlShow->Bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(frmMain::PageOption).center());
+        QCOMPARE(w->TControlShow->CurrentIndex(), int(frmMain::PageOption));
+        QVERIFY(w->GBoxSetting->isVisible() && !w->ListHistory->isVisible());
 
-        struct Columns { QTreeWidget *list; QStringList captions; QList<int> widths; };
+        struct Columns { QTreeView *list; QStringList captions; QList<int> widths; };
         const QList<Columns> lists = {
             {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL"}, {33, 67, 200, 267}},
             {w->ListDownLoad, {"Read", "Name", "Size", "Path"}, {40, 100, 67, 333}},
             {w->ListHistory, {"Time", "Name", "Size", "Path", "URL"}, {133, 100, 67, 333, 333}},
         };
         for (const Columns &c : lists) {
-            QCOMPARE(c.list->columnCount(), c.captions.size());
+            QCOMPARE(c.list->model()->columnCount(), c.captions.size());
             for (int i = 0; i < c.captions.size(); ++i) {
-                QCOMPARE(c.list->headerItem()->text(i), c.captions[i]);
+                QCOMPARE(c.list->model()->headerData(i, Qt::Horizontal).toString(), c.captions[i]);
                 QCOMPARE(c.list->columnWidth(i), c.widths[i]);
             }
         }
@@ -153,7 +248,7 @@ private slots:
     void tenIdleTasks()
     {
         auto w = start();
-        for (MyDownLoad *task : w->Tasks) {
+        for (MyDownLoad *task : AllTasks(w->Pool())) {
             QVERIFY(task);
             QCOMPARE(task->Step(), 0);
         }
@@ -165,12 +260,13 @@ private slots:
         w.SetTerminator([] {});
         // No Set.ini: the first-start states; update check on (nothing answers, so it is silent).
         w.Load();
+        WaitForLoad(w);
         QVERIFY(w.ChkAutoUpdata->isChecked());
         QVERIFY(w.ChkAutoScanFolder->isChecked());
         QVERIFY(!w.ChkAutoDownLoad->isChecked());
         QVERIFY(!w.ChkAutoOpen->isChecked());
         QCOMPARE(w.FEditPath->text(), ShellOps::DesktopFolder());
-        QVERIFY(w.AnnounceUpToDate);
+        QVERIFY(w.Update().AnnounceUpToDate);
     }
 
     void savedFolderFallbacks_data()
@@ -205,6 +301,7 @@ private slots:
         frmMain w;
         w.SetTerminator([] {});
         w.Load();
+        WaitForLoad(w);
         QVERIFY(w.ChkAutoUpdata->isChecked() && w.ChkAutoScanFolder->isChecked());
         QCOMPARE(w.FEditPath->text(), ShellOps::DesktopFolder());
         // Nothing is overwritten until the program itself writes the file.
@@ -260,7 +357,7 @@ private slots:
         }
         QVERIFY(w->Ended());
         QVERIFY(!w->isVisible());
-        QCOMPARE(w->ListSearch->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(w->ListSearch), 0);
         QCOMPARE(w->ListReport->count(), search ? 1 : 0); // " Search: " only, no " Result: "
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         const auto written = ReadSettingsFile(DataPaths::SettingsFile());
@@ -315,6 +412,7 @@ private slots:
         bool terminated = false;
         w.SetTerminator([&] { terminated = true; });
         w.Load();
+        WaitForLoad(w);
         QVERIFY(w.Dde->IsListening());
         QSignalSpy conversationEnded(w.Dde, &CloseServer::conversationEnded);
         const QString name = CloseServer::DefaultName();

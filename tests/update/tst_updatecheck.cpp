@@ -1,4 +1,5 @@
 #include "modalhelper.h"
+#include "windowclicks.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "shell/settingsfile.h"
@@ -71,11 +72,12 @@ private slots:
         ModalAnswer unexpected;
         AnswerNextBox(&unexpected, QMessageBox::Ok);
         w.Load();
+        WaitForLoad(w);
         QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 1);
-        QVERIFY(w.AnnounceUpToDate);
+        QVERIFY(w.Update().AnnounceUpToDate);
 
         // A click on the label speaks; the timer above answers it.
-        w.UpdateCheck();
+        ClickControl(&w, "LblUpdata");
         QVERIFY(unexpected.seen);
         QCOMPARE(unexpected.text, QStringLiteral("你的程序版本: 1.0.0.62\r\n已经的最新版本了！"));
         QCOMPARE(unexpected.icon, QMessageBox::Information);
@@ -90,8 +92,9 @@ private slots:
         frmMain w;
         w.SetTerminator([] {});
         w.Load();
+        WaitForLoad(w);
         QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 0);
-        QVERIFY(w.AnnounceUpToDate);
+        QVERIFY(w.Update().AnnounceUpToDate);
     }
 
     void newerAnsweredNoGoesOn()
@@ -104,12 +107,13 @@ private slots:
         ModalAnswer question;
         AnswerNextBox(&question, QMessageBox::No);
         w.Load();
+        WaitForLoad(w);
         QVERIFY(question.seen);
         QCOMPARE(question.text, QStringLiteral("你的程序版本: 1.0.0.62\r\n最新版本:  1.0.0.63\r\n现在更新吗？"));
         QCOMPARE(question.icon, QMessageBox::Information);
         QCOMPARE(question.buttons.size(), 2);
         QVERIFY(!ended);
-        QVERIFY(w.AnnounceUpToDate); // start-up went on to its end
+        QVERIFY(w.Update().AnnounceUpToDate); // start-up went on to its end
         QVERIFY(m_catcher.Urls.isEmpty());
     }
 
@@ -130,17 +134,61 @@ private slots:
         frmMain w;
         bool ended = false;
         w.SetTerminator([&] { ended = true; });
-        w.UpdaterPath = updater;
+        w.Update().UpdaterPath = updater;
         ModalAnswer question;
         AnswerNextBox(&question, QMessageBox::Yes);
         w.Load();
+        WaitForLoad(w);
         QVERIFY(question.seen);
         QVERIFY(ended);
-        QVERIFY(!w.AnnounceUpToDate); // ended inside the start-up check, before the history
+        QVERIFY(!w.Update().AnnounceUpToDate); // ended inside the start-up check, before the history
         QTRY_VERIFY(QFile::exists(marker));
         w.close();
         QCOMPARE(settingsBytes(), before);
         QVERIFY(m_catcher.Urls.isEmpty());
+    }
+
+    void anUpdaterThatCannotStartIsReportedAndTheAddressOpened_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("no executable bit") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+        // A cut-off program header: no loader takes it (unlike a Windows program, which a
+        // registered emulator might).
+        QTest::newRow("not a program for this system") << QByteArray("\x7f" "ELF\2\1\1\0\0\0\0\0", 12) << true;
+    }
+
+    void anUpdaterThatCannotStartIsReportedAndTheAddressOpened()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        serve(newer);
+        writeSettings(0);
+        const QString updater = QDir(m_dir->path()).filePath(QStringLiteral("Update.exe"));
+        {
+            QFile file(updater);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | (executable ? QFile::ExeOwner : QFile::Permissions()));
+        frmMain w;
+        bool ended = false;
+        w.SetTerminator([&] { ended = true; });
+        w.Update().UpdaterPath = updater;
+        w.Load();
+        WaitForLoad(w);
+        ModalAnswer question;
+        ModalAnswer failure;
+        AnswerNextBox(&question, QMessageBox::Yes, [&](QMessageBox *) { AnswerNextBox(&failure, QMessageBox::Ok); });
+        ClickControl(&w, "LblUpdata");
+        QVERIFY(question.seen);
+        QTRY_VERIFY(failure.seen);
+        QCOMPARE(failure.icon, QMessageBox::Critical);
+        QVERIFY2(failure.text.startsWith(QStringLiteral("无法启动更新程序: ") + updater + QStringLiteral("\r\n")), qPrintable(failure.text));
+        QVERIFY(failure.text.size() > (QStringLiteral("无法启动更新程序: ") + updater + QStringLiteral("\r\n")).size()); // the reason
+        QVERIFY(!ended); // the program goes on
+        QCOMPARE(m_catcher.Urls.size(), 1);
+        QCOMPARE(m_catcher.Urls.first().toString(QUrl::FullyEncoded), m_site->BaseUrl() + QStringLiteral("/files/set%20up.zip"));
     }
 
     void yesWithoutUpdaterOpensTheAddress()
@@ -150,11 +198,12 @@ private slots:
         frmMain w;
         bool ended = false;
         w.SetTerminator([&] { ended = true; });
-        w.UpdaterPath = QDir(m_dir->path()).filePath(QStringLiteral("Update.exe")); // not there
+        w.Update().UpdaterPath = QDir(m_dir->path()).filePath(QStringLiteral("Update.exe")); // not there
         w.Load();
+        WaitForLoad(w);
         ModalAnswer question;
         AnswerNextBox(&question, QMessageBox::Yes);
-        w.UpdateCheck();
+        ClickControl(&w, "LblUpdata");
         QVERIFY(question.seen);
         QVERIFY(!ended);
         QCOMPARE(m_catcher.Urls.size(), 1);
@@ -178,9 +227,10 @@ private slots:
         frmMain w;
         w.SetTerminator([] {});
         w.Load();
+        WaitForLoad(w);
         ModalAnswer unexpected;
         AnswerNextBox(&unexpected, QMessageBox::Ok);
-        w.UpdateCheck(); // a click: even the up-to-date notice stays away
+        ClickControl(&w, "LblUpdata"); // a click: even the up-to-date notice stays away
         QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 1);
         QVERIFY(!unexpected.seen);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -192,14 +242,15 @@ private slots:
         frmMain w;
         w.SetTerminator([] {});
         w.Load();
+        WaitForLoad(w);
         ModalAnswer support;
         AnswerNextBox(&support, QMessageBox::Ok);
-        w.LabQQ_Click();
+        ClickControl(&w, "LabQQ");
         QCOMPARE(support.text, QStringLiteral("QQ: 12345\r\nEmail: help@maker.example.com"));
         QCOMPARE(support.icon, QMessageBox::Information);
         QCOMPARE(support.title, QStringLiteral("Vellumar"));
 
-        w.LblCompany_Click();
+        ClickControl(&w, "LblCompany");
         QCOMPARE(m_catcher.Urls, QList<QUrl>{QUrl(QStringLiteral("http://maker.example.com/home"))});
     }
 };

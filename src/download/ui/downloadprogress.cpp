@@ -1,10 +1,11 @@
 #include "downloadprogress.h"
 
-#include "download/mydownload.h"
-#include "services/formatsize.h"
+#include "download/downloadpool.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QProgressBar>
+#include <QToolTip>
 
 DownloadProgress::DownloadProgress(QWidget *parent) : QWidget(parent), m_bar(new QProgressBar(this))
 {
@@ -16,43 +17,25 @@ DownloadProgress::DownloadProgress(QWidget *parent) : QWidget(parent), m_bar(new
     hide();
 }
 
-void DownloadProgress::Refresh(const std::array<MyDownLoad *, 10> &tasks)
+void DownloadProgress::Show(const DownloadTotals &totals)
 {
-    int active = 0;
-    bool allKnown = true;
-    qint64 received = 0;
-    qint64 total = 0;
-    QStringList lines;
-    for (const MyDownLoad *task : tasks) {
-        if (!task || task->Step() == 0)
-            continue;
-        ++active;
-        const qint64 got = task->BytesReceived();
-        const qint64 all = task->BytesTotal();
-        received += got;
-        if (all > 0) {
-            total += all;
-            lines << QStringLiteral("%1: %2% (%3 of %4)")
-                         .arg(task->FileName())
-                         .arg(got * 100 / all)
-                         .arg(FormatFileSize(got), FormatFileSize(all));
-        } else {
-            allKnown = false;
-            lines << QStringLiteral("%1: %2").arg(task->FileName(), FormatFileSize(got));
-        }
-    }
-    if (active == 0) {
+    if (totals.Active == 0) {
         hide();
         return;
     }
-    if (allKnown && total > 0) {
+    if (totals.AllSizesKnown && totals.Total > 0) {
         m_bar->setRange(0, 1000);
-        m_bar->setValue(static_cast<int>(std::min<qint64>(1000, received * 1000 / total)));
-        m_bar->setFormat(QStringLiteral("%1 active  %2%").arg(active).arg(received * 100 / total));
+        m_bar->setValue(static_cast<int>(std::min<qint64>(1000, totals.Received * 1000 / totals.Total)));
+        m_bar->setFormat(QStringLiteral("%1 active  %2%")
+                             .arg(QString::number(totals.Active), QString::number(totals.Received * 100 / totals.Total)));
     } else {
         m_bar->setRange(0, 0); // sizes not known yet: a busy bar
-        m_bar->setFormat(QStringLiteral("%1 active").arg(active));
+        m_bar->setFormat(QStringLiteral("%1 active").arg(totals.Active));
     }
-    setToolTip(lines.join(QLatin1Char('\n')));
+    const QString tip = totals.Lines.join(QLatin1Char('\n'));
+    setToolTip(tip);
     show();
+    // A tool tip already on screen keeps its old text unless it is shown again.
+    if (QToolTip::isVisible() && rect().contains(mapFromGlobal(QCursor::pos())))
+        QToolTip::showText(QCursor::pos(), tip, this);
 }

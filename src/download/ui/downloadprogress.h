@@ -1,9 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include <array>
-
-class MyDownLoad;
+struct DownloadTotals;
 class QProgressBar;
 
 // The small indicator at the window's foot: shown only while downloads run, with how many are
@@ -13,8 +11,8 @@ class DownloadProgress : public QWidget {
 public:
     explicit DownloadProgress(QWidget *parent);
 
-    // Re-reads the tasks; cheap enough to call on every progress signal.
-    void Refresh(const std::array<MyDownLoad *, 10> &tasks);
+    // Draws the totals; hidden when nothing runs. A tool tip on screen follows the new text.
+    void Show(const DownloadTotals &totals);
 
     QProgressBar *Bar() const { return m_bar; }
 

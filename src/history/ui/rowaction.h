@@ -13,8 +13,8 @@ void RunRowAction(Action &&action)
     try {
         action();
     } catch (const std::exception &e) {
-        MsgBoxEx(QString::fromLocal8Bit(e.what()), 16);
+        MsgBoxEx(QString::fromLocal8Bit(e.what()), MsgBox::Error);
     } catch (...) {
-        MsgBoxEx(QStringLiteral("Unexpected error"), 16);
+        MsgBoxEx(QStringLiteral("意外错误"), MsgBox::Error);
     }
 }

@@ -57,6 +57,12 @@ protected:
         if (event->type() == QEvent::Show && !m_done) {
             m_done = true;
             place();
+            m_placedFrame = m_box->frameGeometry().size();
+        } else if (event->type() == QEvent::Move && m_placedFrame.isValid()
+                   && m_box->frameGeometry().size() != m_placedFrame) {
+            // The window manager's frame came after the box was shown: placed again on it, once.
+            m_placedFrame = QSize();
+            place();
         }
         return false;
     }
@@ -77,6 +83,7 @@ private:
     QMessageBox *m_box;
     int m_x, m_y;
     bool m_done = false;
+    QSize m_placedFrame;
 };
 } // namespace
 
@@ -91,6 +98,7 @@ int MsgBoxEx(const QString &prompt, int flags, const QString &title, int x, int 
     QWidget *owner = g_owner ? g_owner.data() : QApplication::activeWindow();
     QMessageBox box(owner);
     box.setWindowTitle(title == QLatin1String(MsgBox::DefaultTitle) ? AppTitle() : title);
+    box.setTextFormat(Qt::PlainText); // names of files and folders are never markup
     box.setText(prompt);
     box.setIcon(iconOf(flags));
     if (!icon.isNull()) {

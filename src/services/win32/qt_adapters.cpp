@@ -59,8 +59,12 @@ bool ShellOps::DeleteFile(const QString &path, QString *error)
     return removed;
 }
 
-bool ShellOps::StartProgram(const QString &path)
+bool ShellOps::StartProgram(const QString &path, QString *reason)
 {
-    return win32::StartProgram(wide(QDir::toNativeSeparators(path))); // paths from QDir carry "/"
+    if (win32::StartProgram(wide(QDir::toNativeSeparators(path)))) // paths from QDir carry "/"
+        return true;
+    if (reason)
+        *reason = QStringLiteral("系统无法启动此程序");
+    return false;
 }
 

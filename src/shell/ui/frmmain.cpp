@@ -1,8 +1,14 @@
 #include "frmmain.h"
 
-#include "download/mydownload.h"
+#include "download/downloadpool.h"
+#include "download/ui/completionhandler.h"
+#include "download/ui/downloaddispatcher.h"
 #include "download/ui/downloadprogress.h"
+#include "history/ui/downloadedfilescontroller.h"
+#include "history/ui/historycontroller.h"
 #include "linklabel.h"
+#include "search/ui/searchcontroller.h"
+#include "update/ui/updatecontroller.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/pagefetcher.h"
@@ -25,7 +31,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTime>
-#include <QTreeWidget>
+#include <QTreeView>
+
+// The icon lives in the static widgets library: its resources are registered by hand.
+static void initResources() { Q_INIT_RESOURCE(vellumar); }
 
 namespace {
 // Layout figures are kept in twips, as designed; 15 twips make a pixel at 96 dpi.
@@ -36,28 +45,40 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(px(left), px(top), px(width), px(height));
 }
 
-QTreeWidget *makeList(QWidget *parent, const QList<QPair<const char *, int>> &columns)
+// The three list views: report view, whole rows selected, one at a time. Their columns come
+// from the controllers' models; their widths (twips) are set once the models are in.
+QTreeView *makeList(QWidget *parent)
 {
-    auto *list = new QTreeWidget(parent);
+    auto *list = new QTreeView(parent);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setAllColumnsShowFocus(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->header()->setSectionsMovable(false);
     list->header()->setStretchLastSection(false);
-    QStringList captions;
-    for (const auto &column : columns)
-        captions << QString::fromUtf8(column.first);
-    list->setHeaderLabels(captions);
-    for (int i = 0; i < columns.size(); ++i)
-        list->setColumnWidth(i, px(columns[i].second));
     place(list, 120, 420, 6075, 4035);
     return list;
+}
+
+void sizeColumns(QTreeView *list, const QList<int> &twips)
+{
+    for (int i = 0; i < twips.size(); ++i)
+        list->setColumnWidth(i, px(twips[i]));
+}
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QWidget(parent)
 {
+    initResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tessivane-Vellumar"));
     setWindowIcon(QIcon(QStringLiteral(":/vellumar-32.png")));
@@ -70,78 +91,74 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setFont(small);
 
     buildControls();
-    Progress = new DownloadProgress(this);
+    Progress = named(new DownloadProgress(this), "Progress");
     Progress->setGeometry(304, 388, 125, 16); // the free corner right of the link labels
-    // Ten idle tasks, indices 0 to 9; their events reach the window with their index.
-    for (int i = 0; i < TaskCount; ++i) {
-        Tasks[i] = new MyDownLoad(this);
-        connect(Tasks[i], &MyDownLoad::StateChanged, this, [this, i](int state) {
-            MyDownLoad_StateChanged(i, state);
-            Progress->Refresh(Tasks);
-        });
-        connect(Tasks[i], &MyDownLoad::ProgressChanged, this, [this] { Progress->Refresh(Tasks); });
-    }
     buildLists();
-    connectHandlers();
+    createControllers();
+    // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
+    sizeColumns(ListSearch, {500, 1000, 3000, 4000});
+    sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
+    sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
     SetMsgBoxOwner(this);
-    UpdaterPath = DataPaths::UpdaterProgram();
 }
 
 frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
-    LblPart = new QLabel(QStringLiteral("Part Name:"), this);
+    LblPart = named(new QLabel(QStringLiteral("Part Name:"), this), "LblPart");
     place(LblPart, 180, 240, 900, 180);
-    FEditPart = new QLineEdit(this);
+    FEditPart = named(new QLineEdit(this), "FEditPart");
     place(FEditPart, 1140, 180, 2655, 315);
-    PButtonSearch = new QPushButton(QStringLiteral("Search"), this);
+    PButtonSearch = named(new QPushButton(QStringLiteral("Search"), this), "PButtonSearch");
     place(PButtonSearch, 3900, 120, 1215, 435);
-    PButtonDownLoad = new QPushButton(QStringLiteral("DownLoad"), this);
+    PButtonDownLoad = named(new QPushButton(QStringLiteral("DownLoad"), this), "PButtonDownLoad");
     place(PButtonDownLoad, 5220, 120, 1215, 435);
-    LblPath = new QLabel(QStringLiteral("Save Path:"), this);
+    LblPath = named(new QLabel(QStringLiteral("Save Path:"), this), "LblPath");
     place(LblPath, 180, 720, 900, 180);
-    FEditPath = new QLineEdit(this);
+    FEditPath = named(new QLineEdit(this), "FEditPath");
     place(FEditPath, 1140, 660, 3975, 315);
-    PButtonPath = new QPushButton(QStringLiteral("Change"), this);
+    PButtonPath = named(new QPushButton(QStringLiteral("Change"), this), "PButtonPath");
     place(PButtonPath, 5220, 600, 1215, 435);
     for (QPushButton *b : {PButtonSearch, PButtonDownLoad, PButtonPath}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
 
-    TControlShow = new TabControl(this);
+    TControlShow = named(new TabControl(this), "TControlShow");
     place(TControlShow, 120, 1140, 6315, 4575);
 
     const AppConfig &config = AppConfig::Current();
-    LblCompany = new LinkLabel(config.MakerWebAddress, config.MakerCompanyName, this);
+    LblCompany = named(new LinkLabel(config.MakerWebAddress, config.MakerCompanyName, this), "LblCompany");
     LblCompany->move(px(180), px(5820));
-    LabQQ = new LinkLabel(QStringLiteral("技术支持"), QStringLiteral("技术支持"), this);
+    LabQQ = named(new LinkLabel(QStringLiteral("技术支持"), QStringLiteral("技术支持"), this), "LabQQ");
     LabQQ->move(px(2580), px(5820));
-    LblUpdata = new LinkLabel(QStringLiteral("检查更新"), QStringLiteral("检查更新"), this);
+    // The company label ends before its neighbour begins, whatever the address's length.
+    LblCompany->LimitWidth(LabQQ->x() - LblCompany->x() - px(60));
+    LblUpdata = named(new LinkLabel(QStringLiteral("检查更新"), QStringLiteral("检查更新"), this), "LblUpdata");
     LblUpdata->move(px(3600), px(5820));
 }
 
 void frmMain::buildLists()
 {
-    ListSearch = makeList(TControlShow, {{"NO", 500}, {"Part no", 1000}, {"Electronics Description", 3000}, {"URL", 4000}});
-    ListDownLoad = makeList(TControlShow, {{"Read", 600}, {"Name", 1500}, {"Size", 1000}, {"Path", 5000}});
-    ListHistory = makeList(TControlShow, {{"Time", 2000}, {"Name", 1500}, {"Size", 1000}, {"Path", 5000}, {"URL", 5000}});
+    ListSearch = named(makeList(TControlShow), "ListSearch");
+    ListDownLoad = named(makeList(TControlShow), "ListDownLoad");
+    ListHistory = named(makeList(TControlShow), "ListHistory");
     ListHistory->header()->setSectionsClickable(true);
     ListHistory->header()->setSortIndicatorShown(false);
-    ListReport = new QListWidget(TControlShow);
+    ListReport = named(new QListWidget(TControlShow), "ListReport");
     ListReport->setUniformItemSizes(true);
     place(ListReport, 120, 420, 6075, 4035);
 
-    GBoxSetting = new QGroupBox(QStringLiteral("Setting"), TControlShow);
+    GBoxSetting = named(new QGroupBox(QStringLiteral("Setting"), TControlShow), "GBoxSetting");
     place(GBoxSetting, 120, 420, 6075, 975);
-    ChkAutoUpdata = new QCheckBox(QStringLiteral("自动检查更新"), GBoxSetting);
+    ChkAutoUpdata = named(new QCheckBox(QStringLiteral("自动检查更新"), GBoxSetting), "ChkAutoUpdata");
     place(ChkAutoUpdata, 240, 240, 1395, 315);
-    ChkAutoScanFolder = new QCheckBox(QStringLiteral("自动列出所有文件"), GBoxSetting);
+    ChkAutoScanFolder = named(new QCheckBox(QStringLiteral("自动列出所有文件"), GBoxSetting), "ChkAutoScanFolder");
     place(ChkAutoScanFolder, 3060, 240, 2055, 315);
-    ChkAutoDownLoad = new QCheckBox(QStringLiteral("自动下载第一项"), GBoxSetting);
+    ChkAutoDownLoad = named(new QCheckBox(QStringLiteral("自动下载第一项"), GBoxSetting), "ChkAutoDownLoad");
     place(ChkAutoDownLoad, 240, 600, 1575, 315);
-    ChkAutoOpen = new QCheckBox(QStringLiteral("下载完成后自动打开"), GBoxSetting);
+    ChkAutoOpen = named(new QCheckBox(QStringLiteral("下载完成后自动打开"), GBoxSetting), "ChkAutoOpen");
     place(ChkAutoOpen, 3060, 600, 1995, 315);
     const SettingsValues firstStart;
     ChkAutoUpdata->setChecked(firstStart.AutoUpdata == 1);
@@ -171,38 +188,79 @@ void frmMain::buildLists()
     setTabOrder(ChkAutoOpen, ChkAutoDownLoad);
 }
 
-void frmMain::connectHandlers()
+void frmMain::createControllers()
 {
-    FEditPart->installEventFilter(this);
-    connect(PButtonSearch, &QPushButton::clicked, this, &frmMain::SearchCommand);
-    connect(ListSearch, &QTreeWidget::itemDoubleClicked, this, [this] { ListSearch_DblClick(); });
-    connect(PButtonDownLoad, &QPushButton::clicked, this, &frmMain::PButtonDownLoad_Click);
-    connect(ListHistory, &QTreeWidget::itemDoubleClicked, this, [this] { ListHistory_DblClick(); });
-    connect(ListHistory->header(), &QHeaderView::sectionClicked, this, &frmMain::ListHistory_ColumnClick);
-    connect(ListDownLoad, &QTreeWidget::itemDoubleClicked, this, [this] { OpenDownLoadRow(); });
-    connect(ListDownLoad, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (column == 0)
-            ListDownLoad_ItemCheck(item);
-    });
-    connect(ChkAutoScanFolder, &QCheckBox::clicked, this, &frmMain::ChkAutoScanFolder_Click);
-    connect(FEditPath, &QLineEdit::textChanged, this, &frmMain::FolderScan);
-    connect(PButtonPath, &QPushButton::clicked, this, &frmMain::PButtonPath_Click);
-    connect(LblUpdata, &LinkLabel::clicked, this, &frmMain::UpdateCheck);
-    connect(LabQQ, &LinkLabel::clicked, this, &frmMain::LabQQ_Click);
-    connect(LblCompany, &LinkLabel::clicked, this, &frmMain::LblCompany_Click);
+    m_pool = std::make_unique<DownloadPool>();
+    connect(m_pool.get(), &DownloadPool::TotalsChanged, this, [this] { Progress->Show(m_pool->Totals()); });
+    m_search = std::make_unique<SearchController>(FEditPart, PButtonSearch, ListSearch, ChkAutoDownLoad, *this, *this);
+    m_history = std::make_unique<HistoryController>(ListHistory);
+    m_files = std::make_unique<DownloadedFilesController>(ListDownLoad, FEditPath, PButtonPath, ChkAutoScanFolder, this);
+    m_dispatcher = std::make_unique<DownloadDispatcher>(PButtonDownLoad, FEditPath, *m_search, *m_history, *m_pool,
+                                                        *this, *this);
+    m_search->SetDownloadCommand(m_dispatcher.get());
+    m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
+    m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
+                                                  [this] { return m_ended; });
+
+    connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
+    const auto loadStep = [this] {
+        if (LoadDone())
+            emit LoadFinished();
+    };
+    connect(m_history.get(), &HistoryController::Loaded, this, loadStep);
+    connect(m_files.get(), &DownloadedFilesController::ScanDone, this, loadStep);
+
+    // A focused push button takes Enter as well as Space; still no window-wide default button.
+    for (QPushButton *button : {PButtonSearch, PButtonDownLoad, PButtonPath})
+        button->installEventFilter(this);
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FEditPart) {
-        if (event->type() == QEvent::FocusIn)
-            FEditPart_GotFocus();
-        else if (event->type() == QEvent::KeyPress)
-            FEditPart_KeyPress(static_cast<QKeyEvent *>(event)->key());
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
+void frmMain::centreOnScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    if (screen.isValid())
+        move(screen.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
+bool frmMain::event(QEvent *event)
+{
+    // A window manager puts its frame around the window after it is shown: centred again, once,
+    // on the frame it then has.
+    if (event->type() == QEvent::Move && m_centredFrame.isValid() && frameGeometry().size() != m_centredFrame) {
+        m_centredFrame = QSize();
+        centreOnScreen();
+    }
+    return QWidget::event(event);
+}
+
+bool frmMain::LoadDone() const
+{
+    return m_ended || (m_historyLoadStarted && !m_history->Loading() && !m_files->Scanning());
+}
+
+void frmMain::saveFolderChanged(const QString &folder)
+{
+    // Part files left behind by a run that was killed are removed whenever a folder becomes
+    // the save folder. TODO(download-core): enable once RemoveStalePartFiles is on main.
+    // RemoveStalePartFiles(folder);
+    Q_UNUSED(folder);
+}
+
+// The start-up, in its order. The folder scan (step 6) and the history load (step 9) read on a
+// worker thread and fill their lists in slices: the window takes input at once.
 void frmMain::Load()
 {
     // Settings; a missing or damaged file leaves the first-start states.
@@ -216,29 +274,30 @@ void frmMain::Load()
         candidate = saved->SaveFolder;
     }
     if (!settingsError.isEmpty())
-        MsgBoxEx(settingsError, 16);
+        MsgBoxEx(settingsError, MsgBox::Error);
     if (!ShellOps::FolderExists(candidate))
         candidate = ShellOps::DesktopFolder();
-    CDialogFolder = candidate;
-    FEditPath->setText(CDialogFolder); // runs the folder scan
+    m_files->CDialogFolder = candidate;
+    FEditPath->setText(m_files->CDialogFolder); // runs the folder scan
 
     startCloseServer();
 
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-    if (screen.isValid())
-        move(screen.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    centreOnScreen(); // where it appears
     show();
+    centreOnScreen(); // with its frame, where the platform knows it at once
+    m_centredFrame = frameGeometry().size();
     FEditPart->setFocus();
     repaint();
 
-    AnnounceUpToDate = false;
+    m_update->AnnounceUpToDate = false;
     if (ChkAutoUpdata->isChecked())
-        UpdateCheck();
+        m_update->UpdateCheck();
     if (m_ended)
         return;
-    AnnounceUpToDate = true;
+    m_update->AnnounceUpToDate = true;
 
-    LoadHistory();
+    m_historyLoadStarted = true;
+    m_history->LoadHistory();
 }
 
 void frmMain::startCloseServer()
@@ -247,8 +306,6 @@ void frmMain::startCloseServer()
     connect(Dde, &CloseServer::endRequested, this, &frmMain::EndProgram);
     Dde->Listen(CloseServer::DefaultName());
 }
-
-bool frmMain::OptionOn(const QCheckBox *box) const { return box->checkState() == Qt::Checked; }
 
 void frmMain::AddReport(const QString &label, const QString &text)
 {
@@ -263,6 +320,7 @@ void frmMain::EndProgram()
     if (m_ended)
         return;
     m_ended = true;
+    m_search->StopSearch();
     AbortPageFetches();
     if (m_terminator) {
         m_terminator();
@@ -274,6 +332,9 @@ void frmMain::EndProgram()
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    // A search still putting in rows ends here, as on the close command: nothing is started
+    // after the window has gone.
+    m_search->StopSearch();
     if (!m_ended) {
         SettingsValues values;
         values.AutoUpdata = ChkAutoUpdata->isChecked() ? 1 : 0;

@@ -1,9 +1,10 @@
 #pragma once
-#include <QPersistentModelIndex>
+#include "services/ui/windowparts.h"
+
 #include <QWidget>
 
-#include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -11,27 +12,37 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class CloseServer;
+class CompletionHandler;
+class DownloadDispatcher;
+class DownloadPool;
 class DownloadProgress;
+class DownloadedFilesController;
+class HistoryController;
 class LinkLabel;
-class MyDownLoad;
+class SearchController;
 class TabControl;
+class UpdateController;
 
-// The program's only window. Controls are public, as the handlers of every subsystem and the
-// tests work on them; each subsystem's handlers live in their own frmmain_*.cpp file.
-class frmMain : public QWidget {
+// The program's only window. It builds the controls in their places, creates one controller per
+// subsystem, gives each the controls it owns and the narrow parts of the others it needs, and
+// runs the start-up and the shut-down. The handlers live on the controllers.
+class frmMain : public QWidget, public ActivityReport, public PageSelector {
     Q_OBJECT
 public:
-    enum Page { PageSearch = 0, PageDownLoad = 1, PageHistory = 2, PageReport = 3, PageOption = 4 };
-    static constexpr int TaskCount = 10;
+    // The tab pages by index, as other parts select them.
+    enum Pages { PageSearch = Page::Search, PageDownLoad = Page::DownLoad, PageHistory = Page::History,
+                 PageReport = Page::Report, PageOption = Page::Option };
 
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Start-up after construction: settings, save folder, show, update check, history.
     void Load();
+    // The folder scan and the history load have put in all their rows (or the program ended
+    // before the history was loaded).
+    bool LoadDone() const;
 
     // Ends the program at once without writing Set.ini (close command, updater hand-over).
     void EndProgram();
@@ -39,13 +50,17 @@ public:
     // Tests replace what ending does; the default leaves the event loop.
     void SetTerminator(std::function<void()> terminator) { m_terminator = std::move(terminator); }
 
-    // The activity report: time of day + label + text; the newest entry is selected.
-    void AddReport(const QString &label, const QString &text);
-    void SelectPage(int index);
+    void AddReport(const QString &label, const QString &text) override;
+    void SelectPage(int index) override;
 
-    bool OptionOn(const QCheckBox *box) const;
+    SearchController &Search() const { return *m_search; }
+    DownloadDispatcher &Dispatcher() const { return *m_dispatcher; }
+    HistoryController &History() const { return *m_history; }
+    DownloadedFilesController &Files() const { return *m_files; }
+    UpdateController &Update() const { return *m_update; }
+    DownloadPool &Pool() const { return *m_pool; }
 
-    // --- controls
+    // --- controls, in their places; each carries its name as objectName
     QLabel *LblPart;
     QLineEdit *FEditPart;
     QPushButton *PButtonSearch;
@@ -54,9 +69,9 @@ public:
     QLineEdit *FEditPath;
     QPushButton *PButtonPath;
     TabControl *TControlShow;
-    QTreeWidget *ListSearch;
-    QTreeWidget *ListDownLoad;
-    QTreeWidget *ListHistory;
+    QTreeView *ListSearch;
+    QTreeView *ListDownLoad;
+    QTreeView *ListHistory;
     QListWidget *ListReport;
     QGroupBox *GBoxSetting;
     QCheckBox *ChkAutoUpdata;
@@ -66,73 +81,37 @@ public:
     LinkLabel *LblCompany;
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
-    std::array<MyDownLoad *, TaskCount> Tasks{};
     DownloadProgress *Progress; // bottom right, only while downloads run
 
-    bool AnnounceUpToDate = false;
     CloseServer *Dde = nullptr;
 
-    // --- search (frmmain_search.cpp)
-    void SearchCommand();
-    void FEditPart_GotFocus();
-    void FEditPart_KeyPress(int key);
-    void ListSearch_DblClick();
-
-    // --- download dispatcher and completion (frmmain_download.cpp)
-    void PButtonDownLoad_Click();
-    void MyDownLoad_StateChanged(int index, int state);
-    QTreeWidgetItem *SelectedSearchRow() const;
-    QTreeWidgetItem *FindHistoryRow(const QString &link) const;
-
-    // --- history (frmmain_history.cpp)
-    void LoadHistory();
-    // Appends one record to History.log; on failure returns false with the reason in `error`.
-    bool AppendHistory(const QString &time, const QString &name, const QString &size, const QString &path,
-                       const QString &url, QString *error = nullptr);
-    void ListHistory_DblClick();
-    void ListHistory_ColumnClick(int column);
-
-    // --- downloaded files and folder scan (frmmain_files.cpp)
-    void OpenDownLoadRow();
-    void ListDownLoad_ItemCheck(QTreeWidgetItem *item);
-    void ChkAutoScanFolder_Click();
-    void FolderScan();
-    void PButtonPath_Click();
-    QString CDialogFolder; // the folder chooser's current folder
-
-    // --- rows of the two lists for the completion handling, the folder chooser, the history
-    //     list's sort state (frmmain_history.cpp, frmmain_files.cpp)
-    // Adds an unread ("*") row at the end of ListDownLoad and selects it.
-    QTreeWidgetItem *AddDownLoadRow(const QString &name, const QString &size, const QString &path);
-    // Adds a row at the end of ListHistory (also while it is sorted) and selects it.
-    QTreeWidgetItem *AddHistoryRow(const QString &time, const QString &name, const QString &size,
-                                   const QString &path, const QString &url);
-    // Asks for a folder, starting at `startFolder`; empty when cancelled. Tests replace it.
-    std::function<QString(const QString &startFolder)> ChooseFolder;
-    int ListHistorySortKey = 0;   // sort column
-    int ListHistorySortOrder = 0; // 0 ascending, 1 descending
-
-    // --- update check and maker links (frmmain_update.cpp)
-    void UpdateCheck();
-    void LabQQ_Click();
-    void LblCompany_Click();
-    QString UpdaterPath; // Update.exe in the program folder
+signals:
+    // Both background fills are complete (see LoadDone).
+    void LoadFinished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onFileSaved(const QString &name, const QString &path, const QString &pageUrl);
     void buildControls();
     void buildLists();
-    void connectHandlers();
+    void createControllers();
     void startCloseServer();
+    void saveFolderChanged(const QString &folder);
+    void centreOnScreen();
 
     bool m_ended = false;
+    bool m_historyLoadStarted = false;
     std::function<void()> m_terminator;
+    QSize m_centredFrame; // the frame size it was centred with; invalid once centred on the real frame
 
-    // --- downloaded-files list (frmmain_files.cpp)
-    void askDeleteDownLoadRow(const QPersistentModelIndex &row);
-    QList<QPersistentModelIndex> m_downLoadRowsAsked; // rows whose deletion question is open
+    std::unique_ptr<DownloadPool> m_pool;
+    std::unique_ptr<SearchController> m_search;
+    std::unique_ptr<HistoryController> m_history;
+    std::unique_ptr<DownloadedFilesController> m_files;
+    std::unique_ptr<DownloadDispatcher> m_dispatcher;
+    std::unique_ptr<CompletionHandler> m_completion;
+    std::unique_ptr<UpdateController> m_update;
 };

@@ -2,7 +2,8 @@
 
 #include <QMouseEvent>
 
-LinkLabel::LinkLabel(const QString &text, const QString &toolTip, QWidget *parent) : QLabel(text, parent)
+LinkLabel::LinkLabel(const QString &text, const QString &toolTip, QWidget *parent)
+    : QLabel(text, parent), m_fullText(text), m_toolTip(toolTip)
 {
     QFont font(QStringLiteral("SimSun"));
     font.setPointSizeF(10.5);
@@ -15,6 +16,16 @@ LinkLabel::LinkLabel(const QString &text, const QString &toolTip, QWidget *paren
     setCursor(Qt::PointingHandCursor);
     setToolTip(toolTip);
     adjustSize();
+}
+
+void LinkLabel::LimitWidth(int width)
+{
+    if (sizeHint().width() <= width)
+        return; // fits: sized to its text as before
+    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width));
+    adjustSize();
+    resize(std::min(this->width(), width), height());
+    setToolTip(m_toolTip.isEmpty() ? m_fullText : m_toolTip + QLatin1Char('\n') + m_fullText);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)

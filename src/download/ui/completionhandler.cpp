@@ -1,0 +1,68 @@
+#include "completionhandler.h"
+
+#include "download/downloadpool.h"
+#include "download/mydownload.h"
+#include "history/ui/downloadedfilescontroller.h"
+#include "history/ui/historycontroller.h"
+#include "services/filewrite.h"
+#include "services/formatsize.h"
+#include "services/timetext.h"
+#include "services/ui/msgboxex.h"
+#include "services/ui/windowparts.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+
+CompletionHandler::CompletionHandler(DownloadPool &pool, const QCheckBox *chkAutoOpen, DownloadedRows &files,
+                                     HistoryRows &history, ActivityReport &report, PageSelector &pages,
+                                     QObject *parent)
+    : QObject(parent), m_pool(pool), ChkAutoOpen(chkAutoOpen), m_files(files), m_history(history),
+      m_report(report), m_pages(pages)
+{
+    // Directly: the task goes on to its next step once the handler returns.
+    connect(&m_pool, &DownloadPool::TaskStateChanged, this, &CompletionHandler::MyDownLoad_StateChanged);
+}
+
+void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
+{
+    const MyDownLoad *task = m_pool.Task(index);
+    if (!task)
+        return;
+    switch (state) {
+    case MyDownLoad::PagePartRead:
+        // No yielding here: the task moves on to its next step once this returns.
+        m_report.AddReport(QStringLiteral(" About: "), task->FileName() + QLatin1Char(',') + task->FileSize());
+        break;
+    case MyDownLoad::FileSaved:
+        fileSaved(task->FileName(), task->FilePath(), task->PageUrl());
+        break;
+    case MyDownLoad::Failed:
+        // Users who started a download must learn that it failed; nothing else changes.
+        m_report.AddReport(QStringLiteral(" Failed: "), task->FileName() + QLatin1Char(',') + task->FailureReason());
+        break;
+    default:
+        break;
+    }
+}
+
+void CompletionHandler::fileSaved(const QString &name, const QString &path, const QString &pageUrl)
+{
+    const QFileInfo saved(path);
+    if (!saved.isFile()) {
+        MsgBoxEx(FileNotFoundText(path), MsgBox::Error);
+        return;
+    }
+    const QString size = FormatFileSize(saved.size());
+    m_report.AddReport(QStringLiteral(" Save As: "), name + QLatin1Char(',') + size);
+    m_files.AddDownLoadRow(name, size, path);
+    m_history.AddHistoryRow({TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl});
+    if (ChkAutoOpen->checkState() == Qt::Checked)
+        m_files.OpenDownLoadRow();
+    // The record's time is read again: it follows the opening of the file.
+    QString error;
+    if (!m_history.AppendHistory({TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl},
+                                 &error))
+        MsgBoxEx(error, MsgBox::Error);
+    m_pages.SelectPage(Page::DownLoad);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+
+class ActivityReport;
+class DownloadedRows;
+class DownloadPool;
+class HistoryRows;
+class PageSelector;
+class QCheckBox;
+
+// What the window does with each state a download task reports.
+class CompletionHandler : public QObject {
+    Q_OBJECT
+public:
+    CompletionHandler(DownloadPool &pool, const QCheckBox *chkAutoOpen, DownloadedRows &files,
+                      HistoryRows &history, ActivityReport &report, PageSelector &pages, QObject *parent = nullptr);
+
+    void MyDownLoad_StateChanged(int index, int state);
+
+private:
+    // A saved datasheet joins the collection, in this order: report, DownLoad row, history row,
+    // the optional open, the History.log record, the DownLoad page.
+    void fileSaved(const QString &name, const QString &path, const QString &pageUrl);
+
+    DownloadPool &m_pool;
+    const QCheckBox *ChkAutoOpen;
+    DownloadedRows &m_files;
+    HistoryRows &m_history;
+    ActivityReport &m_report;
+    PageSelector &m_pages;
+};

@@ -1,0 +1,12 @@
+#include "savefolder.h"
+
+QString UnstorableFolderCharacter(const QString &folder)
+{
+    for (const QChar c : folder) {
+        if (c == QLatin1Char('"'))
+            return QStringLiteral("\"");
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return QStringLiteral("换行");
+    }
+    return {};
+}

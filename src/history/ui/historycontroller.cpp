@@ -1,0 +1,126 @@
+#include "historycontroller.h"
+
+#include "history/historymodel.h"
+#include "rowaction.h"
+#include "services/datapaths.h"
+#include "services/shellops.h"
+#include "services/ui/msgboxex.h"
+#include "services/ui/shellopen.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
+
+HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
+    : QObject(parent), ListHistory(listHistory), m_model(new HistoryModel(this)),
+      m_batches(this, [this](std::vector<HistoryRecord> &&records) { m_model->AppendBatch(records); })
+{
+    ListHistory->setModel(m_model);
+    connect(ListHistory, &QAbstractItemView::doubleClicked, this, [this] { ListHistory_DblClick(); });
+    connect(ListHistory->header(), &QHeaderView::sectionClicked, this, &HistoryController::ListHistory_ColumnClick);
+}
+
+HistoryController::~HistoryController() = default;
+
+void HistoryController::LoadHistory()
+{
+    // A history line is rarely shorter than a hundred bytes: room for all of them at once.
+    constexpr qint64 shortestLine = 100;
+    m_model->Reserve(static_cast<qsizetype>(QFileInfo(DataPaths::HistoryFile()).size() / shortestLine));
+    m_batches.Start(
+        [path = DataPaths::HistoryFile()](const auto &feed, const auto &cancelled) {
+            QString error;
+            ReadHistoryFileInBatches(
+                path,
+                [&](std::vector<HistoryRecord> &&piece) {
+                    // Small batches: the list takes one in a millisecond or two.
+                    constexpr size_t batch = 1000;
+                    for (size_t from = 0; from < piece.size() && !cancelled(); from += batch) {
+                        const auto begin = piece.begin() + static_cast<std::ptrdiff_t>(from);
+                        const auto end = piece.begin() + static_cast<std::ptrdiff_t>(std::min(piece.size(), from + batch));
+                        feed(std::vector<HistoryRecord>(std::make_move_iterator(begin), std::make_move_iterator(end)));
+                    }
+                    return !cancelled();
+                },
+                &error);
+            return error;
+        },
+        [this](const QString &error) {
+            if (m_model->rowCount() > 0)
+                selectRow(m_model->rowCount() - 1); // the file's last record, normally the newest
+            emit Loaded();
+            if (!error.isEmpty())
+                MsgBoxEx(error, MsgBox::Error);
+        });
+}
+
+void HistoryController::selectRow(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    ListHistory->setCurrentIndex(index);
+    ListHistory->scrollTo(index);
+}
+
+bool HistoryController::AppendHistory(const HistoryRecord &record, QString *error)
+{
+    return AppendHistoryRecord(DataPaths::HistoryFile(), record, error);
+}
+
+void HistoryController::AddHistoryRow(const HistoryRecord &record)
+{
+    m_batches.Finish(); // the new row goes after every loaded record
+    // A sorted list keeps the new row at its end until the next sort.
+    selectRow(m_model->Append(record));
+}
+
+QPersistentModelIndex HistoryController::FindLink(const QString &link)
+{
+    m_batches.Finish();
+    const int row = m_model->FindLink(link);
+    return row < 0 ? QPersistentModelIndex() : QPersistentModelIndex(m_model->index(row, 0));
+}
+
+void HistoryController::SelectHistoryRow(const QPersistentModelIndex &row)
+{
+    if (row.isValid())
+        ListHistory->setCurrentIndex(row);
+}
+
+void HistoryController::ListHistory_DblClick()
+{
+    RunRowAction([this] {
+        const QModelIndexList selected = ListHistory->selectionModel()->selectedRows();
+        if (selected.isEmpty())
+            return;
+        // Held by reference: rows may be added and selected, or sorted, while the question is open.
+        const QPersistentModelIndex asked(selected.first());
+        const QString path = m_model->Text(asked.row(), HistoryModel::ColumnPath);
+        if (ShellOps::FileExists(path)) {
+            ShellOpen(path);
+            return;
+        }
+        if (MsgBoxEx(QStringLiteral("文件没有找到！删除记录么？") + QStringLiteral("\r\n") + path, MsgBox::YesNoQuestion)
+            != MsgBox::Yes)
+            return;
+        if (!asked.isValid())
+            return; // the row went meanwhile: nothing left to forget
+        const HistoryRecord forgotten = m_model->Record(asked.row());
+        m_model->RemoveRow(asked.row());
+        // The file as it is now loses this record only: records another copy appended stay.
+        QString error;
+        if (!ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}, &error))
+            MsgBoxEx(error, MsgBox::Error);
+    });
+}
+
+void HistoryController::ListHistory_ColumnClick(int column)
+{
+    m_batches.Finish(); // a sort orders every record
+    if (column == m_sortKey) {
+        m_sortOrder = 1 - m_sortOrder;
+    } else {
+        m_sortKey = column;
+        m_sortOrder = 0;
+    }
+    m_model->Sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}

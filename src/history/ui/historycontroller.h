@@ -1,0 +1,62 @@
+#pragma once
+#include "history/historyfile.h"
+#include "rowbatches.h"
+
+#include <QObject>
+#include <QPersistentModelIndex>
+
+class HistoryModel;
+class QTreeView;
+
+// What the download side needs of the history: the duplicate check, showing a found row,
+// and adding a completed download.
+class HistoryRows {
+public:
+    // The first row holding `link` in one of its columns after Time (whole text, case-sensitive);
+    // invalid when none. Sees the whole history, also while it is still loading.
+    virtual QPersistentModelIndex FindLink(const QString &link) = 0;
+    // Selects a row found before (nothing when it went meanwhile).
+    virtual void SelectHistoryRow(const QPersistentModelIndex &row) = 0;
+    // Adds a row at the end (also while sorted, also after rows still loading) and selects it.
+    virtual void AddHistoryRow(const HistoryRecord &record) = 0;
+    // Appends the record to History.log; false with the reason on failure.
+    virtual bool AppendHistory(const HistoryRecord &record, QString *error) = 0;
+
+protected:
+    ~HistoryRows() = default;
+};
+
+// The History page: loading History.log, opening or forgetting a row, sorting by a column.
+class HistoryController : public QObject, public HistoryRows {
+    Q_OBJECT
+public:
+    explicit HistoryController(QTreeView *listHistory, QObject *parent = nullptr);
+    ~HistoryController() override;
+
+    // Reads History.log on a worker thread; rows go in slices, the last one selected.
+    void LoadHistory();
+    bool Loading() const { return m_batches.Running(); }
+    void ListHistory_DblClick();
+    void ListHistory_ColumnClick(int column);
+
+    QPersistentModelIndex FindLink(const QString &link) override;
+    void SelectHistoryRow(const QPersistentModelIndex &row) override;
+    void AddHistoryRow(const HistoryRecord &record) override;
+    bool AppendHistory(const HistoryRecord &record, QString *error) override;
+
+    HistoryModel &Model() const { return *m_model; }
+    int SortKey() const { return m_sortKey; }
+    int SortOrder() const { return m_sortOrder; }
+
+signals:
+    void Loaded();
+
+private:
+    void selectRow(int row);
+
+    QTreeView *ListHistory;
+    HistoryModel *m_model;
+    RowBatches<HistoryRecord> m_batches;
+    int m_sortKey = 0;   // sort column
+    int m_sortOrder = 0; // 0 ascending, 1 descending
+};

@@ -1,0 +1,120 @@
+#include "searchcontroller.h"
+
+#include "search/resultparser.h"
+#include "search/searchresultsmodel.h"
+#include "services/appconfig.h"
+#include "services/pagefetcher.h"
+#include "services/ui/msgboxex.h"
+#include "services/ui/windowparts.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+SearchController::SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeView *listSearch,
+                                   const QCheckBox *chkAutoDownLoad, ActivityReport &report, PageSelector &pages,
+                                   QObject *parent)
+    : QObject(parent), FEditPart(fEditPart), PButtonSearch(pButtonSearch), ListSearch(listSearch),
+      m_model(new SearchResultsModel(this)), ChkAutoDownLoad(chkAutoDownLoad), m_report(report), m_pages(pages)
+{
+    ListSearch->setModel(m_model);
+    FEditPart->installEventFilter(this);
+    connect(PButtonSearch, &QPushButton::clicked, this, &SearchController::SearchCommand);
+    connect(ListSearch, &QAbstractItemView::doubleClicked, this, [this] { ListSearch_DblClick(); });
+}
+
+bool SearchController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FEditPart) {
+        if (event->type() == QEvent::FocusIn)
+            FEditPart_GotFocus();
+        else if (event->type() == QEvent::KeyPress)
+            FEditPart_KeyPress(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SearchController::SearchCommand()
+{
+    // The button's enabled state is the busy flag: it also stops Enter during a search.
+    if (!PButtonSearch->isEnabled() || m_stopped)
+        return;
+    if (FEditPart->text().size() < 3) {
+        MsgBoxEx(QStringLiteral("型号名称必须大于2个字符！"), MsgBox::Notice);
+        return;
+    }
+    // Focus out and back, so the part box selects its text and the next keys replace it.
+    PButtonSearch->setFocus(Qt::OtherFocusReason);
+    FEditPart->setFocus(Qt::OtherFocusReason);
+    if (!FEditPart->hasFocus())
+        FEditPart_GotFocus(); // an inactive window gets no focus event
+    PButtonSearch->setEnabled(false);
+    m_report.AddReport(QStringLiteral(" Search: "), FEditPart->text());
+    m_pages.SelectPage(Page::Search);
+    m_model->Clear();
+    QCoreApplication::processEvents();
+
+    const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
+        + QueryValue(FEditPart->text());
+    const QString page = GetUrlStr(url);
+    if (m_stopped)
+        return; // closed during the fetch: no rows, no download
+    ResultParser parser(page);
+    qsizetype start = 0;
+    while (!m_stopped) {
+        const std::optional<SearchRow> row = parser.ParseNextRow(start, &start);
+        if (!row)
+            break;
+        m_model->AppendRow(*row);
+        // The list fills visibly, and the window answers between rows (a close among them).
+        QCoreApplication::processEvents();
+    }
+    if (m_stopped)
+        return; // the window is closing: nothing more is reported or started
+
+    m_report.AddReport(QStringLiteral(" Result: "), QString::number(m_model->rowCount()));
+    if (m_model->rowCount() > 0) {
+        ListSearch->setCurrentIndex(m_model->index(0, 0));
+        if (ChkAutoDownLoad->checkState() == Qt::Checked && m_download)
+            m_download->PButtonDownLoad_Click();
+    }
+    PButtonSearch->setEnabled(true);
+}
+
+void SearchController::FEditPart_GotFocus() { FEditPart->selectAll(); }
+
+void SearchController::FEditPart_KeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        SearchCommand();
+}
+
+void SearchController::ListSearch_DblClick()
+{
+    if (m_download)
+        m_download->PButtonDownLoad_Click();
+}
+
+int SearchController::selectedRow() const
+{
+    const QModelIndexList selected = ListSearch->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+std::optional<SearchSelection::Row> SearchController::SelectedSearchRow() const
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return std::nullopt;
+    const SearchResultsModel::Row &shown = m_model->RowAt(row);
+    return Row{shown.Url, shown.Description};
+}
+
+void SearchController::MarkSelectedStarted()
+{
+    if (const int row = selectedRow(); row >= 0)
+        m_model->DropStartMark(row);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// What the window offers every controller: the activity report and the tab pages.
+// Controllers hold these as references; the window implements them.
+
+// Tab pages of the window, by index.
+namespace Page {
+enum Index { Search = 0, DownLoad = 1, History = 2, Report = 3, Option = 4 };
+}
+
+class ActivityReport {
+public:
+    // Appends time of day + label + text and selects the new entry.
+    virtual void AddReport(const QString &label, const QString &text) = 0;
+
+protected:
+    ~ActivityReport() = default;
+};
+
+class PageSelector {
+public:
+    virtual void SelectPage(int index) = 0;
+
+protected:
+    ~PageSelector() = default;
+};
