@@ -244,7 +244,7 @@ private slots:
     {
         m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.PdfFile = R::Slow(50, 100)});
         startWindow();
-        m_w->Tasks[0]->SetLowSpeedTime(600);
+        m_w->Pool().Task(0)->SetLowSpeedTime(600);
         download(QStringLiteral("LM317"));
         checkFailed(QStringLiteral("too slow"));
         nextDownloadWorks();
