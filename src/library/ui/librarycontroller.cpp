@@ -25,20 +25,28 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
       m_model(new LibraryResultModel(this)),
       m_debounce(new QTimer(this)),
       m_refresh(new QTimer(this)),
+      m_folderPause(new QTimer(this)),
       m_searcher(new LibrarySearcher(options.Database))
 {
     m_page->ListLibrary->setModel(m_model);
     QHeaderView *header = m_page->ListLibrary->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(LibraryResultModel::ColumnSnippet, QHeaderView::Stretch);
-    header->resizeSection(LibraryResultModel::ColumnName, 160);
-    header->resizeSection(LibraryResultModel::ColumnPage, 44);
-    header->resizeSection(LibraryResultModel::ColumnSize, 78);
+    // Narrow enough for the window's small page; the snippet takes what is left.
+    header->setMinimumSectionSize(24);
+    header->resizeSection(LibraryResultModel::ColumnName, 110);
+    header->resizeSection(LibraryResultModel::ColumnPage, 36);
+    header->resizeSection(LibraryResultModel::ColumnSize, 64);
 
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(DebounceMs);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(RefreshMs);
+    m_folderPause->setSingleShot(true);
+    m_folderPause->setInterval(FolderPauseMs);
+    connect(m_folderPause, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
+    });
     connect(m_debounce, &QTimer::timeout, this, &LibraryController::search);
     connect(m_refresh, &QTimer::timeout, this, &LibraryController::search);
     connect(m_page->FEditLibrary, &QLineEdit::textChanged, m_debounce, qOverload<>(&QTimer::start));
@@ -99,11 +107,17 @@ LibraryController::~LibraryController()
 
 void LibraryController::SetFolder(const QString &folder)
 {
-    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder] { indexer->SetFolder(folder); });
+    m_folder = folder;
+    m_folderPause->start();
 }
 
 void LibraryController::IndexFile(const QString &path)
 {
+    if (m_folderPause->isActive()) {
+        // The folder is taken first, so the file counts as one of its own.
+        m_folderPause->stop();
+        QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
+    }
     QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, path] { indexer->IndexFile(path); });
 }
 
@@ -179,8 +193,9 @@ void LibraryController::requestPreview()
 
 void LibraryController::onProgress(int done, int total)
 {
-    m_progressText = LibraryIndexer::ProgressText(done, total);
-    m_page->LblLibraryProgress->setText(m_progressText);
+    const QString text = LibraryIndexer::ProgressText(done, total);
+    m_page->LblLibraryProgress->setText(text);
+    m_progressText = done < total ? text : QString();
     emit ProgressTextChanged(m_progressText);
 }
 

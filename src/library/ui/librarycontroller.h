@@ -21,6 +21,7 @@ class LibraryController : public QObject {
 public:
     static constexpr int DebounceMs = 150;
     static constexpr int RefreshMs = 1000; // results follow the indexer at most this often
+    static constexpr int FolderPauseMs = 500; // a folder typed in is taken once the typing pauses
 
     LibraryController(LibraryPage *page, LibraryIndexer::Options options, QObject *parent = nullptr);
     ~LibraryController() override;
@@ -30,7 +31,8 @@ public:
     // A saved download that just landed.
     void IndexFile(const QString &path);
 
-    // While a pass runs, "indexed 1,234 of 20,000"; empty otherwise (for the progress corner).
+    // While files are being extracted, "indexed 1,234 of 20,000"; empty otherwise (for the
+    // progress corner).
     QString ProgressText() const { return m_progressText; }
     LibraryResultModel *Model() const { return m_model; }
 
@@ -52,6 +54,8 @@ private:
     LibraryResultModel *m_model;
     QTimer *m_debounce;
     QTimer *m_refresh;
+    QTimer *m_folderPause;
+    QString m_folder;
     QThread m_thread;
     LibraryIndexer *m_indexer; // lives in m_thread
     QThread m_searchThread;

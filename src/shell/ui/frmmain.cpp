@@ -1,11 +1,15 @@
 #include "frmmain.h"
 
 #include "download/downloadpool.h"
+#include "download/mydownload.h"
 #include "download/ui/completionhandler.h"
 #include "download/ui/downloaddispatcher.h"
 #include "download/ui/downloadprogress.h"
 #include "history/ui/downloadedfilescontroller.h"
 #include "history/ui/historycontroller.h"
+#include "library/libraryindex.h"
+#include "library/ui/librarycontroller.h"
+#include "library/ui/librarypage.h"
 #include "linklabel.h"
 #include "search/ui/searchcontroller.h"
 #include "update/ui/updatecontroller.h"
@@ -93,6 +97,10 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     buildControls();
     Progress = named(new DownloadProgress(this), "Progress");
     Progress->setGeometry(304, 388, 125, 16); // the free corner right of the link labels
+    LblIndexing = named(new QLabel(this), "LblIndexing");
+    LblIndexing->setGeometry(292, 388, 141, 16);
+    LblIndexing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblIndexing->hide();
     buildLists();
     createControllers();
     // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
@@ -166,11 +174,15 @@ void frmMain::buildLists()
     ChkAutoDownLoad->setChecked(firstStart.AutoDownLoad == 1);
     ChkAutoOpen->setChecked(firstStart.AutoOpen == 1);
 
+    PanelLibrary = named(new LibraryPage(TControlShow), "PanelLibrary");
+    place(PanelLibrary, 120, 420, 6075, 4035);
+
     TControlShow->AddPage(QStringLiteral("Search"), ListSearch);
     TControlShow->AddPage(QStringLiteral("DownLoad"), ListDownLoad);
     TControlShow->AddPage(QStringLiteral("History"), ListHistory);
     TControlShow->AddPage(QStringLiteral("Report"), ListReport);
     TControlShow->AddPage(QStringLiteral("Option"), GBoxSetting);
+    TControlShow->AddPage(QStringLiteral("Library"), PanelLibrary);
     TControlShow->SetCurrentIndex(PageSearch);
 
     setTabOrder(FEditPart, PButtonSearch);
@@ -186,12 +198,16 @@ void frmMain::buildLists()
     setTabOrder(ChkAutoScanFolder, ChkAutoUpdata);
     setTabOrder(ChkAutoUpdata, ChkAutoOpen);
     setTabOrder(ChkAutoOpen, ChkAutoDownLoad);
+    setTabOrder(ChkAutoDownLoad, PanelLibrary);
 }
 
 void frmMain::createControllers()
 {
     m_pool = std::make_unique<DownloadPool>();
-    connect(m_pool.get(), &DownloadPool::TotalsChanged, this, [this] { Progress->Show(m_pool->Totals()); });
+    connect(m_pool.get(), &DownloadPool::TotalsChanged, this, [this] {
+        Progress->Show(m_pool->Totals());
+        showIndexing();
+    });
     m_search = std::make_unique<SearchController>(FEditPart, PButtonSearch, ListSearch, ChkAutoDownLoad, *this, *this);
     m_history = std::make_unique<HistoryController>(ListHistory);
     m_files = std::make_unique<DownloadedFilesController>(ListDownLoad, FEditPath, PButtonPath, ChkAutoScanFolder, this);
@@ -201,6 +217,14 @@ void frmMain::createControllers()
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
     m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
                                                   [this] { return m_ended; });
+
+    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
+    connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
+    // A saved datasheet is indexed as soon as it lands.
+    connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
+        if (state == MyDownLoad::FileSaved && !LibraryWorkerProgram.isEmpty() && m_pool->Task(index))
+            m_library->IndexFile(m_pool->Task(index)->FilePath());
+    });
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
@@ -251,12 +275,22 @@ bool frmMain::LoadDone() const
     return m_ended || (m_historyLoadStarted && !m_history->Loading() && !m_files->Scanning());
 }
 
+void frmMain::showIndexing()
+{
+    // The download progress has the corner while it shows.
+    const QString text = m_library->ProgressText();
+    LblIndexing->setText(text);
+    LblIndexing->setVisible(!text.isEmpty() && !Progress->isVisible());
+}
+
 void frmMain::saveFolderChanged(const QString &folder)
 {
+    // The library follows the save folder (the controller waits for the typing to pause).
+    if (!LibraryWorkerProgram.isEmpty())
+        m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
     // the save folder. TODO(download-core): enable once RemoveStalePartFiles is on main.
     // RemoveStalePartFiles(folder);
-    Q_UNUSED(folder);
 }
 
 // The start-up, in its order. The folder scan (step 6) and the history load (step 9) read on a

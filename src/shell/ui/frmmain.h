@@ -20,6 +20,8 @@ class DownloadPool;
 class DownloadProgress;
 class DownloadedFilesController;
 class HistoryController;
+class LibraryController;
+class LibraryPage;
 class LinkLabel;
 class SearchController;
 class TabControl;
@@ -33,7 +35,11 @@ class frmMain : public QWidget, public ActivityReport, public PageSelector {
 public:
     // The tab pages by index, as other parts select them.
     enum Pages { PageSearch = Page::Search, PageDownLoad = Page::DownLoad, PageHistory = Page::History,
-                 PageReport = Page::Report, PageOption = Page::Option };
+                 PageReport = Page::Report, PageOption = Page::Option, PageLibrary = Page::Library };
+
+    // The program that runs the library's text extraction (this executable, set by main). Left
+    // empty, the window indexes nothing: a test program is no extraction worker.
+    static inline QString LibraryWorkerProgram;
 
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
@@ -58,6 +64,7 @@ public:
     HistoryController &History() const { return *m_history; }
     DownloadedFilesController &Files() const { return *m_files; }
     UpdateController &Update() const { return *m_update; }
+    LibraryController &Library() const { return *m_library; }
     DownloadPool &Pool() const { return *m_pool; }
 
     // --- controls, in their places; each carries its name as objectName
@@ -82,6 +89,8 @@ public:
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
     DownloadProgress *Progress; // bottom right, only while downloads run
+    LibraryPage *PanelLibrary;
+    QLabel *LblIndexing; // the same corner, while the library is indexed and no download runs
 
     CloseServer *Dde = nullptr;
 
@@ -101,6 +110,7 @@ private:
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
+    void showIndexing();
 
     bool m_ended = false;
     bool m_historyLoadStarted = false;
@@ -114,4 +124,5 @@ private:
     std::unique_ptr<DownloadDispatcher> m_dispatcher;
     std::unique_ptr<CompletionHandler> m_completion;
     std::unique_ptr<UpdateController> m_update;
+    std::unique_ptr<LibraryController> m_library;
 };
