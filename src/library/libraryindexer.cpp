@@ -250,7 +250,10 @@ void LibraryIndexer::feed(Worker *worker)
 {
     if (worker->Closed)
         return;
-    while (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty()) {
+    // A second file in flight only while there is more work than workers: at the tail, a
+    // file never waits behind one that hangs.
+    const qsizetype depth = m_queue.size() >= m_workerLimit ? FilesInFlight : 1;
+    while (worker->Jobs.size() < depth && !m_queue.isEmpty()) {
         const Job job = m_queue.takeFirst();
         m_queued.remove(job.Path);
         worker->Jobs.append(job);

@@ -1,5 +1,6 @@
 #include "datasheetsite.h"
 #include "libraryfixture.h"
+#include "library/extractworker.h"
 #include "library/libraryresultmodel.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
@@ -76,6 +77,25 @@ private slots:
     {
         m_w.reset();
         frmMain::LibraryWorkerProgram.clear();
+        qunsetenv(ExtractWorker::HangOnVariable);
+    }
+
+    void progressInTheCorner()
+    {
+        // A file that holds its worker keeps the pass open: the corner says how far it is.
+        m_w.reset();
+        qputenv(ExtractWorker::HangOnVariable, "slow");
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("slow.pdf")), DatasheetPages(QStringLiteral("VLS1"), 1)));
+        m_w = std::make_unique<frmMain>();
+        m_w->SetTerminator([] {});
+        m_w->Load();
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("indexed 1 of 2"), 30000);
+        QVERIFY(m_w->LblIndexing->isVisible());
+        QVERIFY(m_w->LblIndexing->geometry().right() < m_w->width());
+        // The file already indexed is found meanwhile.
+        m_w->SelectPage(frmMain::PageLibrary);
+        type(queryBox(), QStringLiteral("marker2word"));
+        QTRY_COMPARE(hits(), QStringList{QStringLiteral("VLR1117.pdf:2")});
     }
 
     void sixthTabFindsAndOpens()
