@@ -317,6 +317,9 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
     store(job, state, pageCount, pages);
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
+    // The last file of the pass is kept at once, not when its worker has ended.
+    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); }))
+        commitBatch();
 }
 
 void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)

@@ -147,7 +147,8 @@ private slots:
             QVERIFY(process.waitForStarted());
             QTest::qWait(int(whole * at / (1 << attempt)));
             process.kill();
-            QVERIFY(process.waitForFinished());
+            if (process.state() != QProcess::NotRunning) // it may have ended just before
+                QVERIFY(process.waitForFinished());
             killed = process.exitStatus() == QProcess::CrashExit;
         }
         QVERIFY(killed);

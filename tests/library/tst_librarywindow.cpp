@@ -142,9 +142,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), 1, 15000);
         // No folder scan asked for: the landing alone puts it into the library.
         QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
-        LibraryIndex index(LibraryDatabaseFile());
-        QVERIFY(index.OpenExisting(nullptr));
-        QVERIFY(index.Files().contains(pdf(QStringLiteral("LM317.pdf"))));
+        const auto indexed = [this] {
+            LibraryIndex index(LibraryDatabaseFile());
+            return index.OpenExisting(nullptr) && index.Files().contains(pdf(QStringLiteral("LM317.pdf")));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(indexed(), 10000);
     }
 };
 
