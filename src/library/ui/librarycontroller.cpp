@@ -70,7 +70,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     });
     m_page->FEditLibrary->installEventFilter(this);
     // A wider or narrower pane gets the page drawn again at its new width.
-    connect(m_page->Splitter, &QSplitter::splitterMoved, this, [this] {
+    connect(m_page, &LibraryPage::PreviewResized, this, [this] {
         m_previewPath.clear();
         requestPreview();
     });

@@ -86,7 +86,9 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
     Splitter->setStretchFactor(1, 2);
     Splitter->setSizes({600, 400}); // taken as proportions when first laid out
     Splitter->setChildrenCollapsible(false);
-    PreviewArea->setMinimumWidth(160);
+    PreviewArea->setMinimumSize(120, 60);
+
+    connect(Splitter, &QSplitter::splitterMoved, this, &LibraryPage::PreviewResized);
 
     auto *top = new QHBoxLayout;
     top->addWidget(FEditLibrary, 1);
@@ -95,4 +97,16 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(Splitter, 1);
+}
+
+void LibraryPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const Qt::Orientation wanted = width() < SideBySideWidth ? Qt::Vertical : Qt::Horizontal;
+    if (Splitter->orientation() == wanted)
+        return;
+    Splitter->setOrientation(wanted);
+    const int room = wanted == Qt::Vertical ? Splitter->height() : Splitter->width();
+    Splitter->setSizes({room * 3 / 5, room * 2 / 5});
+    emit PreviewResized();
 }

@@ -15,10 +15,21 @@ class LibraryPage : public QWidget {
 public:
     explicit LibraryPage(QWidget *parent = nullptr);
 
+    // Below this width the preview goes under the list, so the snippets keep their room.
+    static constexpr int SideBySideWidth = 560;
+
+signals:
+    // The preview pane changed its width (a new layout or the splitter moved).
+    void PreviewResized();
+
+public:
     QLineEdit *FEditLibrary;
     QTreeView *ListLibrary;
     QScrollArea *PreviewArea;
     QLabel *PicLibraryPreview;
     QLabel *LblLibraryProgress;
     QSplitter *Splitter;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 };
