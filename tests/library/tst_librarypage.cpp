@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -137,6 +138,27 @@ private slots:
         type(QStringLiteral("vlm3021"));
         QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
         QTRY_COMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLM3021.pdf"))});
+    }
+
+    void narrowPagePutsThePreviewUnderTheList()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
+        type(QStringLiteral("marker2word"));
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(m_page->Splitter->orientation(), Qt::Horizontal);
+        const int wide = m_page->PicLibraryPreview->pixmap().width();
+
+        // As narrow as the window's page: the page is drawn again, as wide as the pane now is.
+        shown.clear();
+        m_page->resize(405, 269);
+        QCOMPARE(m_page->Splitter->orientation(), Qt::Vertical);
+        QVERIFY(shown.wait(10000));
+        const int narrow = m_page->PicLibraryPreview->pixmap().width();
+        QVERIFY2(narrow > wide / 2 && narrow <= m_page->PreviewArea->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 then %2").arg(wide).arg(narrow)));
+        QVERIFY(m_page->ListLibrary->columnWidth(LibraryResultModel::ColumnSnippet) > 100);
     }
 
     void downloadThatLandsIsFound()
