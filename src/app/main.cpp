@@ -2,6 +2,8 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
+#include "services/translations.h"
+#include "services/ui/appstyle.h"
 #include "services/ui/msgboxex.h"
 #include "shell/terminationwatcher.h"
 #include "shell/ui/frmmain.h"
@@ -14,6 +16,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -31,6 +34,26 @@ void saveScreenshots(frmMain &window, const QString &dir)
         QApplication::processEvents();
         window.grab().save(QDir(dir).filePath(QStringLiteral("page-%1-%2.png").arg(i).arg(QLatin1String(names[i]))));
     }
+}
+
+// Empty: the size the window opened with.
+bool sizeForScreenshots(frmMain &window, const QString &size)
+{
+    if (size.isEmpty())
+        return true;
+    if (size == QLatin1String("maximized")) {
+        window.showMaximized();
+    } else {
+        const QStringList parts = size.split(QLatin1Char('x'));
+        bool okWidth = false, okHeight = false;
+        const int width = parts.value(0).toInt(&okWidth), height = parts.value(1).toInt(&okHeight);
+        if (parts.size() != 2 || !okWidth || !okHeight || width <= 0 || height <= 0)
+            return false;
+        window.resize(width, height);
+    }
+    // The new size reaches the layout through the event loop.
+    QApplication::processEvents();
+    return true;
 }
 } // namespace
 
@@ -61,6 +84,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     SetApplicationIdentity();
+    UseAppStyle();
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
 
     QCommandLineParser parser;
@@ -73,8 +97,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshots(QStringLiteral("screenshot"),
                                          QStringLiteral("Render each page to <dir>/page-N-NAME.png and quit."),
                                          QStringLiteral("dir"));
+    const QCommandLineOption screenshotSize(QStringLiteral("screenshot-size"),
+                                            QStringLiteral("With --screenshot: the window's size, WIDTHxHEIGHT or \"maximized\"."),
+                                            QStringLiteral("size"));
     parser.addOption(dataDir);
     parser.addOption(screenshots);
+    parser.addOption(screenshotSize);
     parser.process(app);
 
     // SIGTERM (logout, shutdown), SIGINT and SIGHUP close the window as its close box does:
@@ -93,7 +121,12 @@ int main(int argc, char *argv[])
     DataPaths::Init(parser.value(dataDir));
     QStringList problems;
     QString configError;
-    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
+    AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
+    // Empty: no translator, the built-in texts. The problems are read again to be in that language.
+    if (!config.Language.isEmpty() && Translations::Install(config.Language) && !problems.isEmpty()) {
+        problems.clear();
+        config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
+    }
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     if (!configError.isEmpty())
@@ -119,6 +152,10 @@ int main(int argc, char *argv[])
     if (window.Ended() || terminated)
         return 0;
     if (parser.isSet(screenshots)) {
+        if (!sizeForScreenshots(window, parser.value(screenshotSize))) {
+            fprintf(stderr, "--screenshot-size: WIDTHxHEIGHT or maximized\n");
+            return 2;
+        }
         saveScreenshots(window, parser.value(screenshots));
         return 0;
     }

@@ -3,7 +3,12 @@
 #include "services/formatsize.h"
 
 namespace {
-const char *const kCaptions[DownloadedFilesModel::ColumnCount] = {"Read", "Name", "Size", "Path"};
+const char *const kCaptions[DownloadedFilesModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("DownloadedFilesModel", "Read"),
+    QT_TRANSLATE_NOOP("DownloadedFilesModel", "Name"),
+    QT_TRANSLATE_NOOP("DownloadedFilesModel", "Size"),
+    QT_TRANSLATE_NOOP("DownloadedFilesModel", "Path"),
+};
 }
 
 DownloadedFilesModel::DownloadedFilesModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -37,7 +42,7 @@ QVariant DownloadedFilesModel::headerData(int section, Qt::Orientation orientati
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return QString::fromUtf8(kCaptions[section]);
+    return tr(kCaptions[section]);
 }
 
 Qt::ItemFlags DownloadedFilesModel::flags(const QModelIndex &index) const

@@ -5,6 +5,7 @@
 #include "services/codepage.h"
 #include "services/regularfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -174,8 +175,8 @@ public:
         }
         if (error)
             *error = m_lock.error() == QLockFile::LockFailedError
-                ? QStringLiteral("%1 正被另一个程序使用，请稍后再试。").arg(QDir::toNativeSeparators(m_path))
-                : QStringLiteral("%1: 无法建立锁文件 %2").arg(QDir::toNativeSeparators(m_path),
+                ? QCoreApplication::translate("HistoryFile", "%1 正被另一个程序使用，请稍后再试。").arg(QDir::toNativeSeparators(m_path))
+                : QCoreApplication::translate("HistoryFile", "%1: 无法建立锁文件 %2").arg(QDir::toNativeSeparators(m_path),
                                                              QDir::toNativeSeparators(m_path + QStringLiteral(".lock")));
         return false;
     }

@@ -8,7 +8,13 @@
 #include <cstring>
 
 namespace {
-const char *const kCaptions[HistoryModel::ColumnCount] = {"Time", "Name", "Size", "Path", "URL"};
+const char *const kCaptions[HistoryModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("HistoryModel", "Time"),
+    QT_TRANSLATE_NOOP("HistoryModel", "Name"),
+    QT_TRANSLATE_NOOP("HistoryModel", "Size"),
+    QT_TRANSLATE_NOOP("HistoryModel", "Path"),
+    QT_TRANSLATE_NOOP("HistoryModel", "URL"),
+};
 // The duplicate check looks at these: every column but Time.
 constexpr int kFirstLinkColumn = HistoryModel::ColumnName;
 } // namespace
@@ -85,7 +91,7 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return QString::fromUtf8(kCaptions[section]);
+    return tr(kCaptions[section]);
 }
 
 void HistoryModel::sort(int column, Qt::SortOrder order) { Sort(column, order); }

@@ -1,7 +1,12 @@
 #include "searchresultsmodel.h"
 
 namespace {
-const char *const kCaptions[SearchResultsModel::ColumnCount] = {"NO", "Part no", "Electronics Description", "URL"};
+const char *const kCaptions[SearchResultsModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("SearchResultsModel", "NO"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "Part no"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "Electronics Description"),
+    QT_TRANSLATE_NOOP("SearchResultsModel", "URL"),
+};
 }
 
 SearchResultsModel::Row SearchResultsModel::FromSearchRow(const SearchRow &row)
@@ -38,7 +43,7 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return QString::fromUtf8(kCaptions[section]);
+    return tr(kCaptions[section]);
 }
 
 int SearchResultsModel::AppendRow(const SearchRow &row)

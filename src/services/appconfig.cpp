@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
@@ -49,24 +50,33 @@ bool webAddress(const QString &v)
 }
 bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && !v.endsWith(QLatin1Char('/')); }
 bool codePage(const QString &v) { return CodePage::IsKnown(v); }
+bool language(const QString &v)
+{
+    return v.isEmpty() || v == QLatin1String("en") || v == QLatin1String("zh_CN");
+}
 
 const Rule rules[] = {
     {"Search/SearchHostBase", &AppConfig::SearchHostBase, baseUrl,
-     "must start with http:// or https:// and have no trailing /"},
-    {"Search/PdfHostMarker", &AppConfig::PdfHostMarker, fourChars, "must be exactly 4 ASCII characters"},
+     QT_TRANSLATE_NOOP("AppConfig", "must start with http:// or https:// and have no trailing /")},
+    {"Search/PdfHostMarker", &AppConfig::PdfHostMarker, fourChars,
+     QT_TRANSLATE_NOOP("AppConfig", "must be exactly 4 ASCII characters")},
     {"Search/PdfHostBaseUrl", &AppConfig::PdfHostBaseUrl, pdfHost,
-     "must start with http:// and have no trailing /"},
+     QT_TRANSLATE_NOOP("AppConfig", "must start with http:// and have no trailing /")},
     {"Search/SiteTitlePhrase", &AppConfig::SiteTitlePhrase, phrase,
-     "must be exactly 44 printable ASCII characters"},
+     QT_TRANSLATE_NOOP("AppConfig", "must be exactly 44 printable ASCII characters")},
     {"Update/UpdateServerBase", &AppConfig::UpdateServerBase, baseUrl,
-     "must start with http:// or https:// and have no trailing /"},
-    {"Update/CloseCommand", &AppConfig::CloseCommand, eightChars, "must be exactly 8 characters"},
+     QT_TRANSLATE_NOOP("AppConfig", "must start with http:// or https:// and have no trailing /")},
+    {"Update/CloseCommand", &AppConfig::CloseCommand, eightChars,
+     QT_TRANSLATE_NOOP("AppConfig", "must be exactly 8 characters")},
     {"Maker/MakerWebAddress", &AppConfig::MakerWebAddress, webAddress,
-     "must be a web address that starts with http:// or https://"},
+     QT_TRANSLATE_NOOP("AppConfig", "must be a web address that starts with http:// or https://")},
     {"Maker/MakerCompanyName", &AppConfig::MakerCompanyName, anyText, ""},
     {"Maker/SupportMessengerId", &AppConfig::SupportMessengerId, anyText, ""},
     {"Maker/SupportEmailAddress", &AppConfig::SupportEmailAddress, anyText, ""},
-    {"Text/CodePage", &AppConfig::CodePage, codePage, "must name an encoding this system knows in which ASCII characters are single bytes, such as GBK"},
+    {"Text/CodePage", &AppConfig::CodePage, codePage,
+     QT_TRANSLATE_NOOP("AppConfig", "must name an encoding this system knows in which ASCII characters are single bytes, such as GBK")},
+    {"Text/Language", &AppConfig::Language, language,
+     QT_TRANSLATE_NOOP("AppConfig", "must be empty, en or zh_CN")},
 };
 } // namespace
 
@@ -105,8 +115,8 @@ AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *f
         if (rule.valid(value)) {
             config.*rule.field = value;
         } else if (problems) {
-            problems->append(QStringLiteral("Config.ini: %1 = \"%2\" %3; the default is used.")
-                                 .arg(key, value, QString::fromLatin1(rule.description)));
+            problems->append(QCoreApplication::translate("AppConfig", "Config.ini: %1 = \"%2\" %3; the default is used.")
+                                 .arg(key, value, QCoreApplication::translate("AppConfig", rule.description)));
         }
     }
     return config;

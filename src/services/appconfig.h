@@ -20,6 +20,7 @@ struct AppConfig {
     QString SupportEmailAddress;
     // [Text]
     QString CodePage;         // empty: the system's encoding
+    QString Language;         // empty: the built-in texts; "en" or "zh_CN": every text in that language
 
     static AppConfig Defaults();
 

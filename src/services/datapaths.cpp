@@ -63,6 +63,7 @@ QString DataFolder()
 QString SettingsFile() { return QDir(DataFolder()).filePath(QStringLiteral("Set.ini")); }
 QString HistoryFile() { return QDir(DataFolder()).filePath(QStringLiteral("History.log")); }
 QString ConfigFile() { return QDir(DataFolder()).filePath(QStringLiteral("Config.ini")); }
+QString WindowFile() { return QDir(DataFolder()).filePath(QStringLiteral("Window.ini")); }
 QString UpdaterProgram() { return QDir(ProgramFolder()).filePath(QStringLiteral("Update.exe")); }
 
 } // namespace DataPaths

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// Where the program keeps Set.ini, History.log and Config.ini: a folder named with --data-dir;
+// Where the program keeps Set.ini, History.log, Config.ini and Window.ini: a folder named with --data-dir;
 // else the program folder of a portable copy; else the per-user application data folder.
 namespace DataPaths {
 
@@ -23,6 +23,7 @@ QString DataFolder();
 QString SettingsFile();  // Set.ini
 QString HistoryFile();   // History.log
 QString ConfigFile();    // Config.ini
+QString WindowFile();    // Window.ini: the window's size, place, page and column widths
 QString UpdaterProgram(); // Update.exe in the program folder
 
 } // namespace DataPaths

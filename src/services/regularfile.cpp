@@ -1,5 +1,6 @@
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,7 +12,7 @@ bool IsRegularFileOrMissing(const QString &path, QString *error)
     if (info.isFile())
         return true;
     if (error)
-        *error = QStringLiteral("%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。")
+        *error = QCoreApplication::translate("RegularFile", "%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。")
                      .arg(QDir::toNativeSeparators(path));
     return false;
 }

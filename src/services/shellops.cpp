@@ -2,6 +2,7 @@
 
 #include "filewrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ bool StartProgram(const QString &path, QString *reason)
     if (process.startDetached())
         return true;
     if (reason)
-        *reason = QFileInfo(path).isExecutable() ? process.errorString() : QStringLiteral("不是可执行的程序");
+        *reason = QFileInfo(path).isExecutable() ? process.errorString() : QCoreApplication::translate("ShellOps", "不是可执行的程序");
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "announcement.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -46,13 +47,13 @@ QString RunningVersionText(int major, int minor, int revision)
 
 QString UpdateQuestion(const QString &runningVersion, const Announcement &announcement)
 {
-    return QStringLiteral("你的程序版本: ") + runningVersion + QStringLiteral("\r\n") + QStringLiteral("最新版本: ")
-        + announcement.Announced + QStringLiteral("\r\n") + QStringLiteral("现在更新吗？");
+    return QCoreApplication::translate("Announcement", "你的程序版本: ") + runningVersion + QStringLiteral("\r\n") + QCoreApplication::translate("Announcement", "最新版本: ")
+        + announcement.Announced + QStringLiteral("\r\n") + QCoreApplication::translate("Announcement", "现在更新吗？");
 }
 
 QString UpToDateNotice(const QString &runningVersion)
 {
-    return QStringLiteral("你的程序版本: ") + runningVersion + QStringLiteral("\r\n") + QStringLiteral("已经的最新版本了！");
+    return QCoreApplication::translate("Announcement", "你的程序版本: ") + runningVersion + QStringLiteral("\r\n") + QCoreApplication::translate("Announcement", "已经的最新版本了！");
 }
 
 std::optional<QUrl> DownloadAddress(const QString &updateServerBase, const QString &link)

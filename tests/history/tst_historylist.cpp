@@ -100,7 +100,8 @@ private slots:
         QVERIFY(boxes.SeenBoxes().isEmpty());
     }
 
-    // Time starts as the ascending sort column, so its first click sorts descending.
+    // Time starts as the ascending sort column, so its first click sorts descending. Time sorts by
+    // the moment, Size by bytes; the header shows the arrow once sorted.
     void headerClicksToggleTheSort()
     {
         const std::vector<HistoryRecord> records{
@@ -120,15 +121,21 @@ private slots:
             QStringList names;
         };
         const QList<Step> steps{
-            {0, {QStringLiteral("C.pdf"), QStringLiteral("b.pdf"), QStringLiteral("a.pdf")}}, // Time, descending (texts)
+            {0, {QStringLiteral("b.pdf"), QStringLiteral("a.pdf"), QStringLiteral("C.pdf")}}, // Time, descending: 8-17, 8-10, 8-9
             {1, {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("C.pdf")}}, // Name, ascending
             {1, {QStringLiteral("C.pdf"), QStringLiteral("b.pdf"), QStringLiteral("a.pdf")}}, // Name, descending
-            {2, {QStringLiteral("C.pdf"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}}, // Size, ascending: 1.50MB, 10Byte, 2.00KB
-            {0, {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("C.pdf")}}, // Time, ascending: 8-10, 8-17, 8-9
+            {2, {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("C.pdf")}}, // Size, ascending: 10Byte, 2.00KB, 1.50MB
+            {0, {QStringLiteral("C.pdf"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}}, // Time, ascending: 8-9, 8-10, 8-17
         };
-        for (const Step &step : steps) {
-            clickHeader(list, step.column);
-            QCOMPARE(column(list, 1), step.names);
+        QVERIFY(!list->header()->isSortIndicatorShown()); // as drawn until the first sort
+        const QList<Qt::SortOrder> orders{Qt::DescendingOrder, Qt::AscendingOrder, Qt::DescendingOrder,
+                                          Qt::AscendingOrder, Qt::AscendingOrder};
+        for (int i = 0; i < steps.size(); ++i) {
+            clickHeader(list, steps[i].column);
+            QCOMPARE(column(list, 1), steps[i].names);
+            QVERIFY(list->header()->isSortIndicatorShown());
+            QCOMPARE(list->header()->sortIndicatorSection(), steps[i].column);
+            QCOMPARE(list->header()->sortIndicatorOrder(), orders[i]);
         }
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()), bytes);
     }

@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("maker address of another scheme") << QByteArray("[Maker]\nMakerWebAddress=ftp://example.com\n") << "Maker/MakerWebAddress";
         QTest::newRow("maker address without a host") << QByteArray("[Maker]\nMakerWebAddress=http://\n") << "Maker/MakerWebAddress";
         QTest::newRow("pdf host over https") << QByteArray("[Search]\nPdfHostBaseUrl=https://x.example\n") << "Search/PdfHostBaseUrl";
+        QTest::newRow("unknown language") << QByteArray("[Text]\nLanguage=de\n") << "Text/Language";
+        QTest::newRow("language in other case") << QByteArray("[Text]\nLanguage=zh_cn\n") << "Text/Language";
+        QTest::newRow("language with region dash") << QByteArray("[Text]\nLanguage=zh-CN\n") << "Text/Language";
     }
     void brokenValuesFallBackWithOneMessageEach()
     {
@@ -99,6 +102,7 @@ private slots:
         QCOMPARE(c.SiteTitlePhrase, d.SiteTitlePhrase);
         QCOMPARE(c.CloseCommand, d.CloseCommand);
         QCOMPARE(c.CodePage, d.CodePage);
+        QCOMPARE(c.Language, d.Language);
         QCOMPARE(c.MakerWebAddress, d.MakerWebAddress);
     }
 
@@ -118,6 +122,26 @@ private slots:
         QStringList problems;
         AppConfig::Load(write(dir, ini), &problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+
+    void languageTakesTheThreeSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("no key") << QByteArray("[Text]\n") << QString();
+        QTest::newRow("empty") << QByteArray("[Text]\nLanguage=\n") << QString();
+        QTest::newRow("en") << QByteArray("[Text]\nLanguage=en\n") << QStringLiteral("en");
+        QTest::newRow("zh_CN") << QByteArray("[Text]\nLanguage=zh_CN\n") << QStringLiteral("zh_CN");
+    }
+    void languageTakesTheThreeSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(c.Language, language);
     }
 };
 

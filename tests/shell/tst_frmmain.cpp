@@ -1,3 +1,4 @@
+#include "services/ui/baseline.h"
 #include "download/mydownload.h"
 #include "modalhelper.h"
 #include "urlcatcher.h"
@@ -74,7 +75,7 @@ private slots:
         auto w = start();
         QCOMPARE(w->windowTitle(), QStringLiteral("Tessivane-Vellumar"));
         QCOMPARE(w->size(), QSize(437, 409));
-        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QCOMPARE(w->minimumSize(), QSize(437, 409)); // resizable, never below the drawn size
         // A missing resource still gives a non-null icon: its sizes and pixmap show it is there.
         QVERIFY(!w->windowIcon().availableSizes().isEmpty());
         QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
@@ -91,7 +92,7 @@ private slots:
             {w->TControlShow, {8, 76, 421, 305}, QString()},
             {w->ListSearch, {8, 28, 405, 269}, QString()},
             {w->ListDownLoad, {8, 28, 405, 269}, QString()},
-            {w->ListHistory, {8, 28, 405, 269}, QString()},
+            {w->HistoryPage, {8, 28, 405, 269}, QString()},
             {w->ListReport, {8, 28, 405, 269}, QString()},
             {w->GBoxSetting, {8, 28, 405, 65}, QString()},
             {w->ChkAutoUpdata, {16, 16, 93, 21}, QStringLiteral("自动检查更新")},
@@ -101,11 +102,13 @@ private slots:
         };
         for (const Expect &e : controls) {
             QCOMPARE(e.w->geometry(), e.r);
+            // Captions less their mnemonic marks.
             if (auto *label = qobject_cast<QLabel *>(e.w))
-                QCOMPARE(label->text(), e.text);
+                QCOMPARE(label->text().remove(QLatin1Char('&')), e.text);
             if (auto *button = qobject_cast<QAbstractButton *>(e.w))
-                QCOMPARE(button->text(), e.text);
+                QCOMPARE(button->text().remove(QLatin1Char('&')), e.text);
         }
+        QCOMPARE(w->ListHistory->geometry(), QRect(0, 0, 405, 269)); // the whole History page
         QCOMPARE(w->GBoxSetting->title(), QStringLiteral("Setting"));
         for (auto *b : {w->PButtonSearch, w->PButtonDownLoad, w->PButtonPath})
             QVERIFY(!b->isDefault() && !b->autoDefault());
@@ -237,13 +240,18 @@ private slots:
             {w->LabQQ, {172, 388}, QStringLiteral("技术支持"), QStringLiteral("技术支持")},
             {w->LblUpdata, {240, 388}, QStringLiteral("检查更新"), QStringLiteral("检查更新")},
         };
+        const int baseline = w->LabQQ->y() + LabelBaseline(w->LabQQ);
         for (const Expect &e : labels) {
-            QCOMPARE(e.l->pos(), e.at);
+            // Their places, each brought down onto the one baseline they share.
+            QCOMPARE(e.l->x(), e.at.x());
+            QVERIFY(e.l->y() >= e.at.y());
+            QCOMPARE(e.l->y() + LabelBaseline(e.l), baseline);
             QCOMPARE(e.l->text(), e.text);
             QCOMPARE(e.l->toolTip(), e.tip);
             QCOMPARE(e.l->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY(e.l->font().underline());
-            QCOMPARE(e.l->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+            QCOMPARE(e.l->foregroundRole(), QPalette::Link);
+            QCOMPARE(e.l->palette().color(e.l->foregroundRole()), QColor(0, 0, 255)); // a light desktop's link colour
         }
     }
 

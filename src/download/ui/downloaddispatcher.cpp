@@ -23,16 +23,16 @@ void DownloadDispatcher::PButtonDownLoad_Click()
 {
     const QString folder = FEditPath->text();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(QStringLiteral("没有找到路径: ") + folder, MsgBox::Notice);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
         return;
     }
     std::optional<SearchSelection::Row> row = m_search.SelectedSearchRow();
     if (!row) {
-        MsgBoxEx(QStringLiteral("请先选中你要下载的文件！"), MsgBox::Notice);
+        MsgBoxEx(tr("请先选中你要下载的文件！"), MsgBox::Notice);
         return;
     }
     if (const QPersistentModelIndex done = m_history.FindLink(row->Link); done.isValid()) {
-        if (MsgBoxEx(QStringLiteral("已经下载过！要重新下载吗？"), MsgBox::YesNoQuestion) == MsgBox::No) {
+        if (MsgBoxEx(tr("已经下载过！要重新下载吗？"), MsgBox::YesNoQuestion) == MsgBox::No) {
             m_pages.SelectPage(Page::History);
             m_history.SelectHistoryRow(done); // the row found before asking, unless it went meanwhile
             return;
@@ -43,7 +43,7 @@ void DownloadDispatcher::PButtonDownLoad_Click()
     for (int i = 0; i < DownloadPool::TaskCount; ++i) {
         row = m_search.SelectedSearchRow();
         if (!row) {
-            MsgBoxEx(QStringLiteral("请先选中你要下载的文件！"), MsgBox::Notice);
+            MsgBoxEx(tr("请先选中你要下载的文件！"), MsgBox::Notice);
             return;
         }
         MyDownLoad *task = m_pool.Task(i);
@@ -54,5 +54,5 @@ void DownloadDispatcher::PButtonDownLoad_Click()
         m_pages.SelectPage(Page::Report);
         return;
     }
-    MsgBoxEx(QStringLiteral("已经有10个下载任务了，请稍后下载！"), MsgBox::Notice);
+    MsgBoxEx(tr("已经有10个下载任务了，请稍后下载！"), MsgBox::Notice);
 }

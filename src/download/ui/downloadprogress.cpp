@@ -26,11 +26,11 @@ void DownloadProgress::Show(const DownloadTotals &totals)
     if (totals.AllSizesKnown && totals.Total > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(static_cast<int>(std::min<qint64>(1000, totals.Received * 1000 / totals.Total)));
-        m_bar->setFormat(QStringLiteral("%1 active  %2%")
+        m_bar->setFormat(tr("%1 active  %2%")
                              .arg(QString::number(totals.Active), QString::number(totals.Received * 100 / totals.Total)));
     } else {
         m_bar->setRange(0, 0); // sizes not known yet: a busy bar
-        m_bar->setFormat(QStringLiteral("%1 active").arg(totals.Active));
+        m_bar->setFormat(tr("%1 active").arg(totals.Active));
     }
     const QString tip = totals.Lines.join(QLatin1Char('\n'));
     setToolTip(tip);

@@ -7,6 +7,8 @@
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
 
+#include <QFileInfo>
+#include <QFile>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -23,7 +25,7 @@ bool storableFolder(const QString &folder)
     const QString character = UnstorableFolderCharacter(folder);
     if (character.isEmpty())
         return true;
-    MsgBoxEx(QStringLiteral("保存路径中不能有字符: ") + character, MsgBox::Notice);
+    MsgBoxEx(DownloadedFilesController::tr("保存路径中不能有字符: ") + character, MsgBox::Notice);
     return false;
 }
 } // namespace
@@ -104,7 +106,7 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
 
         if (!row.isValid() || !m_model->RowAt(row.row()).Ticked)
             return; // gone or unticked before the question came up
-        const int answer = MsgBoxEx(QStringLiteral("同时删除磁盘上的此文件么？"), MsgBox::YesNoCancelWarning);
+        const int answer = MsgBoxEx(tr("同时删除磁盘上的此文件么？"), MsgBox::YesNoCancelWarning);
         if (!row.isValid())
             return; // the row went while the question was open
         if (answer == MsgBox::Cancel) {
@@ -132,14 +134,19 @@ void DownloadedFilesController::ChkAutoScanFolder_Click()
         return;
     }
     m_batches.Finish(); // the question is about every row of the folder
-    if (m_model->rowCount() > 0 && MsgBoxEx(QStringLiteral("清空DownLoad列表吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
+    if (m_model->rowCount() > 0 && MsgBoxEx(tr("清空DownLoad列表吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
         m_model->Clear();
 }
 
 void DownloadedFilesController::FolderScan()
 {
-    if (!optionOn(ChkAutoScanFolder))
-        return;
+    if (optionOn(ChkAutoScanFolder))
+        RescanFolder();
+}
+
+// Asked for by the user (F5): the folder is listed whatever the scan option says.
+void DownloadedFilesController::RescanFolder()
+{
     // The list empties at once; a keystroke in the folder box drops the scan still running.
     m_batches.Cancel();
     m_model->Clear();
@@ -156,6 +163,26 @@ void DownloadedFilesController::FolderScan()
             return QString();
         },
         [this](const QString &) { emit ScanDone(); });
+}
+
+void DownloadedFilesController::TrashSelectedRow()
+{
+    const QModelIndexList selected = ListDownLoad->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const QPersistentModelIndex row(selected.first());
+    RunRowAction([&] {
+        const QString path = m_model->RowAt(row.row()).Path;
+        const int answer = MsgBoxEx(tr("把此文件移到回收站么？") + QStringLiteral("\r\n") + path, MsgBox::YesNoQuestion);
+        if (answer != MsgBox::Yes || !row.isValid())
+            return; // declined, or the row went while the question was open
+        // A file already gone leaves nothing to move; its row goes all the same.
+        if (QFileInfo::exists(path) && !QFile::moveToTrash(path)) {
+            MsgBoxEx(tr("无法把文件移到回收站: ") + path, MsgBox::Error);
+            return;
+        }
+        m_model->RemoveRow(row.row());
+    });
 }
 
 void DownloadedFilesController::PButtonPath_Click()

@@ -43,6 +43,10 @@ public:
     // Lists the folder's PDF files: read on a worker thread, rows put in by slices.
     void FolderScan();
     bool Scanning() const { return m_batches.Running(); }
+    // Lists the folder again, also with the scan option off (F5).
+    void RescanFolder();
+    // Asks, then moves the selected row's file to the trash and removes the row (Delete).
+    void TrashSelectedRow();
     void PButtonPath_Click();
 
     // The folder chooser's current folder.

@@ -15,6 +15,8 @@ HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
     : QObject(parent), ListHistory(listHistory), m_model(new HistoryModel(this)),
       m_batches(this, [this](std::vector<HistoryRecord> &&records) { m_model->AppendBatch(records); })
 {
+    // Time by the moment it names, Size by bytes: as texts they sort wrongly.
+    m_model->SetSortByValue(true);
     ListHistory->setModel(m_model);
     connect(ListHistory, &QAbstractItemView::doubleClicked, this, [this] { ListHistory_DblClick(); });
     connect(ListHistory->header(), &QHeaderView::sectionClicked, this, &HistoryController::ListHistory_ColumnClick);
@@ -99,7 +101,7 @@ void HistoryController::ListHistory_DblClick()
             ShellOpen(path);
             return;
         }
-        if (MsgBoxEx(QStringLiteral("文件没有找到！删除记录么？") + QStringLiteral("\r\n") + path, MsgBox::YesNoQuestion)
+        if (MsgBoxEx(tr("文件没有找到！删除记录么？") + QStringLiteral("\r\n") + path, MsgBox::YesNoQuestion)
             != MsgBox::Yes)
             return;
         if (!asked.isValid())
@@ -122,5 +124,9 @@ void HistoryController::ListHistory_ColumnClick(int column)
         m_sortKey = column;
         m_sortOrder = 0;
     }
-    m_model->Sort(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const Qt::SortOrder order = m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    m_model->Sort(m_sortKey, order);
+    // The arrow shows once the user sorts; until then the header is as drawn.
+    ListHistory->header()->setSortIndicator(m_sortKey, order);
+    ListHistory->header()->setSortIndicatorShown(true);
 }

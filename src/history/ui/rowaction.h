@@ -1,6 +1,7 @@
 #pragma once
 #include "services/ui/msgboxex.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <exception>
@@ -15,6 +16,6 @@ void RunRowAction(Action &&action)
     } catch (const std::exception &e) {
         MsgBoxEx(QString::fromLocal8Bit(e.what()), MsgBox::Error);
     } catch (...) {
-        MsgBoxEx(QStringLiteral("意外错误"), MsgBox::Error);
+        MsgBoxEx(QCoreApplication::translate("RowAction", "意外错误"), MsgBox::Error);
     }
 }

@@ -56,12 +56,15 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
     FEditLibrary->setObjectName(QStringLiteral("FEditLibrary"));
     FEditLibrary->setPlaceholderText(tr("Words inside the datasheets: \"quoted phrase\", prefix*, -word"));
     FEditLibrary->setClearButtonEnabled(true);
+    FEditLibrary->setToolTip(tr("Finds the save folder's datasheets by the words inside them"));
 
     LblLibraryProgress = new QLabel(this);
     LblLibraryProgress->setObjectName(QStringLiteral("LblLibraryProgress"));
+    LblLibraryProgress->setToolTip(tr("How many of the save folder's PDFs the library holds"));
 
     ListLibrary = new QTreeView(this);
     ListLibrary->setObjectName(QStringLiteral("ListLibrary"));
+    ListLibrary->setToolTip(tr("Best match first; Enter or a double-click opens the PDF"));
     ListLibrary->setRootIsDecorated(false);
     ListLibrary->setUniformRowHeights(true);
     ListLibrary->setAllColumnsShowFocus(true);

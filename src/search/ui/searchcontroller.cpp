@@ -43,7 +43,7 @@ void SearchController::SearchCommand()
     if (!PButtonSearch->isEnabled() || m_stopped)
         return;
     if (FEditPart->text().size() < 3) {
-        MsgBoxEx(QStringLiteral("型号名称必须大于2个字符！"), MsgBox::Notice);
+        MsgBoxEx(tr("型号名称必须大于2个字符！"), MsgBox::Notice);
         return;
     }
     // Focus out and back, so the part box selects its text and the next keys replace it.

@@ -18,9 +18,15 @@
 #include "services/pagefetcher.h"
 #include "services/shellops.h"
 #include "services/timetext.h"
+#include "services/ui/anchorlayout.h"
+#include "services/ui/appstyle.h"
+#include "services/ui/baseline.h"
+#include "services/ui/filterbar.h"
 #include "services/ui/msgboxex.h"
 #include "shell/closeserver.h"
 #include "shell/settingsfile.h"
+#include "shell/ui/windowmemory.h"
+#include "shell/windowstate.h"
 #include "tabcontrol.h"
 
 #include <QApplication>
@@ -34,8 +40,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTime>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 // The icon lives in the static widgets library: its resources are registered by hand.
 static void initResources() { Q_INIT_RESOURCE(vellumar); }
@@ -86,9 +94,11 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tessivane-Vellumar"));
     setWindowIcon(QIcon(QStringLiteral(":/vellumar-32.png")));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(6555), px(6135));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(DefaultSize);
+    // The captions carry mnemonics; their letters are underlined only where the platform does so.
+    UseAppStyle();
     // The layout was drawn for a small dialog font; keep captions inside their places.
     QFont small = font();
     small.setPixelSize(11);
@@ -100,6 +110,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     LblIndexing = named(new QLabel(this), "LblIndexing");
     LblIndexing->setGeometry(292, 388, 141, 16);
     LblIndexing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblIndexing->setToolTip(tr("The library is reading the save folder's PDFs"));
     LblIndexing->hide();
     buildLists();
     createControllers();
@@ -107,6 +118,9 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     sizeColumns(ListSearch, {500, 1000, 3000, 4000});
     sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
     sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
+    buildLayout();
+    createShortcuts();
+    setToolTips();
     SetMsgBoxOwner(this);
 }
 
@@ -114,20 +128,22 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
-    LblPart = named(new QLabel(QStringLiteral("Part Name:"), this), "LblPart");
+    LblPart = named(new QLabel(tr("Part &Name:"), this), "LblPart");
     place(LblPart, 180, 240, 900, 180);
     FEditPart = named(new QLineEdit(this), "FEditPart");
     place(FEditPart, 1140, 180, 2655, 315);
-    PButtonSearch = named(new QPushButton(QStringLiteral("Search"), this), "PButtonSearch");
+    PButtonSearch = named(new QPushButton(tr("&Search"), this), "PButtonSearch");
     place(PButtonSearch, 3900, 120, 1215, 435);
-    PButtonDownLoad = named(new QPushButton(QStringLiteral("DownLoad"), this), "PButtonDownLoad");
+    PButtonDownLoad = named(new QPushButton(tr("&DownLoad"), this), "PButtonDownLoad");
     place(PButtonDownLoad, 5220, 120, 1215, 435);
-    LblPath = named(new QLabel(QStringLiteral("Save Path:"), this), "LblPath");
+    LblPath = named(new QLabel(tr("Save &Path:"), this), "LblPath");
     place(LblPath, 180, 720, 900, 180);
     FEditPath = named(new QLineEdit(this), "FEditPath");
     place(FEditPath, 1140, 660, 3975, 315);
-    PButtonPath = named(new QPushButton(QStringLiteral("Change"), this), "PButtonPath");
+    PButtonPath = named(new QPushButton(tr("&Change"), this), "PButtonPath");
     place(PButtonPath, 5220, 600, 1215, 435);
+    LblPart->setBuddy(FEditPart);
+    LblPath->setBuddy(FEditPath);
     for (QPushButton *b : {PButtonSearch, PButtonDownLoad, PButtonPath}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -139,35 +155,59 @@ void frmMain::buildControls()
     const AppConfig &config = AppConfig::Current();
     LblCompany = named(new LinkLabel(config.MakerWebAddress, config.MakerCompanyName, this), "LblCompany");
     LblCompany->move(px(180), px(5820));
-    LabQQ = named(new LinkLabel(QStringLiteral("技术支持"), QStringLiteral("技术支持"), this), "LabQQ");
+    LabQQ = named(new LinkLabel(tr("技术支持"), tr("技术支持"), this), "LabQQ");
     LabQQ->move(px(2580), px(5820));
     // The company label ends before its neighbour begins, whatever the address's length.
     LblCompany->LimitWidth(LabQQ->x() - LblCompany->x() - px(60));
-    LblUpdata = named(new LinkLabel(QStringLiteral("检查更新"), QStringLiteral("检查更新"), this), "LblUpdata");
+    LblUpdata = named(new LinkLabel(tr("检查更新"), tr("检查更新"), this), "LblUpdata");
     LblUpdata->move(px(3600), px(5820));
+    placeLinkLabels();
+}
+
+// A translated caption may be longer than the place drawn for it: the label then starts after its
+// left neighbour. The three share one baseline whatever fonts their texts fall back to.
+void frmMain::placeLinkLabels()
+{
+    constexpr int gap = 12;
+    LabQQ->move(std::max(LabQQ->x(), LblCompany->geometry().right() + 1 + gap), LabQQ->y());
+    LblUpdata->move(std::max(LblUpdata->x(), LabQQ->geometry().right() + 1 + gap), LblUpdata->y());
+    ShareBaseline({LblCompany, LabQQ, LblUpdata}, px(5820));
 }
 
 void frmMain::buildLists()
 {
     ListSearch = named(makeList(TControlShow), "ListSearch");
     ListDownLoad = named(makeList(TControlShow), "ListDownLoad");
-    ListHistory = named(makeList(TControlShow), "ListHistory");
+    // The History page holds the list and, under it, the filter bar (hidden until Ctrl+F).
+    HistoryPage = named(new QWidget(TControlShow), "HistoryPage");
+    place(HistoryPage, 120, 420, 6075, 4035);
+    ListHistory = named(makeList(HistoryPage), "ListHistory");
+    ListHistory->move(0, 0); // the list fills its page until the bar opens
+    HistoryFilter = named(new FilterBar(ListHistory, HistoryPage), "HistoryFilter");
+    auto *historyLayout = new QVBoxLayout(HistoryPage);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->setSpacing(0);
+    historyLayout->addWidget(ListHistory);
+    historyLayout->addWidget(HistoryFilter);
     ListHistory->header()->setSectionsClickable(true);
     ListHistory->header()->setSortIndicatorShown(false);
     ListReport = named(new QListWidget(TControlShow), "ListReport");
     ListReport->setUniformItemSizes(true);
     place(ListReport, 120, 420, 6075, 4035);
 
-    GBoxSetting = named(new QGroupBox(QStringLiteral("Setting"), TControlShow), "GBoxSetting");
+    GBoxSetting = named(new QGroupBox(tr("Setting"), TControlShow), "GBoxSetting");
     place(GBoxSetting, 120, 420, 6075, 975);
-    ChkAutoUpdata = named(new QCheckBox(QStringLiteral("自动检查更新"), GBoxSetting), "ChkAutoUpdata");
+    ChkAutoUpdata = named(new QCheckBox(tr("自动检查更新"), GBoxSetting), "ChkAutoUpdata");
     place(ChkAutoUpdata, 240, 240, 1395, 315);
-    ChkAutoScanFolder = named(new QCheckBox(QStringLiteral("自动列出所有文件"), GBoxSetting), "ChkAutoScanFolder");
+    ChkAutoScanFolder = named(new QCheckBox(tr("自动列出所有文件"), GBoxSetting), "ChkAutoScanFolder");
     place(ChkAutoScanFolder, 3060, 240, 2055, 315);
-    ChkAutoDownLoad = named(new QCheckBox(QStringLiteral("自动下载第一项"), GBoxSetting), "ChkAutoDownLoad");
+    ChkAutoDownLoad = named(new QCheckBox(tr("自动下载第一项"), GBoxSetting), "ChkAutoDownLoad");
     place(ChkAutoDownLoad, 240, 600, 1575, 315);
-    ChkAutoOpen = named(new QCheckBox(QStringLiteral("下载完成后自动打开"), GBoxSetting), "ChkAutoOpen");
+    ChkAutoOpen = named(new QCheckBox(tr("下载完成后自动打开"), GBoxSetting), "ChkAutoOpen");
     place(ChkAutoOpen, 3060, 600, 1995, 315);
+    // A translated caption longer than its place widens the box (the built-in ones fit).
+    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     const SettingsValues firstStart;
     ChkAutoUpdata->setChecked(firstStart.AutoUpdata == 1);
     ChkAutoScanFolder->setChecked(firstStart.AutoScanFolder == 1);
@@ -177,12 +217,12 @@ void frmMain::buildLists()
     PanelLibrary = named(new LibraryPage(TControlShow), "PanelLibrary");
     place(PanelLibrary, 120, 420, 6075, 4035);
 
-    TControlShow->AddPage(QStringLiteral("Search"), ListSearch);
-    TControlShow->AddPage(QStringLiteral("DownLoad"), ListDownLoad);
-    TControlShow->AddPage(QStringLiteral("History"), ListHistory);
-    TControlShow->AddPage(QStringLiteral("Report"), ListReport);
-    TControlShow->AddPage(QStringLiteral("Option"), GBoxSetting);
-    TControlShow->AddPage(QStringLiteral("Library"), PanelLibrary);
+    TControlShow->AddPage(tr("Search"), ListSearch);
+    TControlShow->AddPage(tr("DownLoad"), ListDownLoad);
+    TControlShow->AddPage(tr("History"), HistoryPage);
+    TControlShow->AddPage(tr("Report"), ListReport);
+    TControlShow->AddPage(tr("Option"), GBoxSetting);
+    TControlShow->AddPage(tr("Library"), PanelLibrary);
     TControlShow->SetCurrentIndex(PageSearch);
 
     setTabOrder(FEditPart, PButtonSearch);
@@ -193,12 +233,103 @@ void frmMain::buildLists()
     setTabOrder(TControlShow, ListSearch);
     setTabOrder(ListSearch, ListDownLoad);
     setTabOrder(ListDownLoad, ListHistory);
-    setTabOrder(ListHistory, ListReport);
+    setTabOrder(ListHistory, HistoryFilter->Box());
+    setTabOrder(HistoryFilter->Box(), ListReport);
     setTabOrder(ListReport, ChkAutoScanFolder);
     setTabOrder(ChkAutoScanFolder, ChkAutoUpdata);
     setTabOrder(ChkAutoUpdata, ChkAutoOpen);
     setTabOrder(ChkAutoOpen, ChkAutoDownLoad);
     setTabOrder(ChkAutoDownLoad, PanelLibrary);
+}
+
+// Exact places at the default size; beyond it the lists and the two text boxes take the room,
+// the buttons keep their size at the right and the link labels stay at the bottom.
+void frmMain::buildLayout()
+{
+    using A = AnchorLayout;
+    auto *window = new AnchorLayout(this, DefaultSize);
+    for (QWidget *w : std::initializer_list<QWidget *>{LblPart, LblPath})
+        window->Add(w, A::Fixed);
+    for (QWidget *w : std::initializer_list<QWidget *>{FEditPart, FEditPath})
+        window->Add(w, A::GrowWidth);
+    for (QWidget *w : std::initializer_list<QWidget *>{PButtonSearch, PButtonDownLoad, PButtonPath})
+        window->Add(w, A::FollowRight);
+    window->Add(TControlShow, A::Grow);
+    for (QWidget *w : std::initializer_list<QWidget *>{LblCompany, LabQQ, LblUpdata})
+        window->Add(w, A::FollowBottom);
+    window->Add(Progress, A::FollowRight | A::FollowBottom);
+    window->Add(LblIndexing, A::FollowRight | A::FollowBottom);
+
+    auto *pages = new AnchorLayout(TControlShow, TControlShow->size());
+    for (QWidget *w : std::initializer_list<QWidget *>{ListSearch, ListDownLoad, HistoryPage, ListReport, PanelLibrary})
+        pages->Add(w, A::Grow);
+    pages->Add(GBoxSetting, A::GrowWidth);
+}
+
+void frmMain::createShortcuts()
+{
+    const auto onKeys = [this](const QKeySequence &keys, QWidget *scope, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, scope);
+        shortcut->setContext(scope == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_L), this, [this] {
+        FEditPart->setFocus(Qt::ShortcutFocusReason);
+        FEditPart->selectAll();
+    });
+    // Ctrl+1 to Ctrl+6 select the pages; a key beyond the last page does nothing.
+    constexpr int pageKeys = 6;
+    for (int i = 0; i < pageKeys; ++i)
+        onKeys(QKeySequence(Qt::CTRL | (Qt::Key_1 + i)), this, [this, i] {
+            if (i < TControlShow->Count())
+                SelectPage(i);
+        });
+    onKeys(QKeySequence(Qt::Key_F5), this, [this] { m_files->RescanFolder(); });
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] {
+        if (TControlShow->CurrentIndex() == PageHistory)
+            HistoryFilter->Open();
+    });
+    onKeys(QKeySequence(Qt::Key_Delete), ListDownLoad, [this] { m_files->TrashSelectedRow(); });
+
+    // The built-in Chinese captions have no letter to mark: the same Alt keys as in the
+    // translations work on them all the same.
+    const QList<QPair<QCheckBox *, Qt::Key>> options = {{ChkAutoUpdata, Qt::Key_U}, {ChkAutoScanFolder, Qt::Key_L},
+                                                        {ChkAutoDownLoad, Qt::Key_F}, {ChkAutoOpen, Qt::Key_O}};
+    for (const auto &[box, key] : options) {
+        if (box->text().contains(QLatin1Char('&')))
+            continue;
+        onKeys(QKeySequence(Qt::ALT | key), this, [box = box] {
+            if (!box->isVisible())
+                return; // as a mnemonic: only on the page shown
+            box->setFocus(Qt::ShortcutFocusReason);
+            box->click();
+        });
+    }
+}
+
+void frmMain::setToolTips()
+{
+    FEditPart->setToolTip(tr("The part name to search for; Enter searches (Ctrl+L)"));
+    LblPart->setToolTip(FEditPart->toolTip());
+    PButtonSearch->setToolTip(tr("Search the datasheet site for the part name (Alt+S)"));
+    PButtonDownLoad->setToolTip(tr("Download the datasheets of the selected results (Alt+D)"));
+    FEditPath->setToolTip(tr("The folder the datasheets are saved in (Alt+P)"));
+    LblPath->setToolTip(FEditPath->toolTip());
+    PButtonPath->setToolTip(tr("Choose the save folder (Alt+C)"));
+    TControlShow->setToolTip(tr("The pages: Ctrl+1 to Ctrl+%1").arg(TControlShow->Count()));
+    for (int i = 0; i < TControlShow->Count(); ++i)
+        TControlShow->Bar()->setTabToolTip(i, QKeySequence(Qt::CTRL | (Qt::Key_1 + i)).toString(QKeySequence::NativeText));
+    ListSearch->setToolTip(tr("The parts found; a double-click or Enter downloads the selected ones"));
+    ListDownLoad->setToolTip(tr("The PDF files of the save folder, * for a new one not opened yet; a double-click "
+                                "opens, F5 lists the folder again, Delete moves the file to the trash"));
+    ListHistory->setToolTip(tr("Every datasheet downloaded; a click on a column sorts by it, a double-click opens, "
+                               "Ctrl+F shows only the rows with a text"));
+    ListReport->setToolTip(tr("What the program has done since it started"));
+    GBoxSetting->setToolTip(tr("Options, kept in Set.ini"));
+    ChkAutoUpdata->setToolTip(tr("Ask the update server for a newer version at every start (Alt+U)"));
+    ChkAutoScanFolder->setToolTip(tr("List the PDF files of the save folder on the DownLoad page (Alt+L)"));
+    ChkAutoDownLoad->setToolTip(tr("Download the first result as soon as a search ends (Alt+F)"));
+    ChkAutoOpen->setToolTip(tr("Open each datasheet once it is saved (Alt+O)"));
 }
 
 void frmMain::createControllers()
@@ -263,7 +394,8 @@ bool frmMain::event(QEvent *event)
 {
     // A window manager puts its frame around the window after it is shown: centred again, once,
     // on the frame it then has.
-    if (event->type() == QEvent::Move && m_centredFrame.isValid() && frameGeometry().size() != m_centredFrame) {
+    if (event->type() == QEvent::Move && m_centredFrame.isValid()
+        && frameGeometry().size() - size() != m_centredFrame) {
         m_centredFrame = QSize();
         centreOnScreen();
     }
@@ -316,10 +448,20 @@ void frmMain::Load()
 
     startCloseServer();
 
-    centreOnScreen(); // where it appears
+    // Size, place, page and column widths as the window was left; a place off every screen
+    // comes back onto one. Without a place of its own it opens centred.
+    const WindowState remembered = ReadWindowState(DataPaths::WindowFile());
+    WindowMemory::Apply(this, remembered);
+    if (remembered.Page && *remembered.Page < TControlShow->Count())
+        SelectPage(*remembered.Page);
+    const bool centred = !remembered.Position;
+    if (centred)
+        centreOnScreen(); // where it appears
     show();
-    centreOnScreen(); // with its frame, where the platform knows it at once
-    m_centredFrame = frameGeometry().size();
+    if (centred) {
+        centreOnScreen(); // with its frame, where the platform knows it at once
+        m_centredFrame = frameGeometry().size() - size();
+    }
     FEditPart->setFocus();
     repaint();
 
@@ -380,6 +522,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         QString error;
         if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
             qWarning("Set.ini could not be written: %s", qPrintable(error));
+        if (!WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()), &error))
+            qWarning("Window.ini could not be written: %s", qPrintable(error));
         // The program ends with this close, also in the middle of a page fetch.
         m_ended = true;
         AbortPageFetches();

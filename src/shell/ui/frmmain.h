@@ -19,6 +19,7 @@ class DownloadDispatcher;
 class DownloadPool;
 class DownloadProgress;
 class DownloadedFilesController;
+class FilterBar;
 class HistoryController;
 class LibraryController;
 class LibraryPage;
@@ -40,6 +41,9 @@ public:
     // The program that runs the library's text extraction (this executable, set by main). Left
     // empty, the window indexes nothing: a test program is no extraction worker.
     static inline QString LibraryWorkerProgram;
+
+    // The size the places are drawn for; also the least size.
+    static constexpr QSize DefaultSize{437, 409};
 
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
@@ -78,7 +82,9 @@ public:
     TabControl *TControlShow;
     QTreeView *ListSearch;
     QTreeView *ListDownLoad;
+    QWidget *HistoryPage;     // the History page: the list and its filter bar
     QTreeView *ListHistory;
+    FilterBar *HistoryFilter; // under ListHistory; hidden until Ctrl+F
     QListWidget *ListReport;
     QGroupBox *GBoxSetting;
     QCheckBox *ChkAutoUpdata;
@@ -106,6 +112,10 @@ protected:
 private:
     void buildControls();
     void buildLists();
+    void buildLayout();
+    void placeLinkLabels();
+    void createShortcuts();
+    void setToolTips();
     void createControllers();
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
@@ -115,7 +125,7 @@ private:
     bool m_ended = false;
     bool m_historyLoadStarted = false;
     std::function<void()> m_terminator;
-    QSize m_centredFrame; // the frame size it was centred with; invalid once centred on the real frame
+    QSize m_centredFrame; // the frame's extra size it was centred with; invalid once centred on the real frame
 
     std::unique_ptr<DownloadPool> m_pool;
     std::unique_ptr<SearchController> m_search;

@@ -10,9 +10,8 @@ LinkLabel::LinkLabel(const QString &text, const QString &toolTip, QWidget *paren
     font.setUnderline(true);
     font.setWeight(QFont::Normal);
     setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    setPalette(pal);
+    // The palette's link colour: blue on a light desktop, readable on a dark one.
+    setForegroundRole(QPalette::Link);
     setCursor(Qt::PointingHandCursor);
     setToolTip(toolTip);
     adjustSize();

@@ -1,7 +1,7 @@
 #pragma once
 #include <QLabel>
 
-// The blue, underlined link labels at the foot of the window.
+// The underlined link labels at the foot of the window, in the palette's link colour.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:

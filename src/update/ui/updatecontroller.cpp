@@ -48,7 +48,7 @@ void UpdateController::UpdateCheck()
         }
         // An updater that cannot run must not end the program silently: say why, then fall
         // back to the browser as when there is no updater.
-        MsgBoxEx(QStringLiteral("无法启动更新程序: ") + UpdaterPath + QStringLiteral("\r\n") + reason, MsgBox::Error);
+        MsgBoxEx(tr("无法启动更新程序: ") + UpdaterPath + QStringLiteral("\r\n") + reason, MsgBox::Error);
     }
     if (const auto address = DownloadAddress(config.UpdateServerBase, announcement->Link))
         ShellOpen(address->toString(QUrl::FullyEncoded));

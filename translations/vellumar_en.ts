@@ -1,0 +1,452 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>Announcement</name>
+    <message>
+        <source>你的程序版本: </source>
+        <translation>Your version: </translation>
+    </message>
+    <message>
+        <source>最新版本: </source>
+        <translation>Latest version: </translation>
+    </message>
+    <message>
+        <source>现在更新吗？</source>
+        <translation>Update now?</translation>
+    </message>
+    <message>
+        <source>已经的最新版本了！</source>
+        <translation>This is already the latest version.</translation>
+    </message>
+</context>
+<context>
+    <name>AppConfig</name>
+    <message>
+        <source>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</source>
+        <translation>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</translation>
+    </message>
+    <message>
+        <source>must start with http:// or https:// and have no trailing /</source>
+        <translation>must start with http:// or https:// and have no trailing /</translation>
+    </message>
+    <message>
+        <source>must be exactly 4 ASCII characters</source>
+        <translation>must be exactly 4 ASCII characters</translation>
+    </message>
+    <message>
+        <source>must start with http:// and have no trailing /</source>
+        <translation>must start with http:// and have no trailing /</translation>
+    </message>
+    <message>
+        <source>must be exactly 44 printable ASCII characters</source>
+        <translation>must be exactly 44 printable ASCII characters</translation>
+    </message>
+    <message>
+        <source>must be exactly 8 characters</source>
+        <translation>must be exactly 8 characters</translation>
+    </message>
+    <message>
+        <source>must be a web address that starts with http:// or https://</source>
+        <translation>must be a web address that starts with http:// or https://</translation>
+    </message>
+    <message>
+        <source>must name an encoding this system knows in which ASCII characters are single bytes, such as GBK</source>
+        <translation>must name an encoding this system knows in which ASCII characters are single bytes, such as GBK</translation>
+    </message>
+    <message>
+        <source>must be empty, en or zh_CN</source>
+        <translation>must be empty, en or zh_CN</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadDispatcher</name>
+    <message>
+        <source>没有找到路径: </source>
+        <translation>Folder not found: </translation>
+    </message>
+    <message>
+        <source>请先选中你要下载的文件！</source>
+        <translation>Select the file you want to download first.</translation>
+    </message>
+    <message>
+        <source>已经下载过！要重新下载吗？</source>
+        <translation>Already downloaded. Download it again?</translation>
+    </message>
+    <message>
+        <source>已经有10个下载任务了，请稍后下载！</source>
+        <translation>Ten downloads are running already; please try again later.</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadProgress</name>
+    <message>
+        <source>%1 active  %2%</source>
+        <translation>%1 active  %2%</translation>
+    </message>
+    <message>
+        <source>%1 active</source>
+        <translation>%1 active</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadedFilesController</name>
+    <message>
+        <source>保存路径中不能有字符: </source>
+        <translation>The save folder cannot contain the character: </translation>
+    </message>
+    <message>
+        <source>同时删除磁盘上的此文件么？</source>
+        <translation>Delete this file from the disk as well?</translation>
+    </message>
+    <message>
+        <source>清空DownLoad列表吗？</source>
+        <translation>Clear the DownLoad list?</translation>
+    </message>
+    <message>
+        <source>把此文件移到回收站么？</source>
+        <translation>Move this file to the trash?</translation>
+    </message>
+    <message>
+        <source>无法把文件移到回收站: </source>
+        <translation>Cannot move the file to the trash: </translation>
+    </message>
+</context>
+<context>
+    <name>DownloadedFilesModel</name>
+    <message>
+        <source>Read</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Path</translation>
+    </message>
+</context>
+<context>
+    <name>FileWrite</name>
+    <message>
+        <source>文件没有找到: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>文件是只读的，不能更改: %1</source>
+        <translation>The file is read-only and cannot be changed: %1</translation>
+    </message>
+    <message>
+        <source>文件操作失败: %1<byte value="xd"/>
+(%2)</source>
+        <translation>File operation failed: %1<byte value="xd"/>
+(%2)</translation>
+    </message>
+</context>
+<context>
+    <name>FilterBar</name>
+    <message>
+        <source>Show the rows that contain…</source>
+        <translation>Show the rows that contain…</translation>
+    </message>
+    <message>
+        <source>Only the rows that contain this text are shown; Escape closes the bar</source>
+        <translation>Only the rows that contain this text are shown; Escape closes the bar</translation>
+    </message>
+    <message>
+        <source>Close the filter (Escape)</source>
+        <translation>Close the filter (Escape)</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryController</name>
+    <message>
+        <source>文件没有找到！删除记录么？</source>
+        <translation>File not found. Remove the record?</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFile</name>
+    <message>
+        <source>%1 正被另一个程序使用，请稍后再试。</source>
+        <translation>%1 is in use by another program; please try again later.</translation>
+    </message>
+    <message>
+        <source>%1: 无法建立锁文件 %2</source>
+        <translation>%1: cannot create the lock file %2</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryController</name>
+    <message>
+        <source>This page cannot be shown.</source>
+        <translation>This page cannot be shown.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPage</name>
+    <message>
+        <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
+        <translation>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</translation>
+    </message>
+    <message>
+        <source>Finds the save folder&apos;s datasheets by the words inside them</source>
+        <translation>Finds the save folder&apos;s datasheets by the words inside them</translation>
+    </message>
+    <message>
+        <source>How many of the save folder&apos;s PDFs the library holds</source>
+        <translation>How many of the save folder&apos;s PDFs the library holds</translation>
+    </message>
+    <message>
+        <source>Best match first; Enter or a double-click opens the PDF</source>
+        <translation>Best match first; Enter or a double-click opens the PDF</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryResultModel</name>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。</source>
+        <translation>%1 is not a regular file (perhaps a pipe, a folder or a device); the program neither reads nor writes it.</translation>
+    </message>
+</context>
+<context>
+    <name>RowAction</name>
+    <message>
+        <source>意外错误</source>
+        <translation>Unexpected error</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFolder</name>
+    <message>
+        <source>换行</source>
+        <translation>line break</translation>
+    </message>
+</context>
+<context>
+    <name>SearchController</name>
+    <message>
+        <source>型号名称必须大于2个字符！</source>
+        <translation>The part name must be longer than 2 characters.</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultsModel</name>
+    <message>
+        <source>NO</source>
+        <translation>NO</translation>
+    </message>
+    <message>
+        <source>Part no</source>
+        <translation>Part no</translation>
+    </message>
+    <message>
+        <source>Electronics Description</source>
+        <translation>Electronics Description</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOps</name>
+    <message>
+        <source>不是可执行的程序</source>
+        <translation>not an executable program</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateController</name>
+    <message>
+        <source>无法启动更新程序: </source>
+        <translation>Cannot start the updater: </translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>Part &amp;Name:</source>
+        <translation>Part &amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;DownLoad</source>
+        <translation>&amp;DownLoad</translation>
+    </message>
+    <message>
+        <source>Save &amp;Path:</source>
+        <translation>Save &amp;Path:</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation>&amp;Change</translation>
+    </message>
+    <message>
+        <source>技术支持</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>自动检查更新</source>
+        <translation>Check for &amp;updates</translation>
+    </message>
+    <message>
+        <source>自动列出所有文件</source>
+        <translation>&amp;List all PDF files</translation>
+    </message>
+    <message>
+        <source>自动下载第一项</source>
+        <translation>Download the &amp;first result</translation>
+    </message>
+    <message>
+        <source>下载完成后自动打开</source>
+        <translation>&amp;Open when saved</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>DownLoad</source>
+        <translation>DownLoad</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>Option</translation>
+    </message>
+    <message>
+        <source>The part name to search for; Enter searches (Ctrl+L)</source>
+        <translation>The part name to search for; Enter searches (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>Search the datasheet site for the part name (Alt+S)</source>
+        <translation>Search the datasheet site for the part name (Alt+S)</translation>
+    </message>
+    <message>
+        <source>Download the datasheets of the selected results (Alt+D)</source>
+        <translation>Download the datasheets of the selected results (Alt+D)</translation>
+    </message>
+    <message>
+        <source>The folder the datasheets are saved in (Alt+P)</source>
+        <translation>The folder the datasheets are saved in (Alt+P)</translation>
+    </message>
+    <message>
+        <source>Choose the save folder (Alt+C)</source>
+        <translation>Choose the save folder (Alt+C)</translation>
+    </message>
+    <message>
+        <source>The pages: Ctrl+1 to Ctrl+%1</source>
+        <translation>The pages: Ctrl+1 to Ctrl+%1</translation>
+    </message>
+    <message>
+        <source>The parts found; a double-click or Enter downloads the selected ones</source>
+        <translation>The parts found; a double-click or Enter downloads the selected ones</translation>
+    </message>
+    <message>
+        <source>The PDF files of the save folder, * for a new one not opened yet; a double-click opens, F5 lists the folder again, Delete moves the file to the trash</source>
+        <translation>The PDF files of the save folder, * for a new one not opened yet; a double-click opens, F5 lists the folder again, Delete moves the file to the trash</translation>
+    </message>
+    <message>
+        <source>Every datasheet downloaded; a click on a column sorts by it, a double-click opens, Ctrl+F shows only the rows with a text</source>
+        <translation>Every datasheet downloaded; a click on a column sorts by it, a double-click opens, Ctrl+F shows only the rows with a text</translation>
+    </message>
+    <message>
+        <source>What the program has done since it started</source>
+        <translation>What the program has done since it started</translation>
+    </message>
+    <message>
+        <source>Options, kept in Set.ini</source>
+        <translation>Options, kept in Set.ini</translation>
+    </message>
+    <message>
+        <source>Ask the update server for a newer version at every start (Alt+U)</source>
+        <translation>Ask the update server for a newer version at every start (Alt+U)</translation>
+    </message>
+    <message>
+        <source>List the PDF files of the save folder on the DownLoad page (Alt+L)</source>
+        <translation>List the PDF files of the save folder on the DownLoad page (Alt+L)</translation>
+    </message>
+    <message>
+        <source>Download the first result as soon as a search ends (Alt+F)</source>
+        <translation>Download the first result as soon as a search ends (Alt+F)</translation>
+    </message>
+    <message>
+        <source>Open each datasheet once it is saved (Alt+O)</source>
+        <translation>Open each datasheet once it is saved (Alt+O)</translation>
+    </message>
+    <message>
+        <source>The library is reading the save folder&apos;s PDFs</source>
+        <translation>The library is reading the save folder&apos;s PDFs</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Library</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,452 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Announcement</name>
+    <message>
+        <source>你的程序版本: </source>
+        <translation>你的程序版本: </translation>
+    </message>
+    <message>
+        <source>最新版本: </source>
+        <translation>最新版本: </translation>
+    </message>
+    <message>
+        <source>现在更新吗？</source>
+        <translation>现在更新吗？</translation>
+    </message>
+    <message>
+        <source>已经的最新版本了！</source>
+        <translation>已经的最新版本了！</translation>
+    </message>
+</context>
+<context>
+    <name>AppConfig</name>
+    <message>
+        <source>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</source>
+        <translation>Config.ini：%1 = “%2” %3；已改用默认值。</translation>
+    </message>
+    <message>
+        <source>must start with http:// or https:// and have no trailing /</source>
+        <translation>必须以 http:// 或 https:// 开头，且末尾没有 /</translation>
+    </message>
+    <message>
+        <source>must be exactly 4 ASCII characters</source>
+        <translation>必须正好是 4 个 ASCII 字符</translation>
+    </message>
+    <message>
+        <source>must start with http:// and have no trailing /</source>
+        <translation>必须以 http:// 开头，且末尾没有 /</translation>
+    </message>
+    <message>
+        <source>must be exactly 44 printable ASCII characters</source>
+        <translation>必须正好是 44 个可打印的 ASCII 字符</translation>
+    </message>
+    <message>
+        <source>must be exactly 8 characters</source>
+        <translation>必须正好是 8 个字符</translation>
+    </message>
+    <message>
+        <source>must be a web address that starts with http:// or https://</source>
+        <translation>必须是以 http:// 或 https:// 开头的网址</translation>
+    </message>
+    <message>
+        <source>must name an encoding this system knows in which ASCII characters are single bytes, such as GBK</source>
+        <translation>必须是本系统认识、且 ASCII 字符占一个字节的编码名称，例如 GBK</translation>
+    </message>
+    <message>
+        <source>must be empty, en or zh_CN</source>
+        <translation>必须为空、en 或 zh_CN</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadDispatcher</name>
+    <message>
+        <source>没有找到路径: </source>
+        <translation>没有找到路径: </translation>
+    </message>
+    <message>
+        <source>请先选中你要下载的文件！</source>
+        <translation>请先选中你要下载的文件！</translation>
+    </message>
+    <message>
+        <source>已经下载过！要重新下载吗？</source>
+        <translation>已经下载过！要重新下载吗？</translation>
+    </message>
+    <message>
+        <source>已经有10个下载任务了，请稍后下载！</source>
+        <translation>已经有10个下载任务了，请稍后下载！</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadProgress</name>
+    <message>
+        <source>%1 active  %2%</source>
+        <translation>%1 个进行中  %2%</translation>
+    </message>
+    <message>
+        <source>%1 active</source>
+        <translation>%1 个进行中</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadedFilesController</name>
+    <message>
+        <source>保存路径中不能有字符: </source>
+        <translation>保存路径中不能有字符: </translation>
+    </message>
+    <message>
+        <source>同时删除磁盘上的此文件么？</source>
+        <translation>同时删除磁盘上的此文件么？</translation>
+    </message>
+    <message>
+        <source>清空DownLoad列表吗？</source>
+        <translation>清空DownLoad列表吗？</translation>
+    </message>
+    <message>
+        <source>把此文件移到回收站么？</source>
+        <translation>把此文件移到回收站么？</translation>
+    </message>
+    <message>
+        <source>无法把文件移到回收站: </source>
+        <translation>无法把文件移到回收站: </translation>
+    </message>
+</context>
+<context>
+    <name>DownloadedFilesModel</name>
+    <message>
+        <source>Read</source>
+        <translation>已读</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
+</context>
+<context>
+    <name>FileWrite</name>
+    <message>
+        <source>文件没有找到: %1</source>
+        <translation>文件没有找到: %1</translation>
+    </message>
+    <message>
+        <source>文件是只读的，不能更改: %1</source>
+        <translation>文件是只读的，不能更改: %1</translation>
+    </message>
+    <message>
+        <source>文件操作失败: %1<byte value="xd"/>
+(%2)</source>
+        <translation>文件操作失败: %1<byte value="xd"/>
+(%2)</translation>
+    </message>
+</context>
+<context>
+    <name>FilterBar</name>
+    <message>
+        <source>Show the rows that contain…</source>
+        <translation>显示含有此文字的行…</translation>
+    </message>
+    <message>
+        <source>Only the rows that contain this text are shown; Escape closes the bar</source>
+        <translation>只显示含有此文字的行；按 Esc 关闭筛选栏</translation>
+    </message>
+    <message>
+        <source>Close the filter (Escape)</source>
+        <translation>关闭筛选（Esc）</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryController</name>
+    <message>
+        <source>文件没有找到！删除记录么？</source>
+        <translation>文件没有找到！删除记录么？</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFile</name>
+    <message>
+        <source>%1 正被另一个程序使用，请稍后再试。</source>
+        <translation>%1 正被另一个程序使用，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>%1: 无法建立锁文件 %2</source>
+        <translation>%1: 无法建立锁文件 %2</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>网址</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryController</name>
+    <message>
+        <source>This page cannot be shown.</source>
+        <translation>无法显示此页。</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPage</name>
+    <message>
+        <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
+        <translation>资料中的文字：&quot;带引号的词组&quot;、前缀*、-排除词</translation>
+    </message>
+    <message>
+        <source>Finds the save folder&apos;s datasheets by the words inside them</source>
+        <translation>按资料中的文字查找保存文件夹中的资料</translation>
+    </message>
+    <message>
+        <source>How many of the save folder&apos;s PDFs the library holds</source>
+        <translation>资料库已收录保存文件夹中的多少份 PDF</translation>
+    </message>
+    <message>
+        <source>Best match first; Enter or a double-click opens the PDF</source>
+        <translation>最匹配的在前；按回车或双击打开 PDF</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryResultModel</name>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。</source>
+        <translation>%1 不是普通文件（可能是管道、文件夹或设备），程序不读也不写它。</translation>
+    </message>
+</context>
+<context>
+    <name>RowAction</name>
+    <message>
+        <source>意外错误</source>
+        <translation>意外错误</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFolder</name>
+    <message>
+        <source>换行</source>
+        <translation>换行</translation>
+    </message>
+</context>
+<context>
+    <name>SearchController</name>
+    <message>
+        <source>型号名称必须大于2个字符！</source>
+        <translation>型号名称必须大于2个字符！</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultsModel</name>
+    <message>
+        <source>NO</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>Part no</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Electronics Description</source>
+        <translation>电子元件描述</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>网址</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOps</name>
+    <message>
+        <source>不是可执行的程序</source>
+        <translation>不是可执行的程序</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateController</name>
+    <message>
+        <source>无法启动更新程序: </source>
+        <translation>无法启动更新程序: </translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>Part &amp;Name:</source>
+        <translation>型号名称(&amp;N):</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>搜索(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;DownLoad</source>
+        <translation>下载(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Save &amp;Path:</source>
+        <translation>保存路径(&amp;P):</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation>更改(&amp;C)</translation>
+    </message>
+    <message>
+        <source>技术支持</source>
+        <translation>技术支持</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>自动检查更新</source>
+        <translation>自动检查更新(&amp;U)</translation>
+    </message>
+    <message>
+        <source>自动列出所有文件</source>
+        <translation>自动列出所有文件(&amp;L)</translation>
+    </message>
+    <message>
+        <source>自动下载第一项</source>
+        <translation>自动下载第一项(&amp;F)</translation>
+    </message>
+    <message>
+        <source>下载完成后自动打开</source>
+        <translation>下载完成后自动打开(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>DownLoad</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>报告</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>The part name to search for; Enter searches (Ctrl+L)</source>
+        <translation>要搜索的型号名称；按 Enter 搜索（Ctrl+L）</translation>
+    </message>
+    <message>
+        <source>Search the datasheet site for the part name (Alt+S)</source>
+        <translation>在资料网站上搜索该型号（Alt+S）</translation>
+    </message>
+    <message>
+        <source>Download the datasheets of the selected results (Alt+D)</source>
+        <translation>下载选中结果的资料（Alt+D）</translation>
+    </message>
+    <message>
+        <source>The folder the datasheets are saved in (Alt+P)</source>
+        <translation>保存资料的文件夹（Alt+P）</translation>
+    </message>
+    <message>
+        <source>Choose the save folder (Alt+C)</source>
+        <translation>选择保存文件夹（Alt+C）</translation>
+    </message>
+    <message>
+        <source>The pages: Ctrl+1 to Ctrl+%1</source>
+        <translation>页面：Ctrl+1 至 Ctrl+%1</translation>
+    </message>
+    <message>
+        <source>The parts found; a double-click or Enter downloads the selected ones</source>
+        <translation>找到的型号；双击或按 Enter 下载选中的项</translation>
+    </message>
+    <message>
+        <source>The PDF files of the save folder, * for a new one not opened yet; a double-click opens, F5 lists the folder again, Delete moves the file to the trash</source>
+        <translation>保存文件夹中的 PDF 文件，* 表示尚未打开的新文件；双击打开，F5 重新列出文件夹，Delete 把文件移到回收站</translation>
+    </message>
+    <message>
+        <source>Every datasheet downloaded; a click on a column sorts by it, a double-click opens, Ctrl+F shows only the rows with a text</source>
+        <translation>下载过的所有资料；单击列标题按该列排序，双击打开，Ctrl+F 只显示含有某段文字的行</translation>
+    </message>
+    <message>
+        <source>What the program has done since it started</source>
+        <translation>程序启动以来所做的事</translation>
+    </message>
+    <message>
+        <source>Options, kept in Set.ini</source>
+        <translation>选项，保存在 Set.ini 中</translation>
+    </message>
+    <message>
+        <source>Ask the update server for a newer version at every start (Alt+U)</source>
+        <translation>每次启动时向更新服务器查询新版本（Alt+U）</translation>
+    </message>
+    <message>
+        <source>List the PDF files of the save folder on the DownLoad page (Alt+L)</source>
+        <translation>在下载页列出保存文件夹中的 PDF 文件（Alt+L）</translation>
+    </message>
+    <message>
+        <source>Download the first result as soon as a search ends (Alt+F)</source>
+        <translation>搜索结束后立即下载第一项（Alt+F）</translation>
+    </message>
+    <message>
+        <source>Open each datasheet once it is saved (Alt+O)</source>
+        <translation>每份资料保存后即打开（Alt+O）</translation>
+    </message>
+    <message>
+        <source>The library is reading the save folder&apos;s PDFs</source>
+        <translation>资料库正在读取保存文件夹中的 PDF</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>资料库</translation>
+    </message>
+</context>
+</TS>
