@@ -82,6 +82,26 @@ private slots:
         QCOMPARE(SelectedRows(m_window->ListDownLoad), QList<ListRow>{TopRow(m_window->ListDownLoad, 3000)});
     }
 
+    // Part files a killed run left in a save folder go when the folder becomes the save folder:
+    // at start-up and when another folder is typed in; other files stay.
+    void stalePartFilesGoWhenTheFolderIsTaken()
+    {
+        QTemporaryDir other;
+        const QString here = file(".vellumar-left.part");
+        const QString there = other.filePath(QStringLiteral(".vellumar-left.part"));
+        QVERIFY(WriteBytes(here, "%PDF-1.4 cut"));
+        QVERIFY(WriteBytes(there, "%PDF-1.4 cut"));
+        QVERIFY(WriteBytes(file("a.pdf"), "a"));
+        start(false);
+        QTRY_VERIFY(!QFileInfo::exists(here));
+        QVERIFY(QFileInfo::exists(file("a.pdf")));
+        QVERIFY(QFileInfo::exists(there));
+        m_window->FEditPath->setFocus();
+        m_window->FEditPath->selectAll();
+        QTest::keyClicks(m_window->FEditPath, other.path());
+        QTRY_VERIFY(!QFileInfo::exists(there));
+    }
+
     void withTheOptionOffTheFolderBoxLeavesTheList()
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));

@@ -2,6 +2,7 @@
 
 #include "download/downloadpool.h"
 #include "download/mydownload.h"
+#include "download/partfile.h"
 #include "download/ui/completionhandler.h"
 #include "download/ui/downloaddispatcher.h"
 #include "download/ui/downloadprogress.h"
@@ -44,6 +45,7 @@
 #include <QTime>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 // The icon lives in the static widgets library: its resources are registered by hand.
 static void initResources() { Q_INIT_RESOURCE(vellumar); }
@@ -421,8 +423,9 @@ void frmMain::saveFolderChanged(const QString &folder)
     if (!LibraryWorkerProgram.isEmpty())
         m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
-    // the save folder. TODO(download-core): enable once RemoveStalePartFiles is on main.
-    // RemoveStalePartFiles(folder);
+    // the save folder (a live copy's own part files are held, and stay). On a worker: listing a
+    // folder of twenty thousand files must not hold up the window.
+    (void)QtConcurrent::run([folder] { RemoveStalePartFiles(folder); });
 }
 
 // The start-up, in its order. The folder scan (step 6) and the history load (step 9) read on a
