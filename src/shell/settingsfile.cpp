@@ -111,17 +111,20 @@ std::optional<SettingsValues> ParseSettings(const QByteArray &bytes)
 
 std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *error)
 {
-    if (!IsRegularFileOrMissing(path, error))
+    if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular) {
+        if (error)
+            *error = regular.reason();
         return std::nullopt;
+    }
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return ParseSettings(file.read(kMaxSettingsBytes));
 }
 
-bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error)
+Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &values)
 {
-    if (!IsRegularFileOrMissing(path, error))
-        return false;
-    return WriteFileWhole(path, SettingsBytes(values), error);
+    if (Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return regular;
+    return WriteFileWhole(path, SettingsBytes(values));
 }

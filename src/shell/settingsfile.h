@@ -1,4 +1,5 @@
 #pragma once
+#include "services/outcome.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -26,4 +27,4 @@ std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *err
 
 // Replaces the whole file atomically (the previous one survives a crash or a full disk); refuses
 // to replace something that is not a regular file.
-bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error);
+Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &values);

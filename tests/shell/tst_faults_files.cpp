@@ -102,13 +102,12 @@ QByteArray junk(qsizetype bytes) { return RandomBytes(bytes, 4711).replace(',', 
 int rewriteLoop(const QString &kind, const QString &path)
 {
     const std::vector<HistoryRecord> records[2] = {historyVersion(false), historyVersion(true)};
-    QString error;
     for (int n = 0;; ++n) {
         const bool newer = n % 2 == 1;
-        const bool ok = kind == QLatin1String("history") ? WriteHistoryFile(path, records[newer], &error)
-                                                         : WriteSettingsFile(path, settingsVersion(newer), &error);
-        if (!ok) {
-            std::fprintf(stderr, "write failed: %s\n", qPrintable(error));
+        const Outcome<void> written = kind == QLatin1String("history") ? WriteHistoryFile(path, records[newer])
+                                                                       : WriteSettingsFile(path, settingsVersion(newer));
+        if (!written) {
+            std::fprintf(stderr, "write failed: %s\n", qPrintable(written.reason()));
             return 1;
         }
         if (n == 1) {
@@ -217,7 +216,11 @@ private slots:
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
         std::vector<HistoryRecord> after;
-        QVERIFY(ReadHistoryFile(history, &after, &error));
+        {
+            auto read = ReadHistoryFile(history);
+            QVERIFY2(read, qPrintable(read.reason()));
+            after = *std::move(read);
+        }
         QCOMPARE(after.size(), size_t(listed.size() + 1));
         QCOMPARE(after.back(), added);
         const auto written = ReadSettingsFile(settings);
@@ -273,7 +276,11 @@ private slots:
         QString error;
         w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error);
         std::vector<HistoryRecord> after;
-        QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &after, &error));
+        {
+            auto read = ReadHistoryFile(DataPaths::HistoryFile());
+            QVERIFY2(read, qPrintable(read.reason()));
+            after = *std::move(read);
+        }
         QVERIFY(after.size() >= 3);
         QCOMPARE(std::vector<HistoryRecord>(after.begin(), after.begin() + 3), three);
 
@@ -321,8 +328,11 @@ private slots:
             ++seen[which];
             if (history) {
                 std::vector<HistoryRecord> records;
-                QString error;
-                QVERIFY(ReadHistoryFile(path, &records, &error));
+                {
+                    auto read = ReadHistoryFile(path);
+                    QVERIFY2(read, qPrintable(read.reason()));
+                    records = *std::move(read);
+                }
                 QCOMPARE(records, historyVersion(which == 1));
             } else {
                 const auto values = ReadSettingsFile(path);

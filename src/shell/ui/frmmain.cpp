@@ -485,11 +485,12 @@ void frmMain::closeEvent(QCloseEvent *event)
         values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
         values.SaveFolder = FEditPath->text();
         // A write that fails still ends the program; the previous file stays whole.
-        QString error;
-        if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
-            qWarning("Set.ini could not be written: %s", qPrintable(error));
-        if (!WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()), &error))
-            qWarning("Window.ini could not be written: %s", qPrintable(error));
+        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+            qWarning("Set.ini could not be written: %s", qPrintable(written.reason()));
+        if (const Outcome<void> written =
+                WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()));
+            !written)
+            qWarning("Window.ini could not be written: %s", qPrintable(written.reason()));
         // The program ends with this close, also in the middle of a page fetch.
         m_ended = true;
         AbortPageFetches();
