@@ -88,7 +88,9 @@ private slots:
     void missingFileIsNoSettings()
     {
         QTemporaryDir dir;
-        QVERIFY(!ReadSettingsFile(dir.filePath(QStringLiteral("Set.ini"))));
+        const Outcome<SettingsValues> read = ReadSettingsFile(dir.filePath(QStringLiteral("Set.ini")));
+        QVERIFY(!read);
+        QVERIFY(read.reason().isEmpty()); // nothing the user is told about
     }
 
     void gbkFolderReadWithGbk()
@@ -136,9 +138,9 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QDir().mkdir(path));
-        QString readError;
-        QVERIFY(!ReadSettingsFile(path, &readError));
-        QVERIFY2(readError.contains(path), qPrintable(readError));
+        const Outcome<SettingsValues> read = ReadSettingsFile(path);
+        QVERIFY(!read);
+        QVERIFY2(read.reason().contains(path), qPrintable(read.reason()));
         const Outcome<void> written = WriteSettingsFile(path, SettingsValues{});
         QVERIFY(!written);
         QVERIFY2(written.reason().contains(path), qPrintable(written.reason()));

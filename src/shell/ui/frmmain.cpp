@@ -397,16 +397,16 @@ void frmMain::Load()
 {
     // Settings; a missing or damaged file leaves the first-start states.
     QString candidate;
-    QString settingsError;
-    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile(), &settingsError)) {
+    const Outcome<SettingsValues> saved = ReadSettingsFile(DataPaths::SettingsFile());
+    if (saved) {
         ChkAutoUpdata->setChecked(saved->AutoUpdata == 1);
         ChkAutoScanFolder->setChecked(saved->AutoScanFolder == 1);
         ChkAutoDownLoad->setChecked(saved->AutoDownLoad == 1);
         ChkAutoOpen->setChecked(saved->AutoOpen == 1);
         candidate = saved->SaveFolder;
+    } else if (!saved.reason().isEmpty()) {
+        MsgBoxEx(saved.reason(), MsgBox::Error);
     }
-    if (!settingsError.isEmpty())
-        MsgBoxEx(settingsError, MsgBox::Error);
     if (!ShellOps::FolderExists(candidate))
         candidate = ShellOps::DesktopFolder();
     m_files->CDialogFolder = candidate;
