@@ -1,5 +1,7 @@
 #include "frmmain.h"
 
+#include "batch/ui/batchcontroller.h"
+
 #include "download/downloadpool.h"
 #include "download/partfile.h"
 #include "download/ui/completionhandler.h"
@@ -332,6 +334,7 @@ void frmMain::createControllers()
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
     m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
                                                   [this] { return m_ended; });
+    createBatchController();
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
@@ -344,6 +347,23 @@ void frmMain::createControllers()
     // A focused push button takes Enter as well as Space; still no window-wide default button.
     for (QPushButton *button : {PButtonSearch, PButtonDownLoad, PButtonPath})
         button->installEventFilter(this);
+}
+
+// A whole parts list: dropped on the window, pasted into the part box or chosen from the Search
+// list's context menu. Its rows go into the Search list; the completion handling reports, lists
+// and records its files as it does every download's.
+void frmMain::createBatchController()
+{
+    BatchController::Hooks hooks;
+    hooks.SaveFolder = [this] { return FEditPath->text(); };
+    hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
+    hooks.Started = [this] { SelectPage(PageSearch); };
+    m_batch = std::make_unique<BatchController>(m_pool.get(), &m_search->Model(), ListSearch, this, std::move(hooks),
+                                                true);
+    m_batch->Install(FEditPart);
+    // The Search button is the search's busy flag: no search may clear the batch's rows.
+    connect(m_batch.get(), &BatchController::RunningChanged, PButtonSearch,
+            [this](bool running) { PButtonSearch->setEnabled(!running); });
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

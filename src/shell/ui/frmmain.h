@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTreeView;
+class BatchController;
 class CloseServer;
 class CompletionHandler;
 class DownloadDispatcher;
@@ -63,6 +64,7 @@ public:
     DownloadedFilesController &Files() const { return *m_files; }
     UpdateController &Update() const { return *m_update; }
     DownloadPool &Pool() const { return *m_pool; }
+    BatchController &Batch() const { return *m_batch; }
 
     // --- controls, in their places; each carries its name as objectName
     QLabel *LblPart;
@@ -108,6 +110,7 @@ private:
     void createShortcuts();
     void setToolTips();
     void createControllers();
+    void createBatchController();
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
@@ -124,4 +127,5 @@ private:
     std::unique_ptr<DownloadDispatcher> m_dispatcher;
     std::unique_ptr<CompletionHandler> m_completion;
     std::unique_ptr<UpdateController> m_update;
+    std::unique_ptr<BatchController> m_batch;
 };
