@@ -95,7 +95,7 @@ int parse(const char *command, QCommandLineParser &parser, const QStringList &ar
 // The folder the window would save into: Set.ini's when it exists, else the Desktop.
 QString windowSaveFolder()
 {
-    const std::optional<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
+    const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
     if (settings && ShellOps::FolderExists(settings->SaveFolder))
         return settings->SaveFolder;
     return ShellOps::DesktopFolder();
