@@ -128,10 +128,9 @@ bool BatchController::OfferFile(const QString &path)
 {
     if (IsRunning())
         return false;
-    QString error;
-    const std::optional<PartsList> list = PartsListReader::ReadFile(path, &error);
+    const Outcome<PartsList> list = PartsListReader::ReadFile(path);
     if (!list) {
-        MsgBoxEx(error, 64);
+        MsgBoxEx(list.reason(), 64);
         return false;
     }
     return offer(*list, QFileInfo(path).fileName());
