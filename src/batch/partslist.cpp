@@ -75,8 +75,8 @@ Outcome<PartsList> Read(QIODevice *device, const QString &label)
 
     if (first && looksLikeXml(first, device, bom, label)) {
         list.Format = QStringLiteral("xml");
-        if (QString error; !readXml(device, label, &list, names, &error))
-            return Outcome<PartsList>::Fail(error);
+        if (const Outcome<void> read = readXml(device, label, &list, names); !read)
+            return Outcome<PartsList>::Fail(read.reason());
     } else if (first && !first->tooLong) {
         QStringList headers;
         const std::optional<TableShape> shape = findPartColumn(first->text, &headers);
