@@ -58,12 +58,9 @@ private slots:
         QCOMPARE(readAll(path), kExample);
         QCOMPARE(HistoryLine(kFirst).size(), 73 + 2);
 
-        std::vector<HistoryRecord> records;
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0], kFirst);
         QCOMPARE(records[1], kSecond);
@@ -95,12 +92,9 @@ private slots:
         QVERIFY(AppendHistoryRecord(appended, kFirst));
         QVERIFY(WriteHistoryFile(rewritten, {record, kFirst}));
         for (const QString &path : {appended, rewritten}) {
-            std::vector<HistoryRecord> records;
-            {
-                auto read = ReadHistoryFile(path);
-                QVERIFY2(read, qPrintable(read.reason()));
-                records = *std::move(read);
-            }
+            const auto read = ReadHistoryFile(path);
+            QVERIFY2(read, qPrintable(read.reason()));
+            const std::vector<HistoryRecord> &records = *read;
             QCOMPARE(records.size(), 2u);
             QCOMPARE(records[0], record);
             QCOMPARE(records[1], kFirst);
@@ -117,12 +111,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(AppendHistoryRecord(path, odd));
         QVERIFY(AppendHistoryRecord(path, kSecond));
-        std::vector<HistoryRecord> records;
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0].Name, QStringLiteral("say 'hi'.pdf"));
         QCOMPARE(records[0].Path, QStringLiteral("/tmp/line  break.pdf"));
@@ -133,21 +124,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
-        std::vector<HistoryRecord> records{kFirst};
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
+        for (bool exists : {false, true}) {
+            if (exists)
+                QVERIFY(writeAll(path, QByteArray()));
+            const auto read = ReadHistoryFile(path);
+            QVERIFY2(read, qPrintable(read.reason())); // no records, and nothing to complain about
+            QVERIFY(read->empty());
         }
-        QVERIFY(records.empty());
-        QVERIFY(writeAll(path, QByteArray()));
-        records = {kFirst};
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
-        }
-        QVERIFY(records.empty());
     }
 
     void damagedFilesKeepCompleteRecords_data()
@@ -200,12 +183,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, bytes));
-        std::vector<HistoryRecord> records;
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(names(records), expected);
         QCOMPARE(names(ParseHistory(bytes)), expected);
     }
@@ -217,12 +197,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, HistoryLine(kFirst) + "\"2011-8-17 15:09:00\",\"OP07.p"));
         QVERIFY(AppendHistoryRecord(path, kSecond));
-        std::vector<HistoryRecord> records;
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0], kFirst);
         QCOMPARE(records[1], kSecond);
@@ -250,12 +227,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, bytes + HistoryLine(kSecond)));
-        std::vector<HistoryRecord> records;
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            records = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0], chinese);
         QCOMPARE(records[1], kSecond);
@@ -360,12 +334,9 @@ private slots:
         }
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
-        std::vector<HistoryRecord> left;
-        {
-            auto read = ReadHistoryFile(path);
-            QVERIFY2(read, qPrintable(read.reason()));
-            left = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &left = *read;
         std::vector<HistoryRecord> expected;
         for (int i = 0; i < kEach; ++i)
             expected.push_back(ChildRecord(QStringLiteral("CHILD"), i));

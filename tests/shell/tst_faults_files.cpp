@@ -215,12 +215,9 @@ private slots:
         w->FEditPath->setText(m_folder);
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
-        std::vector<HistoryRecord> after;
-        {
-            auto read = ReadHistoryFile(history);
-            QVERIFY2(read, qPrintable(read.reason()));
-            after = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(history);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &after = *read;
         QCOMPARE(after.size(), size_t(listed.size() + 1));
         QCOMPARE(after.back(), added);
         const auto written = ReadSettingsFile(settings);
@@ -275,12 +272,9 @@ private slots:
         const HistoryRecord added = record(4);
         QString error;
         w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error);
-        std::vector<HistoryRecord> after;
-        {
-            auto read = ReadHistoryFile(DataPaths::HistoryFile());
-            QVERIFY2(read, qPrintable(read.reason()));
-            after = *std::move(read);
-        }
+        const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &after = *read;
         QVERIFY(after.size() >= 3);
         QCOMPARE(std::vector<HistoryRecord>(after.begin(), after.begin() + 3), three);
 
@@ -327,12 +321,9 @@ private slots:
                                                 .arg(round).arg(left.size())));
             ++seen[which];
             if (history) {
-                std::vector<HistoryRecord> records;
-                {
-                    auto read = ReadHistoryFile(path);
-                    QVERIFY2(read, qPrintable(read.reason()));
-                    records = *std::move(read);
-                }
+                const auto read = ReadHistoryFile(path);
+                QVERIFY2(read, qPrintable(read.reason()));
+                const std::vector<HistoryRecord> &records = *read;
                 QCOMPARE(records, historyVersion(which == 1));
             } else {
                 const auto values = ReadSettingsFile(path);
