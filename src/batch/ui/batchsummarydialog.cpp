@@ -64,5 +64,5 @@ void BatchSummaryDialog::saveCsv()
     if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     if (const Outcome<void> written = BatchSummary::WriteReport(path, m_items, m_folder, false); !written)
-        MsgBoxEx(written.reason(), 16);
+        MsgBoxEx(written.reason(), MsgBox::Error);
 }
