@@ -60,6 +60,64 @@
     </message>
 </context>
 <context>
+    <name>BatchController</name>
+    <message>
+        <source>Fetch a parts list...</source>
+        <translation>Fetch a parts list...</translation>
+    </message>
+    <message>
+        <source>Fetch a parts list</source>
+        <translation>Fetch a parts list</translation>
+    </message>
+    <message>
+        <source>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</source>
+        <translation>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</translation>
+    </message>
+    <message>
+        <source>No part names of three characters or more in the pasted text.</source>
+        <translation>No part names of three characters or more in the pasted text.</translation>
+    </message>
+    <message>
+        <source>the pasted text</source>
+        <translation>the pasted text</translation>
+    </message>
+    <message>
+        <source>没有找到路径: </source>
+        <translation>Folder not found: </translation>
+    </message>
+    <message>
+        <source>%1 part names found in %2: fetch their datasheets?</source>
+        <translation>%1 part names found in %2: fetch their datasheets?</translation>
+    </message>
+    <message>
+        <source>%1 names shorter than 3 characters are skipped.</source>
+        <translation>%1 names shorter than 3 characters are skipped.</translation>
+    </message>
+    <message>
+        <source>Parts list %1 done</source>
+        <translation>Parts list %1 done</translation>
+    </message>
+</context>
+<context>
+    <name>BatchSummaryDialog</name>
+    <message>
+        <source>Parts list summary</source>
+        <translation>Parts list summary</translation>
+    </message>
+    <message>
+        <source>Save as CSV...</source>
+        <translation>Save as CSV...</translation>
+    </message>
+    <message>
+        <source>Save the summary</source>
+        <translation>Save the summary</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDispatcher</name>
     <message>
         <source>没有找到路径: </source>

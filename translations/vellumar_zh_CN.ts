@@ -60,6 +60,64 @@
     </message>
 </context>
 <context>
+    <name>BatchController</name>
+    <message>
+        <source>Fetch a parts list...</source>
+        <translation>获取零件清单...</translation>
+    </message>
+    <message>
+        <source>Fetch a parts list</source>
+        <translation>获取零件清单</translation>
+    </message>
+    <message>
+        <source>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</source>
+        <translation>零件清单 (*.txt *.csv *.tsv *.xml);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>No part names of three characters or more in the pasted text.</source>
+        <translation>粘贴的文字中没有三个字符以上的型号名称。</translation>
+    </message>
+    <message>
+        <source>the pasted text</source>
+        <translation>粘贴的文字</translation>
+    </message>
+    <message>
+        <source>没有找到路径: </source>
+        <translation>没有找到路径: </translation>
+    </message>
+    <message>
+        <source>%1 part names found in %2: fetch their datasheets?</source>
+        <translation>在 %2 中找到 %1 个型号名称：下载它们的资料吗？</translation>
+    </message>
+    <message>
+        <source>%1 names shorter than 3 characters are skipped.</source>
+        <translation>%1 个少于 3 个字符的名称被跳过。</translation>
+    </message>
+    <message>
+        <source>Parts list %1 done</source>
+        <translation>零件清单 %1 已完成</translation>
+    </message>
+</context>
+<context>
+    <name>BatchSummaryDialog</name>
+    <message>
+        <source>Parts list summary</source>
+        <translation>零件清单汇总</translation>
+    </message>
+    <message>
+        <source>Save as CSV...</source>
+        <translation>另存为 CSV...</translation>
+    </message>
+    <message>
+        <source>Save the summary</source>
+        <translation>保存汇总</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDispatcher</name>
     <message>
         <source>没有找到路径: </source>

@@ -1,15 +1,360 @@
 #include "commands.h"
 
+#include "batch/batchengine.h"
+#include "batch/batchsummary.h"
+#include "batch/partslist.h"
+#include "download/downloadpool.h"
+#include "search/resultparser.h"
+#include "services/appconfig.h"
+#include "services/codepage.h"
+#include "services/datapaths.h"
+#include "services/formatsize.h"
+#include "services/pagefetcher.h"
+#include "services/pagerequest.h"
+#include "services/shellops.h"
+#include "shell/settingsfile.h"
+#include "shell/terminationwatcher.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+
 #include <cstdio>
 
-int RunFetchCommand(int, char *[])
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+enum Exit { AllThere = 0, SomeMissing = 1, BadInput = 2, Interrupted = 130 };
+
+void print(FILE *stream, const QString &text)
 {
-    std::fputs("vellumar fetch: not available in this build\n", stderr);
-    return 2;
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
 }
 
-int RunSearchCommand(int, char *[])
+void complain(const char *command, const QString &message)
 {
-    std::fputs("vellumar search: not available in this build\n", stderr);
-    return 2;
+    print(stderr, QStringLiteral("vellumar %1: %2\n").arg(QLatin1String(command), message));
+}
+
+QStringList commandArguments(int argc, char *argv[])
+{
+    // "vellumar fetch" as the program, then what follows the command's name.
+    QStringList args{QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ')
+                     + QString::fromLocal8Bit(argv[1])};
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
+                                       QStringLiteral("Use Config.ini, Set.ini and History.log in <dir>."),
+                                       QStringLiteral("dir"));
+
+// Data folder and configuration, as the window reads them. Config.ini problems are told, not fatal.
+void loadConfiguration(const char *command, const QCommandLineParser &parser)
+{
+    SetApplicationIdentity();
+    DataPaths::Init(parser.value(dataDirOption));
+    QStringList problems;
+    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    AppConfig::SetCurrent(config);
+    CodePage::Select(config.CodePage);
+    for (const QString &problem : problems)
+        complain(command, problem);
+}
+
+// Parses; prints help or the parse error. Returns the exit status to end with, or -1 to go on.
+int parse(const char *command, QCommandLineParser &parser, const QStringList &args)
+{
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    if (!parser.parse(args)) {
+        complain(command, parser.errorText() + QStringLiteral(" (see --help)"));
+        return BadInput;
+    }
+    if (parser.isSet(help)) {
+        // Qt names the executable alone in the usage line; the command belongs there too.
+        QString text = parser.helpText();
+        const qsizetype options = text.indexOf(QLatin1String("[options]"));
+        if (text.startsWith(QLatin1String("Usage: ")) && options > 0)
+            text.replace(7, options - 7, args.first() + QLatin1Char(' '));
+        print(stdout, text);
+        return AllThere;
+    }
+    return -1;
+}
+
+// The folder the window would save into: Set.ini's when it exists, else the Desktop.
+QString windowSaveFolder()
+{
+    const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
+    if (settings && ShellOps::FolderExists(settings->SaveFolder))
+        return settings->SaveFolder;
+    return ShellOps::DesktopFolder();
+}
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_UNIX
+    return ::isatty(STDERR_FILENO) == 1;
+#else
+    return false;
+#endif
+}
+
+// One line per part as it ends, and (on a terminal) a progress bar below them.
+class FetchProgress {
+public:
+    FetchProgress(const BatchEngine &engine, const DownloadPool *pool)
+        : m_engine(engine), m_pool(pool), m_bar(stderrIsTerminal())
+    {
+    }
+
+    void Ended(int index)
+    {
+        const BatchItem &item = m_engine.Items().at(index);
+        const QString match = BatchSummary::MatchText(item);
+        QString line = QStringLiteral("[%1/%2] %3: %4").arg(m_engine.EndedCount()).arg(m_engine.Items().size())
+                           .arg(item.Name, BatchSummary::StateText(item));
+        if (!match.isEmpty() && match != item.Name)
+            line += QStringLiteral(" as ") + match;
+        if (const QString detail = BatchSummary::DetailText(item); !detail.isEmpty())
+            line += QStringLiteral(" - ") + detail;
+        clearBar();
+        print(stderr, line + QLatin1Char('\n'));
+        Draw();
+    }
+
+    void Draw()
+    {
+        if (!m_bar || !m_engine.IsRunning())
+            return;
+        const qsizetype all = std::max<qsizetype>(m_engine.Items().size(), 1);
+        const int width = 30;
+        const int filled = int(m_engine.EndedCount() * width / all);
+        QString text = QStringLiteral("[%1%2] %3/%4").arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')))
+                           .arg(m_engine.EndedCount()).arg(all);
+        if (m_pool) {
+            const DownloadTotals totals = m_pool->Totals();
+            if (totals.Active > 0)
+                text += QStringLiteral("  %1 downloading, %2").arg(totals.Active).arg(FormatFileSize(totals.Received));
+        }
+        print(stderr, QStringLiteral("\r\x1b[K") + text);
+        m_drawn = true;
+    }
+
+    void Done() { clearBar(); }
+
+private:
+    void clearBar()
+    {
+        if (m_drawn)
+            print(stderr, QStringLiteral("\r\x1b[K"));
+        m_drawn = false;
+    }
+
+    const BatchEngine &m_engine;
+    const DownloadPool *m_pool;
+    bool m_bar;
+    bool m_drawn = false;
+};
+
+struct FetchRequest {
+    std::optional<PartsList> List;
+    QString SaveFolder;
+    QString Report;
+    bool Again = false;
+};
+
+// Reads the command line into a request; on bad input returns the message.
+QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption &list, const QCommandLineOption &saveDir,
+                     FetchRequest *request)
+{
+    const QStringList parts = parser.positionalArguments();
+    if (parser.isSet(list) && !parts.isEmpty())
+        return QStringLiteral("give part names or --list FILE, not both");
+    if (parser.isSet(list)) {
+        Outcome<PartsList> read = PartsListReader::ReadFile(parser.value(list));
+        if (!read)
+            return read.reason();
+        request->List = *std::move(read);
+    } else if (parts.isEmpty()) {
+        return QStringLiteral("no part names (give PART... or --list FILE; see --help)");
+    } else {
+        request->List = PartsListReader::FromText(parts.join(QLatin1Char('\n')));
+        if (request->List->Names.isEmpty())
+            return QStringLiteral("no part names of three characters or more");
+    }
+    request->SaveFolder = parser.isSet(saveDir) ? parser.value(saveDir) : windowSaveFolder();
+    if (!QDir().mkpath(request->SaveFolder) || !ShellOps::FolderExists(request->SaveFolder))
+        return QStringLiteral("%1: cannot use this folder to save into").arg(request->SaveFolder);
+    request->SaveFolder = QDir(request->SaveFolder).absolutePath();
+    return {};
+}
+
+void writeReport(const QString &path, const QList<BatchItem> &items, const QString &folder, bool cancelled,
+                 const QString &inputError = {})
+{
+    if (path.isEmpty())
+        return;
+    if (const Outcome<void> written = BatchSummary::WriteReport(path, items, folder, cancelled, inputError); !written)
+        complain("fetch", written.reason());
+}
+
+int runBatch(QCoreApplication &app, const FetchRequest &request)
+{
+    DownloadPool pool;
+    BatchEngine engine(&pool);
+    FetchProgress progress(engine, &pool);
+    QObject::connect(&engine, &BatchEngine::ItemEnded, &app, [&progress](int index) { progress.Ended(index); });
+    QObject::connect(&pool, &DownloadPool::TotalsChanged, &app, [&progress] { progress.Draw(); });
+
+    // Ctrl+C (and SIGTERM, SIGHUP): stop cleanly and still tell what was done.
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &engine, &BatchEngine::Cancel);
+    QObject::connect(&engine, &BatchEngine::Finished, &app, [&app] { app.quit(); });
+
+    BatchEngine::Options options;
+    options.SaveFolder = request.SaveFolder;
+    options.Again = request.Again;
+    options.HistoryPath = DataPaths::HistoryFile();
+    engine.Start(*request.List, options);
+    for (int i = 0; i < engine.Items().size(); ++i)
+        if (engine.Items().at(i).Ended())
+            progress.Ended(i); // skipped names, told first
+    app.exec();
+    progress.Done();
+
+    const QList<BatchItem> &items = engine.Items();
+    print(stdout, BatchSummary::Table(items));
+    print(stderr, BatchSummary::CountsLine(BatchSummary::Count(items)) + QLatin1Char('\n'));
+    writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
+    if (engine.WasCancelled())
+        return Interrupted;
+    return BatchSummary::ExitStatus(items);
+}
+} // namespace
+
+int RunFetchCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Fetches the datasheet of every part name given, or of every part of a parts list.\n"
+        "\n"
+        "Each name is searched (four at a time); the result whose part number equals the name\n"
+        "(ignoring case) is fetched, otherwise the first that starts with it, marked \"nearest\".\n"
+        "A match whose page is in History.log, or whose file is in the save folder, counts as\n"
+        "\"already have\" and is not fetched again unless --again is given. Saved files are\n"
+        "recorded in History.log as the window records them.\n"
+        "\n"
+        "Parts lists: plain text (one name per line; blank lines and lines starting with # are\n"
+        "skipped); CSV or TSV with a header row, the part column headed by the first present of\n"
+        "MPN, Manufacturer Part Number, Mfr Part Number, Mfr. Part #, Part Number, PartNumber,\n"
+        "Part, Value; or a schematic tool's XML BOM or netlist (<comp> elements). Text that is not\n"
+        "UTF-8 is read in the code page of Config.ini. Names shorter than 3 characters are skipped.\n"
+        "\n"
+        "A line per part goes to standard error as it ends; the summary table (name, match,\n"
+        "state, file or reason) goes to standard output.\n"
+        "\n"
+        "Exit status: 0 every part saved or already there; 1 some not found, failed or not\n"
+        "recorded; 2 bad input (no such file, no part column, no part names, bad option);\n"
+        "130 stopped by Ctrl+C or SIGTERM (running downloads are cancelled, the summary is printed\n"
+        "and the report written)."));
+    parser.addOption(dataDirOption);
+    const QCommandLineOption saveDir(QStringLiteral("save-dir"),
+                                     QStringLiteral("Save into <dir> (default: the window's save folder from "
+                                                    "Set.ini, else the Desktop)."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption again(QStringLiteral("again"),
+                                   QStringLiteral("Fetch also what the history or the save folder already holds."));
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    QStringLiteral("Write the summary to <file>: JSON when it ends in .json, "
+                                                   "else CSV. Written whatever the exit status."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the part names from <file>."),
+                                  QStringLiteral("file"));
+    parser.addOption(saveDir);
+    parser.addOption(again);
+    parser.addOption(report);
+    parser.addOption(list);
+    parser.addPositionalArgument(QStringLiteral("PART"), QStringLiteral("Part names to fetch."), QStringLiteral("[PART...]"));
+    const QStringList args = commandArguments(argc, argv);
+    if (const int status = parse("fetch", parser, args); status >= 0) {
+        if (status == BadInput && parser.isSet(report))
+            writeReport(parser.value(report), {}, {}, false, parser.errorText());
+        return status;
+    }
+    loadConfiguration("fetch", parser);
+
+    FetchRequest request;
+    request.Report = parser.value(report);
+    request.Again = parser.isSet(again);
+    if (const QString error = prepareFetch(parser, list, saveDir, &request); !error.isEmpty()) {
+        complain("fetch", error);
+        writeReport(request.Report, {}, request.SaveFolder, false, error);
+        return BadInput;
+    }
+    for (const QString &note : std::as_const(request.List->Notes))
+        complain("fetch", QStringLiteral("%1: %2").arg(parser.value(list), note));
+    return runBatch(app, request);
+}
+
+int RunSearchCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Searches the datasheet site for PART and prints each result as one tab-separated line:\n"
+        "number, part number, description, link.\n"
+        "\n"
+        "Exit status: 0 results printed; 1 no results or the site failed (the reason on standard\n"
+        "error); 2 bad input (a name shorter than 3 characters, a bad option)."));
+    parser.addOption(dataDirOption);
+    parser.addPositionalArgument(QStringLiteral("PART"), QStringLiteral("The part name, as typed in the window."));
+    if (const int status = parse("search", parser, commandArguments(argc, argv)); status >= 0)
+        return status;
+    const QStringList parts = parser.positionalArguments();
+    if (parts.size() != 1) {
+        complain("search", QStringLiteral("give exactly one part name (see --help)"));
+        return BadInput;
+    }
+    if (parts.first().size() < 3) {
+        complain("search", QStringLiteral("a part name must be longer than 2 characters"));
+        return BadInput;
+    }
+    loadConfiguration("search", parser);
+
+    QNetworkAccessManager network;
+    PageRequest request(&network, AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
+                                      + QueryValue(parts.first()));
+    QObject::connect(&request, &PageRequest::Finished, &app, &QCoreApplication::quit);
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &app, [&app] { app.exit(Interrupted); });
+    if (const int status = app.exec(); status != 0)
+        return status;
+    const PageRequest::Outcome &outcome = request.Result();
+    if (!outcome.Failure.isEmpty()) {
+        complain("search", QStringLiteral("the site failed: ") + outcome.Failure);
+        return SomeMissing;
+    }
+    const QList<SearchRow> rows = ParseAllRows(outcome.Text);
+    auto cell = [](QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r')); };
+    QString out;
+    for (const SearchRow &row : rows)
+        out += QStringLiteral("%1\t%2\t%3\t%4\n").arg(row.Number).arg(cell(row.PartNo), cell(row.Description), cell(row.Url));
+    print(stdout, out);
+    if (rows.isEmpty()) {
+        complain("search", QStringLiteral("no results for %1").arg(parts.first()));
+        return SomeMissing;
+    }
+    return AllThere;
 }

@@ -76,6 +76,21 @@ void SearchResultsModel::Clear()
     endResetModel();
 }
 
+void SearchResultsModel::SetRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void SearchResultsModel::SetRow(int row, const Row &values)
+{
+    if (row < 0 || row >= rowCount() || m_rows[static_cast<size_t>(row)] == values)
+        return;
+    m_rows[static_cast<size_t>(row)] = values;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+}
+
 const SearchResultsModel::Row &SearchResultsModel::RowAt(int row) const { return m_rows.at(static_cast<size_t>(row)); }
 
 void SearchResultsModel::SetNoText(int row, const QString &text)

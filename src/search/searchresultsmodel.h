@@ -38,6 +38,10 @@ public:
     int AppendRow(const SearchRow &row);
     void AppendRows(const QList<SearchRow> &rows);
     void Clear();
+    // Replaces every row at once (a parts list shows a row per part name).
+    void SetRows(std::vector<Row> rows);
+    // Out of range does nothing.
+    void SetRow(int row, const Row &values);
 
     // `row` must be in range.
     const Row &RowAt(int row) const;

@@ -23,39 +23,29 @@ bool FileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path)
 
 bool FolderExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
-bool DeleteFile(const QString &path, QString *error)
+Outcome<void> DeleteFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir()) {
-        if (error)
-            *error = FileNotFoundText(path);
-        return false;
-    }
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return Outcome<void>::Fail(FileNotFoundText(path));
     // No owner write bit is the read-only attribute here; root may write it, but must not delete it.
-    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
-        if (error)
-            *error = ReadOnlyFileText(path);
-        return false;
-    }
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        return Outcome<void>::Fail(ReadOnlyFileText(path));
     QFile file(path);
-    if (!file.remove()) {
-        if (error)
-            *error = FileErrorText(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.remove())
+        return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
+    return {};
 }
 
-bool StartProgram(const QString &path, QString *reason)
+Outcome<void> StartProgram(const QString &path)
 {
     QProcess process;
     process.setProgram(path);
     process.setWorkingDirectory(QFileInfo(path).absolutePath());
     if (process.startDetached())
-        return true;
-    if (reason)
-        *reason = QFileInfo(path).isExecutable() ? process.errorString() : QCoreApplication::translate("ShellOps", "不是可执行的程序");
-    return false;
+        return {};
+    return Outcome<void>::Fail(QFileInfo(path).isExecutable() ? process.errorString()
+                                                              : QCoreApplication::translate("ShellOps", "不是可执行的程序"));
 }
 
 } // namespace ShellOps

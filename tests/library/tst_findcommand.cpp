@@ -108,8 +108,7 @@ private slots:
     void saveFolderFromSettings()
     {
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
-        QString error;
-        QVERIFY(WriteSettingsFile(QDir(m_data).filePath(QStringLiteral("Set.ini")), {1, 1, 0, 0, m_save}, &error));
+        QVERIFY(WriteSettingsFile(QDir(m_data).filePath(QStringLiteral("Set.ini")), {1, 1, 0, 0, m_save}));
         const Run run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("vla7")});
         QCOMPARE(run.Exit, 0);
         QVERIFY(run.Out.startsWith(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")) + QStringLiteral("\t1\t")));

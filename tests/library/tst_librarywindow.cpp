@@ -65,8 +65,7 @@ private slots:
         m_datasheets = std::make_unique<DatasheetSite>();
         QVERIFY(m_datasheets->Start());
         m_datasheets->ServeParts();
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});
         m_w->Load();

@@ -50,6 +50,7 @@ private slots:
         model.Clear();
     }
 
+    void rowsReplacedAndChangedWhole();
     void startMarkDroppedOnce()
     {
         SearchResultsModel model;
@@ -72,6 +73,28 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 };
+
+// A parts list puts all its rows in at once and then changes whole rows as names end.
+void tst_SearchResultsModel::rowsReplacedAndChangedWhole()
+{
+    SearchResultsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.AppendRow(part(1, "LM358"));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.SetRows({{"1", "NE555", "waiting", ""}, {"2", "TL431", "waiting", ""}});
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(rowTexts(model, 1), (QStringList{"2", "TL431", "waiting", ""}));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.SetRow(1, {"2", "TL431", "saved: TL431.pdf", "http://127.0.0.1/part/TL431"});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex(), model.index(1, 0));
+    QCOMPARE(changed.first().at(1).toModelIndex(), model.index(1, model.columnCount() - 1));
+    QCOMPARE(rowTexts(model, 1).at(2), QStringLiteral("saved: TL431.pdf"));
+    model.SetRow(1, model.RowAt(1)); // the same values: nothing to tell
+    model.SetRow(2, {});             // out of range: nothing
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.rowCount(), 2);
+}
 
 QTEST_GUILESS_MAIN(tst_SearchResultsModel)
 #include "tst_searchresultsmodel_core.moc"

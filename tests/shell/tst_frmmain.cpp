@@ -54,8 +54,8 @@ class tst_frmMain : public QObject {
 
     void writeSettings(const SettingsValues &v)
     {
-        QString error;
-        QVERIFY2(WriteSettingsFile(DataPaths::SettingsFile(), v, &error), qPrintable(error));
+        const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), v);
+        QVERIFY2(written, qPrintable(written.reason()));
     }
 
 private slots:

@@ -46,9 +46,8 @@ class tst_WindowDesktop : public QObject {
             values.AutoUpdata = 0;
             values.AutoScanFolder = scan;
             values.SaveFolder = m_folder->path();
-            QString error;
-            if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
-                qWarning("%s", qPrintable(error));
+            if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+                qWarning("%s", qPrintable(written.reason()));
         }
         auto window = std::make_unique<frmMain>();
         window->SetTerminator([] {});

@@ -114,9 +114,8 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
             return;
         }
         if (answer == MsgBox::Yes) {
-            QString error;
-            if (!ShellOps::DeleteFile(m_model->RowAt(row.row()).Path, &error)) {
-                MsgBoxEx(error, MsgBox::Error);
+            if (const Outcome<void> deleted = ShellOps::DeleteFile(m_model->RowAt(row.row()).Path); !deleted) {
+                MsgBoxEx(deleted.reason(), MsgBox::Error);
                 untick();
                 return;
             }

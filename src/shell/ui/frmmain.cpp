@@ -1,5 +1,7 @@
 #include "frmmain.h"
 
+#include "batch/ui/batchcontroller.h"
+
 #include "download/downloadpool.h"
 #include "download/mydownload.h"
 #include "download/partfile.h"
@@ -350,6 +352,7 @@ void frmMain::createControllers()
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
     m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
                                                   [this] { return m_ended; });
+    createBatchController();
 
     m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
@@ -370,6 +373,23 @@ void frmMain::createControllers()
     // A focused push button takes Enter as well as Space; still no window-wide default button.
     for (QPushButton *button : {PButtonSearch, PButtonDownLoad, PButtonPath})
         button->installEventFilter(this);
+}
+
+// A whole parts list: dropped on the window, pasted into the part box or chosen from the Search
+// list's context menu. Its rows go into the Search list; the completion handling reports, lists
+// and records its files as it does every download's.
+void frmMain::createBatchController()
+{
+    BatchController::Hooks hooks;
+    hooks.SaveFolder = [this] { return FEditPath->text(); };
+    hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
+    hooks.Started = [this] { SelectPage(PageSearch); };
+    m_batch = std::make_unique<BatchController>(m_pool.get(), &m_search->Model(), ListSearch, this, std::move(hooks),
+                                                true);
+    m_batch->Install(FEditPart);
+    // The Search button is the search's busy flag: no search may clear the batch's rows.
+    connect(m_batch.get(), &BatchController::RunningChanged, PButtonSearch,
+            [this](bool running) { PButtonSearch->setEnabled(!running); });
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
@@ -434,16 +454,16 @@ void frmMain::Load()
 {
     // Settings; a missing or damaged file leaves the first-start states.
     QString candidate;
-    QString settingsError;
-    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile(), &settingsError)) {
+    const Outcome<SettingsValues> saved = ReadSettingsFile(DataPaths::SettingsFile());
+    if (saved) {
         ChkAutoUpdata->setChecked(saved->AutoUpdata == 1);
         ChkAutoScanFolder->setChecked(saved->AutoScanFolder == 1);
         ChkAutoDownLoad->setChecked(saved->AutoDownLoad == 1);
         ChkAutoOpen->setChecked(saved->AutoOpen == 1);
         candidate = saved->SaveFolder;
+    } else if (!saved.reason().isEmpty()) {
+        MsgBoxEx(saved.reason(), MsgBox::Error);
     }
-    if (!settingsError.isEmpty())
-        MsgBoxEx(settingsError, MsgBox::Error);
     if (!ShellOps::FolderExists(candidate))
         candidate = ShellOps::DesktopFolder();
     m_files->CDialogFolder = candidate;
@@ -522,11 +542,12 @@ void frmMain::closeEvent(QCloseEvent *event)
         values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
         values.SaveFolder = FEditPath->text();
         // A write that fails still ends the program; the previous file stays whole.
-        QString error;
-        if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
-            qWarning("Set.ini could not be written: %s", qPrintable(error));
-        if (!WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()), &error))
-            qWarning("Window.ini could not be written: %s", qPrintable(error));
+        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+            qWarning("Set.ini could not be written: %s", qPrintable(written.reason()));
+        if (const Outcome<void> written =
+                WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()));
+            !written)
+            qWarning("Window.ini could not be written: %s", qPrintable(written.reason()));
         // The program ends with this close, also in the middle of a page fetch.
         m_ended = true;
         AbortPageFetches();

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTreeView;
+class BatchController;
 class CloseServer;
 class CompletionHandler;
 class DownloadDispatcher;
@@ -70,6 +71,7 @@ public:
     UpdateController &Update() const { return *m_update; }
     LibraryController &Library() const { return *m_library; }
     DownloadPool &Pool() const { return *m_pool; }
+    BatchController &Batch() const { return *m_batch; }
 
     // --- controls, in their places; each carries its name as objectName
     QLabel *LblPart;
@@ -117,6 +119,7 @@ private:
     void createShortcuts();
     void setToolTips();
     void createControllers();
+    void createBatchController();
     void startCloseServer();
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
@@ -134,5 +137,6 @@ private:
     std::unique_ptr<DownloadDispatcher> m_dispatcher;
     std::unique_ptr<CompletionHandler> m_completion;
     std::unique_ptr<UpdateController> m_update;
+    std::unique_ptr<BatchController> m_batch;
     std::unique_ptr<LibraryController> m_library;
 };

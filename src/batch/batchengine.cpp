@@ -1,0 +1,209 @@
+#include "batchengine.h"
+
+#include "partslist.h"
+
+#include "download/filenames.h"
+#include "history/historyfile.h"
+#include "services/appconfig.h"
+#include "services/formatsize.h"
+#include "services/pagerequest.h"
+#include "services/shellops.h"
+#include "services/timetext.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+
+BatchEngine::BatchEngine(DownloadPool *pool, QObject *parent)
+    : QObject(parent), m_pool(pool), m_network(new QNetworkAccessManager(this))
+{
+    connect(m_pool, &DownloadPool::JobFinished, this, &BatchEngine::downloadDone);
+}
+
+BatchEngine::~BatchEngine() { qDeleteAll(m_searches); }
+
+bool BatchEngine::Start(const PartsList &list, const Options &options)
+{
+    if (m_running)
+        return false;
+    m_options = options;
+    m_items.clear();
+    m_items.reserve(list.Names.size() + list.TooShort.size());
+    for (const QString &name : list.Names)
+        m_items.append({name});
+    for (const QString &name : list.TooShort)
+        m_items.append({name, BatchState::Skipped, MatchKind::None, {}, {}, {},
+                        QStringLiteral("shorter than 3 characters")});
+    m_next = 0;
+    m_ended = int(list.TooShort.size());
+    m_jobs.clear();
+    m_links.clear();
+    m_running = true;
+    m_cancelled = false;
+    m_finishTold = false;
+    loadHistory();
+    QMetaObject::invokeMethod(this, [this] {
+        pump();
+        checkFinished();
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+void BatchEngine::loadHistory()
+{
+    m_historyFiles.clear();
+    if (m_options.Again || m_options.HistoryPath.isEmpty())
+        return;
+    // An unreadable history only means nothing counts as had: the downloads still run.
+    if (const auto read = ReadHistoryFile(m_options.HistoryPath))
+        for (const HistoryRecord &r : *read)
+            m_historyFiles.insert(r.Url, r.Path);
+}
+
+void BatchEngine::pump()
+{
+    while (m_running && !m_cancelled && m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
+        const int index = m_next++;
+        if (m_items.at(index).State == BatchState::Waiting)
+            startSearch(index);
+    }
+}
+
+void BatchEngine::startSearch(int index)
+{
+    BatchItem &item = m_items[index];
+    item.State = BatchState::Searching;
+    const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=") + QueryValue(item.Name);
+    auto *request = new PageRequest(m_network, url, m_options.SearchTimeoutMs);
+    m_searches.insert(index, request);
+    connect(request, &PageRequest::Finished, this, [this, index, request] { searchDone(index, request); });
+    emit ItemChanged(index);
+}
+
+void BatchEngine::searchDone(int index, PageRequest *request)
+{
+    m_searches.remove(index);
+    request->deleteLater();
+    const PageRequest::Outcome &outcome = request->Result();
+    if (!outcome.Failure.isEmpty()) {
+        end(index, BatchState::Failed, QStringLiteral("search: ") + outcome.Failure);
+    } else if (outcome.Text.isEmpty()) {
+        end(index, BatchState::Failed, QStringLiteral("search: empty answer from the site"));
+    } else {
+        const QList<SearchRow> rows = ParseAllRows(outcome.Text);
+        const PartMatch match = ChooseMatch(m_items.at(index).Name, rows);
+        if (match.Kind == MatchKind::None)
+            end(index, BatchState::NotFound, rows.isEmpty() ? QStringLiteral("no results")
+                                                           : QStringLiteral("%1 results, none starts with the name").arg(rows.size()));
+        else
+            matched(index, match);
+    }
+    pump();
+    checkFinished();
+}
+
+void BatchEngine::matched(int index, const PartMatch &match)
+{
+    BatchItem &item = m_items[index];
+    item.Match = match.Kind;
+    item.PartNo = match.Row.PartNo.trimmed();
+    item.PageUrl = match.Row.Url;
+    // Two names that lead to one datasheet fetch it once.
+    if (const auto first = m_links.constFind(item.PageUrl); first != m_links.cend()) {
+        item.File = m_items.at(*first).File;
+        return end(index, BatchState::AlreadyHave, QStringLiteral("same datasheet as %1").arg(m_items.at(*first).Name));
+    }
+    m_links.insert(item.PageUrl, index);
+    if (!m_options.Again) {
+        if (const auto had = m_historyFiles.constFind(item.PageUrl); had != m_historyFiles.cend()) {
+            item.File = *had;
+            return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
+        }
+        if (const auto name = FileNames::DerivedPdfName(item.PageUrl)) {
+            const QString path = FileNames::JoinPath(m_options.SaveFolder, *name);
+            if (ShellOps::FileExists(path)) {
+                item.File = path;
+                return end(index, BatchState::AlreadyHave, QStringLiteral("in the save folder"));
+            }
+        }
+    }
+    const DownloadJobId job = m_pool->Enqueue(item.PageUrl, m_options.SaveFolder);
+    if (job == 0) // the window is fetching that very link
+        return end(index, BatchState::AlreadyHave, QStringLiteral("being downloaded already"));
+    item.State = BatchState::Downloading;
+    m_jobs.insert(job, index);
+    emit ItemChanged(index);
+}
+
+void BatchEngine::downloadDone(const DownloadJobResult &result)
+{
+    const auto it = m_jobs.constFind(result.Id);
+    if (it == m_jobs.cend())
+        return;
+    const int index = *it;
+    m_jobs.erase(it);
+    BatchItem &item = m_items[index];
+    switch (result.State) {
+    case DownloadJobResult::Outcome::Saved: {
+        item.File = result.FilePath;
+        QString note;
+        const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
+                                   FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
+        if (m_options.RecordHistory) {
+            if (const auto appended = AppendHistoryRecord(m_options.HistoryPath, record); !appended)
+                note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason();
+        }
+        emit FileSaved(index, record);
+        end(index, BatchState::Saved, note);
+        break;
+    }
+    case DownloadJobResult::Outcome::Failed:
+        end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);
+        break;
+    case DownloadJobResult::Outcome::Cancelled:
+        end(index, BatchState::Cancelled, QStringLiteral("cancelled"));
+        break;
+    }
+    checkFinished();
+}
+
+void BatchEngine::end(int index, BatchState state, const QString &reason)
+{
+    BatchItem &item = m_items[index];
+    if (item.Ended())
+        return;
+    item.State = state;
+    item.Reason = reason;
+    ++m_ended;
+    emit ItemChanged(index);
+    emit ItemEnded(index);
+}
+
+void BatchEngine::Cancel()
+{
+    if (!m_running || m_cancelled)
+        return;
+    m_cancelled = true;
+    const QList<int> searching = m_searches.keys();
+    for (int index : searching)
+        delete m_searches.take(index);
+    for (int i = 0; i < m_items.size(); ++i) {
+        const BatchState s = m_items.at(i).State;
+        if (s == BatchState::Waiting || s == BatchState::Searching)
+            end(i, BatchState::Cancelled, QStringLiteral("cancelled"));
+    }
+    // Each cancelled job is told (and ended) before Cancel returns.
+    const QList<DownloadJobId> jobs = m_jobs.keys();
+    for (DownloadJobId job : jobs)
+        m_pool->Cancel(job);
+    checkFinished();
+}
+
+void BatchEngine::checkFinished()
+{
+    if (m_finishTold || m_ended < m_items.size())
+        return;
+    m_finishTold = true;
+    m_running = false;
+    emit Finished();
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include "partmatch.h"
+
+#include "download/downloadpool.h"
+#include "history/historyfile.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class PageRequest;
+class QNetworkAccessManager;
+struct PartsList;
+
+// One part name of a batch and where it stands.
+enum class BatchState { Waiting, Searching, Downloading, Saved, AlreadyHave, NotFound, Failed, Skipped, Cancelled };
+
+struct BatchItem {
+    QString Name;
+    BatchState State = BatchState::Waiting;
+    MatchKind Match = MatchKind::None;
+    QString PartNo;  // the chosen result's part number
+    QString PageUrl; // its link
+    QString File;    // saved or already there: the file's path
+    QString Reason;  // why it was not fetched, or a note on a saved one
+    bool Ended() const { return State >= BatchState::Saved; }
+};
+
+// Runs a whole parts list: a search per name (a few at once), the match rule on its results,
+// and a download of each match that is not there yet. Every name ends in exactly one state.
+class BatchEngine : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString SaveFolder;
+        bool Again = false;      // fetch what the history or the folder already holds
+        QString HistoryPath;     // read for "already have"; empty: no history
+        bool RecordHistory = true; // append a record per saved file (off where the window does it)
+        int ParallelSearches = 4;
+        int SearchTimeoutMs = 30000;
+    };
+
+    // Downloads go through the pool's queue; the pool may be the window's, shared with its own.
+    explicit BatchEngine(DownloadPool *pool, QObject *parent = nullptr);
+    ~BatchEngine() override;
+
+    // Names shorter than three characters become Skipped rows at the end. Finished comes from
+    // the event loop, also for a list with nothing to search. False (and nothing changes) while
+    // a batch runs.
+    bool Start(const PartsList &list, const Options &options);
+    // Stops the searches and the queued and running downloads (their part files go right
+    // after, at the latest with the pool); names not ended become Cancelled. A download that
+    // was just saving its file ends as saved.
+    void Cancel();
+
+    bool IsRunning() const { return m_running; }
+    bool WasCancelled() const { return m_cancelled; }
+    const QList<BatchItem> &Items() const { return m_items; }
+    int EndedCount() const { return m_ended; }
+    // The item a queued download of this batch belongs to, or -1.
+    int ItemOfJob(DownloadJobId job) const { return m_jobs.value(job, -1); }
+
+signals:
+    // A file was saved: its record (appended to the history when RecordHistory is on).
+    void FileSaved(int index, const HistoryRecord &record);
+    void ItemChanged(int index);
+    void ItemEnded(int index);
+    void Finished();
+
+private:
+    void pump();
+    void startSearch(int index);
+    void searchDone(int index, PageRequest *request);
+    void matched(int index, const PartMatch &match);
+    void downloadDone(const DownloadJobResult &result);
+    void end(int index, BatchState state, const QString &reason = {});
+    void checkFinished();
+    void loadHistory();
+
+    DownloadPool *m_pool;
+    QNetworkAccessManager *m_network;
+    Options m_options;
+    QList<BatchItem> m_items;
+    int m_next = 0;  // the next name to search
+    int m_ended = 0;
+    QHash<int, PageRequest *> m_searches; // item index -> request in flight
+    QHash<DownloadJobId, int> m_jobs;     // queued download -> item index
+    QHash<QString, QString> m_historyFiles; // page link -> saved path, from History.log
+    QHash<QString, int> m_links;            // page link -> first item of this batch with it
+    bool m_running = false;
+    bool m_cancelled = false;
+    bool m_finishTold = true;
+};

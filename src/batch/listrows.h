@@ -1,0 +1,86 @@
+#pragma once
+// The pieces of the parts-list reader shared by its formats: the collected names and the
+// readers of a table, a plain list and a schematic XML file.
+#include "listtext.h"
+#include "partslist.h"
+
+#include <QSet>
+
+#include <optional>
+
+namespace PartsListReader::detail {
+
+// Header text as compared: lower case, no blanks.
+QString headerKey(const QString &text);
+
+// Gathers names: trimmed, each once, short ones aside, and the rows that could not be read.
+class Collector {
+public:
+    explicit Collector(PartsList *list) : m_list(list) {}
+
+    // False once the list is full: reading stops.
+    bool Add(QString name)
+    {
+        name = name.trimmed();
+        if (name.isEmpty())
+            return true;
+        const QString key = name.toCaseFolded();
+        if (m_seen.contains(key))
+            return true;
+        if (m_entries >= MaxEntries) {
+            m_full = true;
+            return false;
+        }
+        m_seen.insert(key);
+        ++m_entries;
+        (name.size() < 3 ? m_list->TooShort : m_list->Names).append(name);
+        return true;
+    }
+
+    void Note(qint64 line, const QString &what)
+    {
+        if (m_list->Notes.size() < MaxNotes)
+            m_list->Notes << QStringLiteral("line %1: %2").arg(line).arg(what);
+        else
+            ++m_untold;
+    }
+
+    void Finish()
+    {
+        if (m_untold > 0)
+            m_list->Notes << QStringLiteral("and %1 more rows that could not be read").arg(m_untold);
+        if (m_full)
+            m_list->Notes << QStringLiteral("more than %1 part names: the rest were not read").arg(MaxEntries);
+    }
+
+private:
+    PartsList *m_list;
+    QSet<QString> m_seen;
+    qint64 m_entries = 0;
+    qint64 m_untold = 0;
+    bool m_full = false;
+};
+
+struct TableShape {
+    QChar separator;
+    int column = -1;
+    QString header;
+    QStringList headers;
+};
+
+// The part column of a header row: the first of PartHeaders() present, whichever separator
+// gives it (the one with most fields when several do). `bestHeaders`: the header row's fields
+// under the separator that gives the most of them.
+std::optional<TableShape> findPartColumn(const QString &headerLine, QStringList *bestHeaders);
+QString formatOf(QChar separator);
+// Not blank and not a # comment.
+bool meaningful(const Line &line);
+
+void readText(LineSource &lines, std::optional<Line> first, Collector &names);
+// Data rows after the header (see listrows.cpp on quotes that are not closed).
+void readTable(LineSource &lines, const TableShape &shape, Collector &names);
+// Components of a schematic tool's BOM or netlist export into `list`; fails for a file that is
+// no readable XML before its first component, or too large.
+Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names);
+
+} // namespace PartsListReader::detail

@@ -1,0 +1,273 @@
+#include "batchcontroller.h"
+
+#include "batchsummarydialog.h"
+
+#include "batch/batchsummary.h"
+#include "download/downloadpool.h"
+#include "download/mydownload.h"
+#include "search/searchresultsmodel.h"
+#include "services/datapaths.h"
+#include "services/shellops.h"
+#include "services/ui/desktopmessage.h"
+#include "services/ui/msgboxex.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QAbstractItemView>
+
+namespace {
+// The first local file of a drag, or empty.
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList,
+                                 QWidget *window, Hooks hooks, bool windowRecords, QObject *parent)
+    : QObject(parent), m_pool(pool), m_rows(rows), m_list(searchList), m_window(window), m_hooks(std::move(hooks)),
+      m_windowRecords(windowRecords), m_engine(new BatchEngine(pool, this)),
+      m_action(new QAction(tr("Fetch a parts list..."), this))
+{
+    m_action->setObjectName(QStringLiteral("ActionFetchPartsList"));
+    connect(m_action, &QAction::triggered, this, &BatchController::ChooseFile);
+    if (!m_hooks.Report)
+        m_hooks.Report = [](const QString &, const QString &) {};
+    if (!m_hooks.Notify)
+        m_hooks.Notify = [this](const QString &title, const QString &text) {
+            // The desktop's notification, or the tray's balloon where there is none.
+            if (!m_message)
+                m_message = new DesktopMessage(this);
+            m_message->Show(title, text);
+        };
+    if (!m_hooks.ChooseListFile)
+        m_hooks.ChooseListFile = [this] {
+            return QFileDialog::getOpenFileName(m_window, tr("Fetch a parts list"), QString(),
+                                                tr("Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)"));
+        };
+    if (!m_hooks.ShowSummary)
+        m_hooks.ShowSummary = [this](const QList<BatchItem> &items, const QString &folder) {
+            BatchSummaryDialog dialog(items, folder, m_window);
+            dialog.exec();
+        };
+    connect(m_engine, &BatchEngine::ItemChanged, this, &BatchController::showRow);
+    // A search that clears or refills the list takes it over: the batch leaves its rows alone.
+    auto takenOver = [this] {
+        if (!m_filling)
+            m_ownRows = false;
+    };
+    connect(m_rows, &QAbstractItemModel::modelReset, this, takenOver);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, takenOver);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, takenOver);
+    connect(m_engine, &BatchEngine::Finished, this, &BatchController::finished);
+    relayDownloads();
+}
+
+BatchController::~BatchController() = default;
+
+void BatchController::Install(QLineEdit *partBox)
+{
+    m_partBox = partBox;
+    if (m_window) {
+        m_window->setAcceptDrops(true);
+        m_window->installEventFilter(this);
+    }
+    if (m_partBox)
+        m_partBox->installEventFilter(this);
+    if (m_list) {
+        m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        m_list->addAction(m_action);
+    }
+}
+
+bool BatchController::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool dropTarget = watched == m_window || watched == m_partBox;
+    if (dropTarget && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!droppedFile(drag->mimeData()).isEmpty() && !IsRunning()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (dropTarget && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString path = droppedFile(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            // After the drop has returned: the question must not run inside the drag.
+            QMetaObject::invokeMethod(this, [this, path] { OfferFile(path); }, Qt::QueuedConnection);
+            return true;
+        }
+    } else if (watched == m_partBox && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = QApplication::clipboard()->text();
+        // Only a paste of several lines is a list; a single name pastes as usual.
+        if (key->matches(QKeySequence::Paste) && text.trimmed().contains(QLatin1Char('\n'))) {
+            OfferText(text);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool BatchController::OfferFile(const QString &path)
+{
+    if (IsRunning())
+        return false;
+    const Outcome<PartsList> list = PartsListReader::ReadFile(path);
+    if (!list) {
+        MsgBoxEx(list.reason(), MsgBox::Notice);
+        return false;
+    }
+    return offer(*list, QFileInfo(path).fileName());
+}
+
+bool BatchController::OfferText(const QString &text)
+{
+    if (IsRunning())
+        return false;
+    const PartsList list = PartsListReader::FromText(text);
+    if (list.Names.isEmpty()) {
+        MsgBoxEx(tr("No part names of three characters or more in the pasted text."), MsgBox::Notice);
+        return false;
+    }
+    return offer(list, tr("the pasted text"));
+}
+
+void BatchController::ChooseFile()
+{
+    if (IsRunning())
+        return;
+    const QString path = m_hooks.ChooseListFile();
+    if (!path.isEmpty())
+        OfferFile(path);
+}
+
+bool BatchController::offer(const PartsList &list, const QString &source)
+{
+    const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
+    if (!ShellOps::FolderExists(folder)) {
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
+        return false;
+    }
+    QString question = tr("%1 part names found in %2: fetch their datasheets?").arg(list.Names.size()).arg(source);
+    if (!list.TooShort.isEmpty() || !list.Notes.isEmpty()) {
+        QStringList more;
+        if (!list.TooShort.isEmpty())
+            more << tr("%1 names shorter than 3 characters are skipped.").arg(list.TooShort.size());
+        more += list.Notes.mid(0, 3);
+        question += QStringLiteral("\r\n\r\n") + more.join(QStringLiteral("\r\n"));
+    }
+    if (MsgBoxEx(question, MsgBox::YesNoQuestion) != MsgBox::Yes)
+        return false;
+    m_source = source;
+    m_folder = folder;
+    BatchEngine::Options options;
+    options.SaveFolder = folder;
+    options.HistoryPath = DataPaths::HistoryFile();
+    options.RecordHistory = !m_windowRecords;
+    m_engine->Start(list, options);
+    m_hooks.Report(QStringLiteral(" Batch: "), QStringLiteral("%1 part names from %2").arg(list.Names.size()).arg(source));
+    fillRows();
+    if (m_hooks.Started)
+        m_hooks.Started();
+    emit RunningChanged(true);
+    return true;
+}
+
+void BatchController::fillRows()
+{
+    if (!m_rows)
+        return;
+    std::vector<SearchResultsModel::Row> rows;
+    rows.reserve(size_t(m_engine->Items().size()));
+    for (int i = 0; i < m_engine->Items().size(); ++i)
+        rows.push_back(rowOf(i));
+    m_filling = true;
+    m_rows->SetRows(std::move(rows));
+    m_filling = false;
+    m_ownRows = true;
+}
+
+// NO, the name, "state: match, file or reason", the chosen page link: a batch row can be
+// downloaded again with a double-click like any search row.
+SearchResultsModel::Row BatchController::rowOf(int index) const
+{
+    const BatchItem &item = m_engine->Items().at(index);
+    QString state = BatchSummary::StateText(item);
+    const QString match = BatchSummary::MatchText(item);
+    const QString detail = item.State == BatchState::Saved && item.Reason.isEmpty() ? QFileInfo(item.File).fileName()
+                                                                                    : item.Reason;
+    QStringList said;
+    for (const QString &part : {match, detail})
+        if (!part.isEmpty())
+            said << part;
+    if (!said.isEmpty())
+        state += QStringLiteral(": ") + said.join(QStringLiteral(", "));
+    return {QString::number(index + 1), item.Name, state, item.PageUrl};
+}
+
+void BatchController::showRow(int index)
+{
+    if (m_rows && m_ownRows)
+        m_rows->SetRow(index, rowOf(index));
+}
+
+void BatchController::relayDownloads()
+{
+    // The Report's usual lines for this batch's downloads. " Start: " is the dispatcher's line,
+    // so it is written here; the rest only when the window's completion handling does not.
+    auto tasks = std::make_shared<QSet<int>>();
+    connect(m_pool, &DownloadPool::JobStarted, this, [this, tasks](DownloadJobId id, int task) {
+        const int index = m_engine->ItemOfJob(id);
+        if (index < 0)
+            return;
+        tasks->insert(task);
+        m_hooks.Report(QStringLiteral(" Start: "),
+                       m_pool->Task(task)->FileName() + QLatin1Char(',') + m_engine->Items().at(index).PartNo);
+    });
+    if (m_windowRecords) {
+        connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) { emit FileSaved(record); });
+        return;
+    }
+    connect(m_pool, &DownloadPool::TaskStateChanged, this, [this, tasks](int task, int state) {
+        if (!tasks->contains(task))
+            return;
+        const MyDownLoad *t = m_pool->Task(task);
+        if (state == MyDownLoad::PagePartRead)
+            m_hooks.Report(QStringLiteral(" About: "), t->FileName() + QLatin1Char(',') + t->FileSize());
+        else if (state == MyDownLoad::Failed)
+            m_hooks.Report(QStringLiteral(" Failed: "), t->FileName() + QLatin1Char(',') + t->FailureReason());
+        if (state == MyDownLoad::FileSaved || state == MyDownLoad::Failed)
+            tasks->remove(task);
+    });
+    connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) {
+        m_hooks.Report(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+        emit FileSaved(record);
+    });
+}
+
+void BatchController::finished()
+{
+    const QList<BatchItem> items = m_engine->Items();
+    const QString line = BatchSummary::CountsLine(BatchSummary::Count(items));
+    m_hooks.Report(QStringLiteral(" Result: "), line);
+    emit RunningChanged(false);
+    m_hooks.Notify(tr("Parts list %1 done").arg(m_source), line);
+    m_hooks.ShowSummary(items, m_folder);
+    emit BatchFinished();
+}

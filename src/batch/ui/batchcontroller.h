@@ -1,0 +1,93 @@
+#pragma once
+#include "batch/batchengine.h"
+#include "batch/partslist.h"
+#include "history/historyfile.h"
+#include "search/searchresultsmodel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class DesktopMessage;
+class DownloadPool;
+class QAbstractItemView;
+class QAction;
+class QLineEdit;
+class QWidget;
+
+// A whole parts list from the window: a list file dropped on it, several lines pasted into the
+// part box, or "Fetch a parts list..." in the Search list's context menu. One question, then a
+// row per name in the Search list with its match and state, the usual Report lines, and at the
+// end a summary dialog and a notification.
+class BatchController : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<QString()> SaveFolder;                            // the folder box's text
+        std::function<void(const QString &, const QString &)> Report;   // label, text
+        std::function<void(const QString &, const QString &)> Notify;   // title, text
+        std::function<void()> Started; // the batch's rows are in: the window shows the Search page
+        // Asks for a list file; empty when cancelled. Default: a file dialog.
+        std::function<QString()> ChooseListFile;
+        // Shows the summary; default: BatchSummaryDialog, modal.
+        std::function<void(const QList<BatchItem> &, const QString &folder)> ShowSummary;
+    };
+
+    // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,
+    // shown by `searchList`. With `windowRecords` the window's own completion handling reports,
+    // lists and records each saved file; otherwise this controller reports and records them
+    // and tells FileSaved, so the window can list them.
+    BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList, QWidget *window,
+                    Hooks hooks, bool windowRecords, QObject *parent = nullptr);
+    ~BatchController() override;
+
+    // Drop on `window`, Ctrl+V with line breaks in `partBox`, the context-menu entry on the
+    // search list.
+    void Install(QLineEdit *partBox);
+    QAction *FetchListAction() const { return m_action; }
+    // Tests answer the file dialog and catch the notification.
+    void SetListFileChooser(std::function<QString()> choose) { m_hooks.ChooseListFile = std::move(choose); }
+    void SetNotifier(std::function<void(const QString &, const QString &)> notify) { m_hooks.Notify = std::move(notify); }
+
+    // Each reads the names, asks, and starts; false when nothing started (refused, answered No,
+    // unreadable, or a batch running).
+    bool OfferFile(const QString &path);
+    bool OfferText(const QString &text);
+    void ChooseFile();
+
+    bool IsRunning() const { return m_engine->IsRunning(); }
+    void Cancel() { m_engine->Cancel(); }
+    const BatchEngine &Engine() const { return *m_engine; }
+
+signals:
+    void RunningChanged(bool running);
+    void FileSaved(const HistoryRecord &record);
+    void BatchFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool offer(const PartsList &list, const QString &source);
+    void fillRows();
+    void showRow(int index);
+    SearchResultsModel::Row rowOf(int index) const;
+    void relayDownloads();
+    void finished();
+
+    DownloadPool *m_pool;
+    QPointer<SearchResultsModel> m_rows;
+    QPointer<QAbstractItemView> m_list;
+    QPointer<QWidget> m_window;
+    QPointer<QLineEdit> m_partBox;
+    Hooks m_hooks;
+    bool m_windowRecords;
+    BatchEngine *m_engine;
+    QAction *m_action;
+    QString m_source;
+    QString m_folder;
+    DesktopMessage *m_message = nullptr;
+    bool m_ownRows = false; // the search list shows this batch's rows (no search took it since)
+    bool m_filling = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include "pagefetcher.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QTimer;
+class QNetworkReply;
+
+// One page fetched without blocking: the same request, code-page decoding and limits as
+// GetUrlStr, but the caller goes on and learns the outcome from Finished. Several may run at
+// once on one manager. Deleting the request aborts it; nothing is told then.
+class PageRequest : public QObject {
+    Q_OBJECT
+public:
+    struct Outcome {
+        QString Text;    // decoded body, or the part that arrived before a failure
+        QString Failure; // empty when the whole body arrived: "HTTP 500", "timed out", ...
+        int Status = 0;  // the HTTP status, 0 when there was no answer
+    };
+
+    // A page still arriving after `deadlineMs` (a site that trickles a byte now and then, which
+    // the idle time-out never catches) ends "timed out" with what it has.
+    static constexpr int DefaultDeadlineMs = 60000;
+    PageRequest(QNetworkAccessManager *manager, const QString &url, int idleTimeoutMs = 30000,
+                qint64 maxBytes = DefaultPageLimitBytes, int deadlineMs = DefaultDeadlineMs, QObject *parent = nullptr);
+    ~PageRequest() override;
+
+    bool IsFinished() const { return m_done; }
+    // Ends it now with what has arrived ("stopped"), and tells Finished at once; nothing when
+    // it has finished already.
+    void Stop();
+    const Outcome &Result() const { return m_outcome; }
+
+signals:
+    // Sent once, from the event loop (never from inside the constructor).
+    void Finished(const PageRequest::Outcome &outcome);
+
+private:
+    void take();
+    void end();
+    void finish();
+
+    QPointer<QNetworkReply> m_reply;
+    QTimer *m_deadline;
+    QByteArray m_body;
+    qint64 m_maxBytes;
+    bool m_cut = false;
+    bool m_late = false;
+    bool m_stopped = false;
+    bool m_done = false;
+    Outcome m_outcome;
+};

@@ -1,0 +1,380 @@
+// `vellumar fetch` and `vellumar search` run as processes against the local site.
+#include "batchsite.h"
+
+#include "history/historyfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
+namespace {
+struct Run {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Every file in the folder, hidden ones (part files) included.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+class TestFetchCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void mixedList();
+    void everythingThere();
+    void badInput_data();
+    void badInput();
+    void hostileLists();
+    void ctrlC();
+    void sharedDataFolder();
+    void saveFolderFromSettings();
+    void searchCommand();
+
+private:
+    QProcess *start(const QStringList &args, const QString &dataDir = {});
+    Run finish(QProcess *process, int timeoutMs = 60000);
+    Run fetch(const QStringList &args) { return finish(start(args)); }
+    QString file(const QString &name) const { return m_data->filePath(name); }
+
+    std::unique_ptr<BatchSite> m_site;
+    std::unique_ptr<QTemporaryDir> m_data;
+    QString m_save;
+};
+
+void TestFetchCommand::init()
+{
+    m_site = std::make_unique<BatchSite>();
+    QVERIFY(m_site->Start());
+    m_data = std::make_unique<QTemporaryDir>();
+    m_save = m_data->filePath(QStringLiteral("Datasheets"));
+    QVERIFY(QDir().mkpath(m_save));
+    writeFile(file(QStringLiteral("Config.ini")), m_site->ConfigIni());
+}
+
+QProcess *TestFetchCommand::start(const QStringList &args, const QString &dataDir)
+{
+    auto *process = new QProcess(this);
+    QStringList all = args;
+    if (!args.isEmpty() && args.first() != QLatin1String("--data-dir") && !args.contains(QStringLiteral("--help")))
+        all.insert(1, QStringLiteral("--data-dir")), all.insert(2, dataDir.isEmpty() ? m_data->path() : dataDir);
+    process->start(QStringLiteral(VELLUMAR_PROGRAM), all);
+    return process;
+}
+
+Run TestFetchCommand::finish(QProcess *process, int timeoutMs)
+{
+    // The site answers from this event loop: wait with it running, never block it.
+    if (process->state() != QProcess::NotRunning) {
+        QSignalSpy done(process, &QProcess::finished);
+        if (!done.wait(timeoutMs))
+            qWarning("the process did not end");
+    }
+    Run run;
+    run.Exit = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    run.Out = QString::fromUtf8(process->readAllStandardOutput());
+    run.Err = QString::fromUtf8(process->readAllStandardError());
+    process->deleteLater();
+    return run;
+}
+
+// One of each outcome: saved, a duplicate, nearest, not found, an HTTP failure, one already in
+// the history, one too short to search.
+void TestFetchCommand::mixedList()
+{
+    m_site->Fail(QStringLiteral("VLD2003"), 503);
+    writeFile(file(QStringLiteral("History.log")), m_site->HistoryLineFor(QStringLiteral("VLT0555"), m_save));
+    writeFile(file(QStringLiteral("bom.csv")),
+              "Ref,Value,MPN\r\nU1,x,VLM3021\r\nU2,x,vlm3021\r\nU3,x,VLR1117\r\nU4,x,ZZZ999\r\nU5,x,VLD2003\r\n"
+              "U6,x,VLT0555\r\nU7,x,Q1\r\n");
+    const Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
+                           file(QStringLiteral("bom.csv")), QStringLiteral("--report"), file(QStringLiteral("r.json"))});
+    QCOMPARE(run.Exit, 1);
+
+    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("r.json")))).object();
+    QHash<QString, QJsonObject> parts;
+    for (const QJsonValue &v : report.value(QStringLiteral("parts")).toArray())
+        parts.insert(v[QStringLiteral("name")].toString(), v.toObject());
+    QCOMPARE(parts.keys().size(), 6); // the duplicate collapsed into its first spelling
+    auto state = [&parts](const char *name) { return parts.value(QLatin1String(name))[QStringLiteral("state")].toString(); };
+    QCOMPARE(state("VLM3021"), QStringLiteral("saved"));
+    QCOMPARE(state("VLR1117"), QStringLiteral("saved"));
+    QCOMPARE(parts.value(QStringLiteral("VLR1117"))[QStringLiteral("nearest")].toBool(), true);
+    QCOMPARE(parts.value(QStringLiteral("VLR1117"))[QStringLiteral("match")].toString(), QStringLiteral("VLR1117-3.3"));
+    QCOMPARE(state("ZZZ999"), QStringLiteral("not found"));
+    QCOMPARE(state("VLD2003"), QStringLiteral("failed"));
+    QCOMPARE(parts.value(QStringLiteral("VLD2003"))[QStringLiteral("reason")].toString(), QStringLiteral("search: HTTP 503"));
+    QCOMPARE(state("VLT0555"), QStringLiteral("already have"));
+    QCOMPARE(state("Q1"), QStringLiteral("skipped"));
+    QCOMPARE(report.value(QStringLiteral("exitStatus")).toInt(), 1);
+    QCOMPARE(report.value(QStringLiteral("counts"))[QStringLiteral("nearest")].toInt(), 1);
+
+    // The files, with no part file beside them, and the history: the old record, then one per
+    // saved file in the window's format.
+    QCOMPARE(filesIn(m_save), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
+    QCOMPARE(records.size(), size_t(3));
+    QSet<QString> urls;
+    for (size_t i = 1; i < records.size(); ++i) {
+        urls << records[i].Url;
+        QCOMPARE(records[i].Path, QDir(m_save).filePath(records[i].Name));
+        QVERIFY(records[i].Size.endsWith(QStringLiteral("Byte")));
+    }
+    QCOMPARE(urls, (QSet<QString>{m_site->PageUrl(QStringLiteral("VLM3021")), m_site->PageUrl(QStringLiteral("VLR1117-3.3"))}));
+
+    // The table on standard output, a line per part on standard error.
+    QVERIFY(run.Out.startsWith(QStringLiteral("Name ")));
+    QVERIFY(run.Out.contains(QStringLiteral("VLR1117-3.3 (nearest)")));
+    QCOMPARE(run.Err.count(QLatin1Char('\n')), 7); // six parts and the counts line
+    QVERIFY(run.Err.contains(QStringLiteral("VLD2003: failed - search: HTTP 503")));
+}
+
+void TestFetchCommand::everythingThere()
+{
+    writeFile(file(QStringLiteral("History.log")), m_site->HistoryLineFor(QStringLiteral("VLT0555"), m_save));
+    Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021"),
+                     QStringLiteral("VLT0555"), QStringLiteral("--report"), file(QStringLiteral("r.csv"))});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(readAll(file(QStringLiteral("r.csv"))).left(3), QByteArray("\xEF\xBB\xBF"));
+    QVERIFY(readAll(file(QStringLiteral("r.csv"))).contains("VLT0555,VLT0555,already have,"));
+
+    // A file of the derived name in the save folder counts as there; --again fetches it anew.
+    QVERIFY(QFile::remove(file(QStringLiteral("History.log"))));
+    run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021")});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY(run.Out.contains(QStringLiteral("in the save folder")));
+    run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--again"), QStringLiteral("VLM3021")});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(filesIn(m_save), (QStringList{"VLM3021(1).pdf", "VLM3021.pdf"}));
+}
+
+void TestFetchCommand::badInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("listFile"); // written to list.csv when not empty
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no such file") << QStringList{"--list", "@missing.txt"} << QByteArray() << "missing.txt: no such file";
+    QTest::newRow("no part column") << QStringList{"--list", "@list.csv"} << QByteArray("Ref,Qty\nU1,1\n")
+                                    << "no part column. The headers found are: \"Ref\", \"Qty\"";
+    QTest::newRow("no part names") << QStringList{"--list", "@list.csv"} << QByteArray("MPN\n\n") << "list.csv: no part names";
+    QTest::newRow("a binary file") << QStringList{"--list", "@list.csv"} << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                   << "list.csv: not a text file";
+    QTest::newRow("names all too short") << QStringList{"R1", "C2"} << QByteArray() << "no part names of three characters";
+    QTest::newRow("nothing to fetch") << QStringList{} << QByteArray() << "no part names (give PART";
+    QTest::newRow("both names and a list") << QStringList{"LM317", "--list", "@list.csv"} << QByteArray("LM317\n")
+                                           << "not both";
+    QTest::newRow("unknown option") << QStringList{"--bogus", "LM317"} << QByteArray() << "Unknown option 'bogus'";
+}
+
+void TestFetchCommand::badInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, listFile);
+    if (!listFile.isEmpty())
+        writeFile(file(QStringLiteral("list.csv")), listFile);
+    for (QString &a : args)
+        if (a.startsWith(QLatin1Char('@')))
+            a = file(a.mid(1));
+    const Run run = fetch(QStringList{QStringLiteral("fetch"), QStringLiteral("--report"), file(QStringLiteral("r.json"))} + args);
+    QCOMPARE(run.Exit, 2);
+    QFETCH(QString, message);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QCOMPARE(run.Err.count(QLatin1Char('\n')), 1);
+    QVERIFY(run.Out.isEmpty());
+    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("r.json")))).object();
+    QCOMPARE(report.value(QStringLiteral("exitStatus")).toInt(), 2);
+    QVERIFY(report.value(QStringLiteral("error")).toString().contains(message.section(QLatin1Char('.'), 0, 0)));
+    QVERIFY(filesIn(m_save).isEmpty());
+}
+
+// Damaged and huge lists give their readable rows, say what they skipped, and end.
+void TestFetchCommand::hostileLists()
+{
+    const QStringList base{QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list")};
+    writeFile(file(QStringLiteral("ragged.csv")), "Ref,Qty,MPN\nU1,1\nU2,1,VLM3021\nU3,1,\"VLC4051\nU4,1,VLT0555\n");
+    Run run = fetch(base + QStringList{file(QStringLiteral("ragged.csv"))});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(run.Err.contains(QStringLiteral("ragged.csv: line 2: 2 fields, no \"MPN\" column")), qPrintable(run.Err));
+    QVERIFY(run.Err.contains(QStringLiteral("ragged.csv: line 4: unclosed quote")));
+    QCOMPARE(filesIn(m_save), (QStringList{"VLC4051.pdf", "VLM3021.pdf", "VLT0555.pdf"}));
+
+    {
+        QFile huge(file(QStringLiteral("huge.csv")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("MPN,Note\nVLK2401,\""); // one 200 MB line
+        const QByteArray block(1 << 20, 'n');
+        for (int i = 0; i < 200; ++i)
+            huge.write(block);
+        huge.write("\nVLD2003,x\n");
+    }
+    run = fetch(base + QStringList{file(QStringLiteral("huge.csv"))});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY(run.Err.contains(QStringLiteral("huge.csv: line 2: longer than 65536 characters, skipped")));
+    QVERIFY(run.Out.contains(QStringLiteral("VLD2003")));
+
+    // 100,000 names the site does not know: read and held at once, searched four at a time (a
+    // whole run takes a while, the more so under the sanitizers: it is stopped once under way),
+    // and every one of them in the report.
+    {
+        QFile list(file(QStringLiteral("long.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100000; ++i)
+            list.write("ZQ" + QByteArray::number(i).rightJustified(6, '0') + "\n");
+    }
+#ifdef Q_OS_UNIX
+    QProcess *longRun = start(base + QStringList{file(QStringLiteral("long.txt")), QStringLiteral("--report"),
+                                                 file(QStringLiteral("long.json"))});
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")) >= 100, 60000);
+    ::kill(pid_t(longRun->processId()), SIGINT);
+    run = finish(longRun);
+    QCOMPARE(run.Exit, 130);
+    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("long.json")))).object();
+    QCOMPARE(report.value(QStringLiteral("parts")).toArray().size(), 100000);
+    const QJsonValue counts = report.value(QStringLiteral("counts"));
+    QVERIFY(counts[QStringLiteral("notFound")].toInt() > 0);
+    QCOMPARE(counts[QStringLiteral("notFound")].toInt() + counts[QStringLiteral("cancelled")].toInt(), 100000);
+#endif
+}
+
+// Ctrl+C while PDFs stream in: downloads cancelled, no part file left, summary and report.
+void TestFetchCommand::ctrlC()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("sends SIGINT");
+#endif
+    for (const char *name : {"VLM3021", "VLM3024"}) {
+        DownloadRoutes::Part slow;
+        slow.Pdf = DownloadRoutes::LargePdf(4 << 20, AppConfig::Current().SiteTitlePhrase);
+        slow.PdfFile = DownloadRoutes::Slow(16 * 1024, 20);
+        m_site->Site.Downloads->Add(QLatin1String(name), slow);
+    }
+    QProcess *process = start({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021"),
+                               QStringLiteral("VLM3024"), QStringLiteral("VLT0555"), QStringLiteral("--report"),
+                               file(QStringLiteral("r.json"))});
+    // Interrupted once both part files are being written.
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(m_save).filter(QStringLiteral(".part")).size(), 2, 30000);
+#ifdef Q_OS_UNIX
+    ::kill(pid_t(process->processId()), SIGINT);
+#endif
+    const Run run = finish(process);
+    QCOMPARE(run.Exit, 130);
+    const QStringList left = filesIn(m_save);
+    QVERIFY2(left.filter(QStringLiteral(".part")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    QVERIFY(!left.contains(QStringLiteral("VLM3021.pdf")));
+    QVERIFY(run.Out.contains(QStringLiteral("cancelled")));
+    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("r.json")))).object();
+    QCOMPARE(report.value(QStringLiteral("cancelled")).toBool(), true);
+    QCOMPARE(report.value(QStringLiteral("counts"))[QStringLiteral("cancelled")].toInt() >= 2, true);
+    // A record only for what was saved.
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
+    for (const HistoryRecord &r : records)
+        QVERIFY(QFile::exists(r.Path));
+}
+
+// A running window and two fetches at once on one data folder: every record whole, none lost.
+void TestFetchCommand::sharedDataFolder()
+{
+    writeFile(file(QStringLiteral("Set.ini")), "0,0,0,0\r\n\"" + m_save.toUtf8() + "\"\r\n");
+    writeFile(file(QStringLiteral("History.log")), m_site->HistoryLineFor(QStringLiteral("VLK2401"), m_save));
+    auto *window = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window->setProcessEnvironment(env);
+    window->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("--data-dir"), m_data->path()});
+    QVERIFY(window->waitForStarted());
+
+    QProcess *first = start({QStringLiteral("fetch"), QStringLiteral("VLM3021"), QStringLiteral("VLM3024"),
+                             QStringLiteral("VLR1117-3.3"), QStringLiteral("VLC4051")});
+    QProcess *second = start({QStringLiteral("fetch"), QStringLiteral("VLR1117-5.0"), QStringLiteral("VLT0555"),
+                              QStringLiteral("VLD2003"), QStringLiteral("VLM3021A")});
+    QCOMPARE(finish(first).Exit, 0);
+    QCOMPARE(finish(second).Exit, 0);
+    QCOMPARE(window->state(), QProcess::Running);
+    window->terminate();
+    QSignalSpy(window, &QProcess::finished).wait(10000);
+
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
+    QCOMPARE(records.size(), size_t(9));
+    // Every line is a whole record: as many line ends as records.
+    QCOMPARE(readAll(file(QStringLiteral("History.log"))).count("\r\n"), 9);
+    QCOMPARE(filesIn(m_save).size(), 8); // the save folder of Set.ini, as the window uses it
+}
+
+void TestFetchCommand::saveFolderFromSettings()
+{
+    // A Set.ini folder that is gone: the Desktop (HOME here) takes its place.
+    writeFile(file(QStringLiteral("Set.ini")), "0,0,0,0\r\n\"/nonexistent/folder\"\r\n");
+    QTemporaryDir home;
+    auto *process = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DESKTOP_DIR"), home.filePath(QStringLiteral("Desktop")));
+    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_data->path(),
+                                                  QStringLiteral("VLC4051")});
+    const Run run = finish(process);
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(QFile::exists(home.filePath(QStringLiteral("Desktop/VLC4051.pdf"))), qPrintable(run.Out));
+}
+
+void TestFetchCommand::searchCommand()
+{
+    Run run = finish(start({QStringLiteral("search"), QStringLiteral("VLM302")}));
+    QCOMPARE(run.Exit, 0);
+    const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.first(), QStringLiteral("1\tVLM3021\tDual low-noise operational amplifier\t") + m_site->PageUrl(QStringLiteral("VLM3021")));
+
+    run = finish(start({QStringLiteral("search"), QStringLiteral("ZZZ999")}));
+    QCOMPARE(run.Exit, 1);
+    QVERIFY(run.Out.isEmpty());
+    m_site->Fail(QStringLiteral("VLM3021"), 500);
+    run = finish(start({QStringLiteral("search"), QStringLiteral("VLM3021")}));
+    QCOMPARE(run.Exit, 1);
+    QVERIFY(run.Err.contains(QStringLiteral("HTTP 500")));
+    run = finish(start({QStringLiteral("search"), QStringLiteral("AB")}));
+    QCOMPARE(run.Exit, 2);
+
+    run = finish(start({QStringLiteral("fetch"), QStringLiteral("--help")}));
+    QCOMPARE(run.Exit, 0);
+    for (const char *piece : {"--save-dir", "--again", "--report", "--list", "--data-dir", "Exit status", "130"})
+        QVERIFY2(run.Out.contains(QLatin1String(piece)), piece);
+}
+
+QTEST_GUILESS_MAIN(TestFetchCommand)
+#include "tst_fetchcommand.moc"

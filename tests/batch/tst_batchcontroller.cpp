@@ -1,0 +1,259 @@
+// The window side of a parts list on a small host (part box, search list), against the local
+// site: a dropped file and a pasted list with one duplicate, one not found, one nearest, one
+// HTTP failure and one already in the history; the question, the rows, the summary and its CSV.
+#include "batchsite.h"
+#include "modalhelper.h"
+#include "summaryhandler.h"
+
+#include "batch/ui/batchcontroller.h"
+#include "batch/ui/batchsummarydialog.h"
+#include "download/downloadpool.h"
+#include "search/searchresultsmodel.h"
+#include "services/datapaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestBatchController : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void droppedFile();
+    void pastedList();
+    void answeredNo();
+    void contextMenuEntry();
+    void searchTakesTheListMidway();
+
+private:
+    void prepareOutcomes();
+    void checkOutcomeRows();
+    QString data(const QString &name) const { return m_data->filePath(name); }
+
+    std::unique_ptr<BatchSite> m_site;
+    std::unique_ptr<QTemporaryDir> m_data;
+    QString m_save;
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_part = nullptr;
+    QTreeView *m_list = nullptr;
+    SearchResultsModel *m_model = nullptr;
+    std::unique_ptr<DownloadPool> m_pool;
+    std::unique_ptr<BatchController> m_controller;
+    QStringList m_report;
+    QStringList m_notices;
+};
+
+void TestBatchController::init()
+{
+    m_site = std::make_unique<BatchSite>();
+    QVERIFY(m_site->Start());
+    m_data = std::make_unique<QTemporaryDir>();
+    DataPaths::Init(m_data->path());
+    m_save = data(QStringLiteral("Datasheets"));
+    QVERIFY(QDir().mkpath(m_save));
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    m_part = new QLineEdit;
+    m_list = new QTreeView;
+    m_model = new SearchResultsModel(m_list);
+    m_list->setModel(m_model);
+    layout->addWidget(m_part);
+    layout->addWidget(m_list);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_pool = std::make_unique<DownloadPool>();
+    BatchController::Hooks hooks;
+    hooks.SaveFolder = [this] { return m_save; };
+    hooks.Report = [this](const QString &label, const QString &text) { m_report << label + text; };
+    hooks.Notify = [this](const QString &title, const QString &text) { m_notices << title + QLatin1Char('|') + text; };
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks, false);
+    m_controller->Install(m_part);
+    m_report.clear();
+    m_notices.clear();
+}
+
+void TestBatchController::cleanup()
+{
+    m_controller.reset();
+    m_pool.reset();
+    m_window.reset();
+}
+
+void TestBatchController::prepareOutcomes()
+{
+    m_site->Fail(QStringLiteral("VLD2003"), 502);
+    QVERIFY(writeFile(DataPaths::HistoryFile(), m_site->HistoryLineFor(QStringLiteral("VLT0555"), m_save)));
+}
+
+// VLM3021 (its duplicate collapsed), VLR1117 nearest, ZZZ999 not found, VLD2003 failed,
+// VLT0555 already in the history.
+void TestBatchController::checkOutcomeRows()
+{
+    QCOMPARE(m_model->rowCount(), 5);
+    QHash<QString, QString> state;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        state.insert(m_model->RowAt(i).PartNo, m_model->RowAt(i).Description);
+    QCOMPARE(m_model->RowAt(0).No, QStringLiteral("1"));
+    QCOMPARE(m_model->RowAt(0).Url, m_site->PageUrl(QStringLiteral("VLM3021")));
+    QCOMPARE(state.value(QStringLiteral("VLM3021")), QStringLiteral("saved: VLM3021, VLM3021.pdf"));
+    QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.pdf"));
+    QCOMPARE(state.value(QStringLiteral("ZZZ999")), QStringLiteral("not found: no results"));
+    QCOMPARE(state.value(QStringLiteral("VLD2003")), QStringLiteral("failed: search: HTTP 502"));
+    QCOMPARE(state.value(QStringLiteral("VLT0555")), QStringLiteral("already have: VLT0555, in the history"));
+    // Two records added to the one that was there.
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
+    QCOMPARE(records.size(), size_t(3));
+    QCOMPARE(m_report.filter(QStringLiteral(" Save As: ")).size(), 2);
+    QCOMPARE(m_report.filter(QStringLiteral(" Start: ")).size(), 2);
+    QVERIFY(m_report.last().startsWith(QStringLiteral(" Result: 3 of 5 part names: 2 saved (1 nearest), 1 already there")));
+    QCOMPARE(m_notices.size(), 1);
+}
+
+void TestBatchController::droppedFile()
+{
+    prepareOutcomes();
+    const QString list = data(QStringLiteral("bom.csv"));
+    QVERIFY(writeFile(list, "Ref,MPN\r\nU1,VLM3021\r\nU2,vlm3021\r\nU3,VLR1117\r\nU4,ZZZ999\r\nU5,VLD2003\r\nU6,VLT0555\r\n"));
+    ModalAnswer question;
+    AnswerNextBox(&question, QMessageBox::Yes);
+    SummarySeen summary;
+    const QString csv = data(QStringLiteral("summary.csv"));
+    HandleSummary(&summary, csv);
+    QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(list)});
+    const QPoint at = m_window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &drop);
+    QVERIFY(drop.isAccepted());
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(question.text, QStringLiteral("5 part names found in bom.csv: fetch their datasheets?"));
+    checkOutcomeRows();
+    QVERIFY(summary.seen);
+    QCOMPARE(summary.rows.size(), 5);
+    QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.pdf")}));
+    const QByteArray saved = readAll(csv);
+    QVERIFY(saved.startsWith("\xEF\xBB\xBFName,Match,State,File or reason\r\n"));
+    QVERIFY(saved.contains("\r\nVLD2003,,failed,search: HTTP 502\r\n"));
+    QCOMPARE(saved.count("\r\n"), 6);
+}
+
+void TestBatchController::pastedList()
+{
+    prepareOutcomes();
+    ModalAnswer question;
+    AnswerNextBox(&question, QMessageBox::Yes);
+    SummarySeen summary;
+    HandleSummary(&summary, {});
+    QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
+    QApplication::clipboard()->setText(QStringLiteral("VLM3021\r\nvlm3021\r\nVLR1117\r\nZZZ999\r\nVLD2003\r\nVLT0555\r\n"));
+    m_part->setFocus();
+    QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(question.text, QStringLiteral("5 part names found in the pasted text: fetch their datasheets?"));
+    QVERIFY(m_part->text().isEmpty()); // the list went to the batch, not into the box
+    checkOutcomeRows();
+    QVERIFY(summary.seen);
+
+    // One line pastes into the part box as always.
+    QApplication::clipboard()->setText(QStringLiteral("LM317"));
+    QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_part->text(), QStringLiteral("LM317"));
+}
+
+void TestBatchController::answeredNo()
+{
+    m_model->AppendRow({1, QStringLiteral("LM317"), QStringLiteral("Regulator"), QStringLiteral("http://x/1.htm")});
+    ModalAnswer question;
+    AnswerNextBox(&question, QMessageBox::No);
+    QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\nR1\n"));
+    m_part->setFocus();
+    QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY(question.seen);
+    QVERIFY(question.text.startsWith(QStringLiteral("2 part names found in the pasted text: fetch their datasheets?")));
+    QVERIFY(question.text.contains(QStringLiteral("1 names shorter than 3 characters are skipped.")));
+    QVERIFY(!m_controller->IsRunning());
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
+}
+
+void TestBatchController::contextMenuEntry()
+{
+    QCOMPARE(m_list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(m_list->actions().size(), 1);
+    QAction *entry = m_list->actions().first();
+    QCOMPARE(entry->text(), QStringLiteral("Fetch a parts list..."));
+
+    // A file without a part column: its message, nothing started.
+    const QString list = data(QStringLiteral("parts.csv"));
+    QVERIFY(writeFile(list, "Ref,Qty\nU1,1\n"));
+    BatchController::Hooks hooks;
+    hooks.SaveFolder = [this] { return m_save; };
+    hooks.ChooseListFile = [list] { return list; };
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks, false);
+    ModalAnswer notice;
+    AnswerNextBox(&notice, QMessageBox::Ok);
+    m_controller->FetchListAction()->trigger();
+    QVERIFY(notice.seen);
+    QVERIFY(notice.text.startsWith(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
+    QVERIFY(!m_controller->IsRunning());
+}
+
+// A search that replaces the rows while the batch runs keeps its rows as they are.
+void TestBatchController::searchTakesTheListMidway()
+{
+    DownloadRoutes::Part slow;
+    slow.Pdf = DownloadRoutes::LargePdf(1 << 20, AppConfig::Current().SiteTitlePhrase);
+    slow.PdfFile = DownloadRoutes::Slow(16 * 1024, 10);
+    m_site->Site.Downloads->Add(QStringLiteral("VLM3021"), slow);
+    ModalAnswer question;
+    AnswerNextBox(&question, QMessageBox::Yes);
+    SummarySeen summary;
+    HandleSummary(&summary, {});
+    QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
+    QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\n"));
+    m_part->setFocus();
+    QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(m_model->rowCount(), 2);
+    const SearchRow found{7, QStringLiteral("LM317"), QStringLiteral("Adjustable regulator"), QStringLiteral("http://x/7.htm")};
+    m_model->Clear();
+    m_model->AppendRow(found);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->RowAt(0), SearchResultsModel::FromSearchRow(found));
+    QCOMPARE(summary.rows.size(), 2);
+}
+
+QTEST_MAIN(TestBatchController)
+#include "tst_batchcontroller.moc"

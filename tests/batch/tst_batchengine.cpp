@@ -1,0 +1,204 @@
+// The batch engine in this process against the local site: concurrency, faults per name, the
+// "already have" rules and cancelling.
+#include "batchsite.h"
+
+#include "batch/batchengine.h"
+#include "batch/batchsummary.h"
+#include "batch/partslist.h"
+#include "history/historyfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+PartsList listOf(const QStringList &names) { return PartsListReader::FromText(names.join(QLatin1Char('\n'))); }
+
+const BatchItem *itemNamed(const BatchEngine &engine, const QString &name)
+{
+    for (const BatchItem &item : engine.Items())
+        if (item.Name == name)
+            return &item;
+    return nullptr;
+}
+} // namespace
+
+class TestBatchEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void atMostFourSearches();
+    void faultsPerName();
+    void oneDatasheetForTwoNames();
+    void alreadyHave();
+    void historyNotWritable();
+    void cancel();
+
+private:
+    bool run(const QStringList &names, BatchEngine::Options options = {});
+    BatchEngine::Options options() const;
+
+    std::unique_ptr<BatchSite> m_site;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DownloadPool> m_pool;
+    std::unique_ptr<BatchEngine> m_engine;
+};
+
+void TestBatchEngine::init()
+{
+    m_site = std::make_unique<BatchSite>();
+    QVERIFY(m_site->Start());
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_pool = std::make_unique<DownloadPool>();
+    m_engine = std::make_unique<BatchEngine>(m_pool.get());
+}
+
+BatchEngine::Options TestBatchEngine::options() const
+{
+    BatchEngine::Options o;
+    o.SaveFolder = m_dir->path();
+    o.HistoryPath = m_dir->filePath(QStringLiteral("History.log"));
+    o.SearchTimeoutMs = 2000;
+    return o;
+}
+
+bool TestBatchEngine::run(const QStringList &names, BatchEngine::Options o)
+{
+    if (o.SaveFolder.isEmpty())
+        o = options();
+    QSignalSpy finished(m_engine.get(), &BatchEngine::Finished);
+    m_engine->Start(listOf(names), o);
+    return finished.wait(30000) && finished.count() == 1;
+}
+
+void TestBatchEngine::atMostFourSearches()
+{
+    int searching = 0;
+    int most = 0;
+    connect(m_engine.get(), &BatchEngine::ItemChanged, this, [&] {
+        searching = 0;
+        for (const BatchItem &item : m_engine->Items())
+            searching += item.State == BatchState::Searching ? 1 : 0;
+        most = std::max(most, searching);
+    });
+    const QStringList names{"VLM3021", "VLM3024", "VLR1117-3.3", "VLR1117-5.0", "VLT0555", "VLC4051",
+                            "VLD2003", "VLK2401", "VLM3021A"};
+    QVERIFY(run(names));
+    QCOMPARE(most, 4);
+    QCOMPARE(BatchSummary::Count(m_engine->Items()).Saved, names.size());
+    QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), names.size());
+    QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 0);
+}
+
+// A name whose search or download fails ends with its reason; the others go on.
+void TestBatchEngine::faultsPerName()
+{
+    DownloadRoutes::Part missing;
+    missing.PdfFile = DownloadRoutes::ErrorStatus(404);
+    m_site->Site.Downloads->Add(QStringLiteral("VLC4051"), missing);
+    // Search answers by word: silent, empty, junk, an error status, else the demo parts.
+    m_site->Site.Site.Route(QStringLiteral("/view.jsp"), [base = m_site->Site.Site.BaseUrl()](const TestSite::Request &r) {
+        TestSite::Reply reply;
+        if (r.target.contains("Searchword=SILENT"))
+            reply.neverAnswer = true;
+        else if (r.target.contains("Searchword=EMPTY"))
+            reply.body.clear();
+        else if (r.target.contains("Searchword=JUNK"))
+            reply.body = "<html>\"my (x) junk";
+        else if (r.target.contains("Searchword=VLD2003"))
+            reply.status = 500;
+        else
+            reply.body = SearchRoutes::PageHtml(SearchRoutes::Matching(QString::fromLatin1(r.target.mid(r.target.indexOf('=') + 1))), base).toUtf8();
+        return reply;
+    });
+    BatchEngine::Options o = options();
+    o.SearchTimeoutMs = 300;
+    QVERIFY(run({"VLM3021", "VLD2003", "SILENT", "EMPTY", "JUNK", "VLC4051"}, o));
+    auto reason = [this](const char *name) { return itemNamed(*m_engine, QLatin1String(name))->Reason; };
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLM3021"))->State, BatchState::Saved);
+    QCOMPARE(reason("VLD2003"), QStringLiteral("search: HTTP 500"));
+    QCOMPARE(reason("SILENT"), QStringLiteral("search: timed out"));
+    QCOMPARE(reason("EMPTY"), QStringLiteral("search: empty answer from the site"));
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("JUNK"))->State, BatchState::NotFound);
+    QCOMPARE(reason("VLC4051"), QStringLiteral("download: HTTP 404"));
+    QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 1);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.log"} << "VLM3021.pdf");
+}
+
+void TestBatchEngine::oneDatasheetForTwoNames()
+{
+    m_site->Answer(QStringLiteral("VLM302"), {{1, QStringLiteral("VLM3021"), QStringLiteral("Op amp")}});
+    QVERIFY(run({"VLM302", "VLM3021"}));
+    const BatchSummary::Counts counts = BatchSummary::Count(m_engine->Items());
+    QCOMPARE(counts.Saved, 1);
+    QCOMPARE(counts.AlreadyHave, 1);
+    for (const BatchItem &item : m_engine->Items())
+        if (item.State == BatchState::AlreadyHave)
+            QVERIFY(item.Reason.startsWith(QStringLiteral("same datasheet as VLM30")));
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.pdf")}), QStringList{"VLM3021.pdf"});
+}
+
+void TestBatchEngine::alreadyHave()
+{
+    QFile history(m_dir->filePath(QStringLiteral("History.log")));
+    QVERIFY(history.open(QIODevice::WriteOnly));
+    history.write(m_site->HistoryLineFor(QStringLiteral("VLT0555"), QStringLiteral("/old/place")));
+    history.close();
+    QFile present(m_dir->filePath(QStringLiteral("VLC4051.pdf")));
+    QVERIFY(present.open(QIODevice::WriteOnly));
+    present.close();
+
+    QVERIFY(run({"VLT0555", "VLC4051", "VLM3024"}));
+    const BatchItem *fromHistory = itemNamed(*m_engine, QStringLiteral("VLT0555"));
+    QCOMPARE(fromHistory->State, BatchState::AlreadyHave);
+    QCOMPARE(fromHistory->File, QStringLiteral("/old/place/VLT0555.pdf"));
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLC4051"))->Reason, QStringLiteral("in the save folder"));
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLM3024"))->State, BatchState::Saved);
+
+    BatchEngine::Options again = options();
+    again.Again = true;
+    QVERIFY(run({"VLT0555", "VLC4051"}, again));
+    QCOMPARE(BatchSummary::Count(m_engine->Items()).Saved, 2);
+    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("VLC4051(1).pdf"))));
+}
+
+// A saved file whose record cannot be written is saved, says so, and fails the exit status.
+void TestBatchEngine::historyNotWritable()
+{
+    BatchEngine::Options o = options();
+    o.HistoryPath = m_dir->path(); // a folder: no record can go there
+    QVERIFY(run({"VLM3021"}, o));
+    const BatchItem &item = m_engine->Items().first();
+    QCOMPARE(item.State, BatchState::Saved);
+    QVERIFY(item.Reason.startsWith(QStringLiteral("saved, but not recorded in the history")));
+    QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 1);
+}
+
+void TestBatchEngine::cancel()
+{
+    DownloadRoutes::Part slow;
+    slow.Pdf = DownloadRoutes::LargePdf(2 << 20, AppConfig::Current().SiteTitlePhrase);
+    slow.PdfFile = DownloadRoutes::Slow(8 * 1024, 20);
+    m_site->Site.Downloads->Add(QStringLiteral("VLM3021"), slow);
+    QStringList names{"VLM3021"};
+    for (int i = 0; i < 20; ++i)
+        names << QStringLiteral("ZZZ%1").arg(i);
+    QSignalSpy finished(m_engine.get(), &BatchEngine::Finished);
+    m_engine->Start(listOf(names), options());
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_dir->path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+    QVERIFY(!m_engine->Start(listOf({"VLC4051"}), options())); // one batch at a time
+    m_engine->Cancel();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(m_engine->WasCancelled());
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLM3021"))->State, BatchState::Cancelled);
+    for (const BatchItem &item : m_engine->Items())
+        QVERIFY(item.Ended());
+    // The transfer thread removes the part file right after.
+    QTRY_VERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(m_pool->ActiveCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestBatchEngine)
+#include "tst_batchengine.moc"

@@ -1,0 +1,202 @@
+// A parts list in the real window against the local site: a dropped file, a pasted list and the
+// Search list's context-menu entry, with one duplicate, one not found, one nearest, one HTTP
+// failure and one already in the history; the question, the rows, the Report, the summary and
+// the CSV it saves.
+#include "../history/windowfixture.h"
+#include "batchsite.h"
+#include "modalhelper.h"
+#include "summaryhandler.h"
+#include "reportentries.h"
+
+#include "batch/ui/batchcontroller.h"
+#include "batch/ui/batchsummarydialog.h"
+#include "history/historyfile.h"
+#include "search/searchresultsmodel.h"
+#include "search/ui/searchcontroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+class TestBatchWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_window.reset(); }
+    void droppedFile();
+    void pastedList();
+    void contextMenuEntry();
+    void sharedWithFetch();
+
+private:
+    // Runs until the batch's summary has been seen and closed.
+    void runToSummary(const std::function<void()> &start, SummarySeen *summary, const QString &csv = {});
+    void checkOutcomes(const QString &source);
+
+    std::unique_ptr<QTemporaryDir> m_dir; // a fresh data folder for each test
+    QString data(const QString &name) const { return m_dir->filePath(name); }
+    QString m_save;
+    std::unique_ptr<BatchSite> m_site;
+    std::unique_ptr<frmMain> m_window;
+    QString m_lastQuestion;
+    QStringList m_notices;
+};
+
+void TestBatchWindow::init()
+{
+    m_window.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_save = data(QStringLiteral("Datasheets"));
+    QVERIFY(QDir().mkpath(m_save));
+    QVERIFY(PrepareDataFolder(m_dir->path(), false, m_save));
+    m_site = std::make_unique<BatchSite>();
+    QVERIFY(m_site->Start());
+    m_site->Fail(QStringLiteral("VLD2003"), 502);
+    QVERIFY(WriteBytes(DataPaths::HistoryFile(), m_site->HistoryLineFor(QStringLiteral("VLT0555"), m_save)));
+    m_window = StartWindow();
+    m_notices.clear();
+    m_window->Batch().SetNotifier([this](const QString &title, const QString &text) {
+        m_notices << title + QLatin1Char('|') + text;
+    });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestBatchWindow::runToSummary(const std::function<void()> &start, SummarySeen *summary, const QString &csv)
+{
+    ModalAnswer question;
+    AnswerNextBox(&question, QMessageBox::Yes);
+    HandleSummary(summary, csv);
+    start();
+    QTRY_VERIFY(question.seen);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->PButtonSearch->isEnabled(), 5000); // no search mid-batch
+    QTRY_VERIFY_WITH_TIMEOUT(summary->seen, 30000);
+    QTRY_VERIFY(m_window->PButtonSearch->isEnabled());
+    m_lastQuestion = question.text;
+}
+
+void TestBatchWindow::checkOutcomes(const QString &source)
+{
+    QCOMPARE(m_lastQuestion, QStringLiteral("5 part names found in %1: fetch their datasheets?").arg(source));
+    const SearchResultsModel &rows = m_window->Search().Model();
+    QCOMPARE(rows.rowCount(), 5);
+    QHash<QString, QString> state;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        state.insert(rows.RowAt(i).PartNo, rows.RowAt(i).Description);
+    QCOMPARE(state.value(QStringLiteral("VLM3021")), QStringLiteral("saved: VLM3021, VLM3021.pdf"));
+    QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.pdf"));
+    QCOMPARE(state.value(QStringLiteral("ZZZ999")), QStringLiteral("not found: no results"));
+    QCOMPARE(state.value(QStringLiteral("VLD2003")), QStringLiteral("failed: search: HTTP 502"));
+    QCOMPARE(state.value(QStringLiteral("VLT0555")), QStringLiteral("already have: VLT0555, in the history"));
+
+    // The window's own completion handling reported, listed and recorded the two saved files.
+    const QStringList report = ReportEntries(m_window->ListReport);
+    QCOMPARE(report.filter(QStringLiteral(" Start: ")).size(), 2);
+    QCOMPARE(report.filter(QStringLiteral(" Save As: ")).size(), 2);
+    QVERIFY(report.last().startsWith(QStringLiteral(" Result: 3 of 5 part names: 2 saved (1 nearest), 1 already there")));
+    QCOMPARE(m_notices, QStringList{QStringLiteral("Parts list %1 done|").arg(source) + report.last().mid(9)});
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
+    QCOMPARE(records.size(), size_t(3));
+    QCOMPARE(QDir(m_save).entryList(QDir::Files | QDir::Hidden), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
+    QCOMPARE(RowCount(m_window->ListHistory), 3);
+    QCOMPARE(RowCount(m_window->ListDownLoad), 2);
+}
+
+void TestBatchWindow::droppedFile()
+{
+    const QString list = data(QStringLiteral("bom.csv"));
+    QVERIFY(WriteBytes(list, "Ref,MPN\r\nU1,VLM3021\r\nU2,vlm3021\r\nU3,VLR1117\r\nU4,ZZZ999\r\nU5,VLD2003\r\nU6,VLT0555\r\n"));
+    const QString csv = data(QStringLiteral("summary.csv"));
+    SummarySeen summary;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(list)});
+    runToSummary([&] {
+        const QPoint at = m_window->TControlShow->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    }, &summary, csv);
+    checkOutcomes(QStringLiteral("bom.csv"));
+    QCOMPARE(summary.rows.size(), 5);
+    QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.pdf")}));
+    const QByteArray saved = ReadBytes(csv);
+    QVERIFY(saved.startsWith("\xEF\xBB\xBFName,Match,State,File or reason\r\n"));
+    QVERIFY(saved.contains("\r\nZZZ999,,not found,no results\r\n"));
+    QCOMPARE(saved.count("\r\n"), 6);
+}
+
+void TestBatchWindow::pastedList()
+{
+    SummarySeen summary;
+    runToSummary([&] {
+        QApplication::clipboard()->setText(QStringLiteral("VLM3021\r\nvlm3021\r\nVLR1117\r\nZZZ999\r\nVLD2003\r\nVLT0555\r\n"));
+        m_window->FEditPart->setFocus();
+        QTest::keyClick(m_window->FEditPart, Qt::Key_V, Qt::ControlModifier);
+    }, &summary);
+    checkOutcomes(QStringLiteral("the pasted text"));
+    QVERIFY(m_window->FEditPart->text().isEmpty());
+}
+
+void TestBatchWindow::contextMenuEntry()
+{
+    const QString list = data(QStringLiteral("parts.txt"));
+    QVERIFY(WriteBytes(list, "VLM3021\nvlm3021\nVLR1117\nZZZ999\nVLD2003\nVLT0555\n"));
+    QAction *entry = m_window->ListSearch->findChild<QAction *>(QStringLiteral("ActionFetchPartsList"));
+    if (!entry)
+        for (QAction *a : m_window->ListSearch->actions())
+            if (a->objectName() == QLatin1String("ActionFetchPartsList"))
+                entry = a;
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Fetch a parts list..."));
+    m_window->Batch().SetListFileChooser([list] { return list; });
+    SummarySeen summary;
+    runToSummary([&] { entry->trigger(); }, &summary);
+    checkOutcomes(QStringLiteral("parts.txt"));
+}
+
+// A batch in the window and `vellumar fetch` on the same data folder at the same time: every
+// record of both in History.log, each whole.
+void TestBatchWindow::sharedWithFetch()
+{
+    QVERIFY(WriteBytes(data(QStringLiteral("Config.ini")), m_site->ConfigIni()));
+    QProcess fetch;
+    fetch.start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_dir->path(),
+                                               QStringLiteral("VLM3021A"), QStringLiteral("VLR1117-3.3"),
+                                               QStringLiteral("VLR1117-5.0")});
+    QSignalSpy fetched(&fetch, &QProcess::finished);
+    SummarySeen summary;
+    runToSummary([&] {
+        QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLM3024\nVLC4051\nVLK2401\n"));
+        m_window->FEditPart->setFocus();
+        QTest::keyClick(m_window->FEditPart, Qt::Key_V, Qt::ControlModifier);
+    }, &summary);
+    QVERIFY(fetched.count() == 1 || fetched.wait(30000));
+    QCOMPARE(fetch.exitCode(), 0);
+    QCOMPARE(summary.rows.size(), 4);
+    for (const QStringList &row : summary.rows)
+        QCOMPARE(row.at(2), QStringLiteral("saved"));
+
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
+    QCOMPARE(records.size(), size_t(8));
+    QCOMPARE(ReadBytes(DataPaths::HistoryFile()).count("\r\n"), 8);
+    QCOMPARE(QDir(m_save).entryList({QStringLiteral("*.pdf")}).size(), 7);
+}
+
+QTEST_MAIN(TestBatchWindow)
+#include "tst_batchwindow.moc"
