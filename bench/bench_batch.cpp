@@ -211,10 +211,9 @@ void ListMemory(benchmark::State &state, const QString &path, bool engine)
         malloc_trim(0); // what earlier rounds freed is not counted as resting
         const qint64 rest = currentRss();
         resetPeakRss();
-        QString error;
-        std::optional<PartsList> list = PartsListReader::ReadFile(path, &error);
+        Outcome<PartsList> list = PartsListReader::ReadFile(path);
         if (!list)
-            return state.SkipWithError(qPrintable(error));
+            return state.SkipWithError(qPrintable(list.reason()));
         names = int(list->Names.size());
         if (engine) {
             DownloadPool pool;
@@ -222,7 +221,7 @@ void ListMemory(benchmark::State &state, const QString &path, bool engine)
             BatchEngine::Options options;
             options.SaveFolder = QDir::tempPath();
             batch.Start(*list, options);
-            list.reset();
+            *list = PartsList(); // only the engine's copy counts
             batch.Cancel();
         }
         extra = std::max(extra, double(peakRss() - rest));

@@ -290,9 +290,8 @@ void RewriteScan(benchmark::State &state)
                                  TitleRewriter::ReplacementFor(QStringLiteral("BIG0.pdf")));
     resetPeakRss();
     for (auto _ : state) {
-        QString error;
-        if (!rewriter.RewriteFile(path, &error, state.range(0)))
-            return state.SkipWithError(qPrintable(error));
+        if (const auto rewritten = rewriter.RewriteFile(path, state.range(0)); !rewritten)
+            return state.SkipWithError(qPrintable(rewritten.reason()));
     }
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["peak_rss_MB"] = double(peakRss()) / (1 << 20);

@@ -207,9 +207,8 @@ Run inTheWindow(const QString &base)
     values.AutoUpdata = 0;
     values.AutoScanFolder = 0;
     values.SaveFolder = dir.path();
-    QString error;
-    if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error)) {
-        run.error = error;
+    if (const auto written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written) {
+        run.error = written.reason();
         return run;
     }
     frmMain window;

@@ -131,7 +131,7 @@ bool writeData(const QString &dataDir, const QString &saveFolder, int pdfs, int 
     settings.AutoUpdata = 0;
     settings.AutoScanFolder = 1;
     settings.SaveFolder = saveFolder;
-    if (!WriteSettingsFile(QDir(dataDir).filePath(QStringLiteral("Set.ini")), settings, nullptr))
+    if (!WriteSettingsFile(QDir(dataDir).filePath(QStringLiteral("Set.ini")), settings))
         return false;
     if (records == 0)
         return true;

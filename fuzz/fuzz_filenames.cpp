@@ -48,15 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString source = root.filePath(QStringLiteral(".source.part"));
     QFile(source).open(QIODevice::WriteOnly);
     QFile(FileNames::JoinPath(folder, *name)).open(QIODevice::WriteOnly);
-    QString error;
-    const std::optional<QString> saved = FileNames::MoveToFreeName(source, folder, *name, &error);
+    const Outcome<QString> saved = FileNames::MoveToFreeName(source, folder, *name);
     if (saved) {
         // Beside the taken name, under the first numbered one, and nowhere else.
         const QFileInfo landed(FileNames::JoinPath(folder, *saved));
         if (*saved != FileNames::NumberedName(*name, 1) || !landed.isFile()
             || landed.absolutePath() != QFileInfo(folder).absoluteFilePath() || QFileInfo::exists(source))
             __builtin_trap();
-    } else if (error.isEmpty() || !QFileInfo::exists(source)) {
+    } else if (saved.reason().isEmpty() || !QFileInfo::exists(source)) {
         __builtin_trap();
     }
     return 0;

@@ -21,10 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.setData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     buffer.open(QIODevice::ReadOnly);
 
-    QString error;
-    const std::optional<PartsList> list = PartsListReader::Read(&buffer, QLatin1String(label), &error);
+    const Outcome<PartsList> list = PartsListReader::Read(&buffer, QLatin1String(label));
     if (!list) {
-        if (error.isEmpty())
+        if (list.reason().isEmpty())
             __builtin_trap();
         return 0;
     }

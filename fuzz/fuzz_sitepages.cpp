@@ -7,19 +7,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString page = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
-    QString reason;
-    if (const auto part = SitePages::ReadPartPage(page, QStringLiteral("pdfh"), &reason)) {
+    if (const auto part = SitePages::ReadPartPage(page, QStringLiteral("pdfh"))) {
         if (!part->HostPageUrl.startsWith(QLatin1String("http://pdfh")) || part->HostPageUrl.contains(QLatin1Char('"'))
             || part->FileSize.contains(QLatin1Char(' ')) || part->FileSize.contains(QLatin1Char('<')))
             __builtin_trap();
-    } else if (reason.isEmpty()) {
+    } else if (part.reason().isEmpty()) {
         __builtin_trap();
     }
-    reason.clear();
-    if (const auto link = SitePages::ReadPdfLink(page, QStringLiteral("http://h"), &reason)) {
+    if (const auto link = SitePages::ReadPdfLink(page, QStringLiteral("http://h"))) {
         if (!link->startsWith(QLatin1String("http://h/data")) || link->contains(QLatin1Char('"')))
             __builtin_trap();
-    } else if (reason.isEmpty()) {
+    } else if (link.reason().isEmpty()) {
         __builtin_trap();
     }
     SitePages::StatedSizeBytes(page);

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     file.write(input);
     file.close();
-    QString error;
-    const auto found = rewriter.RewriteFile(file.fileName(), &error, chunk);
+    const auto found = rewriter.RewriteFile(file.fileName(), chunk);
     if (!found || *found != count)
         __builtin_trap();
     QFile back(file.fileName());

@@ -318,6 +318,51 @@
     </message>
 </context>
 <context>
+    <name>LibraryController</name>
+    <message>
+        <source>This page cannot be shown.</source>
+        <translation>This page cannot be shown.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPage</name>
+    <message>
+        <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
+        <translation>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</translation>
+    </message>
+    <message>
+        <source>Finds the save folder&apos;s datasheets by the words inside them</source>
+        <translation>Finds the save folder&apos;s datasheets by the words inside them</translation>
+    </message>
+    <message>
+        <source>How many of the save folder&apos;s PDFs the library holds</source>
+        <translation>How many of the save folder&apos;s PDFs the library holds</translation>
+    </message>
+    <message>
+        <source>Best match first; Enter or a double-click opens the PDF</source>
+        <translation>Best match first; Enter or a double-click opens the PDF</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryResultModel</name>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+</context>
+<context>
     <name>ListMenus</name>
     <message>
         <source>&amp;Open</source>
@@ -608,6 +653,14 @@
     <message>
         <source>Open each datasheet once it is saved (Alt+O)</source>
         <translation>Open each datasheet once it is saved (Alt+O)</translation>
+    </message>
+    <message>
+        <source>The library is reading the save folder&apos;s PDFs</source>
+        <translation>The library is reading the save folder&apos;s PDFs</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Library</translation>
     </message>
     <message numerus="yes">
         <source>%n download(s) still running or waiting will be stopped. Close anyway?</source>

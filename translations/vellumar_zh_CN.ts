@@ -314,6 +314,51 @@
     </message>
 </context>
 <context>
+    <name>LibraryController</name>
+    <message>
+        <source>This page cannot be shown.</source>
+        <translation>无法显示此页。</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPage</name>
+    <message>
+        <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
+        <translation>资料中的文字：&quot;带引号的词组&quot;、前缀*、-排除词</translation>
+    </message>
+    <message>
+        <source>Finds the save folder&apos;s datasheets by the words inside them</source>
+        <translation>按资料中的文字查找保存文件夹中的资料</translation>
+    </message>
+    <message>
+        <source>How many of the save folder&apos;s PDFs the library holds</source>
+        <translation>资料库已收录保存文件夹中的多少份 PDF</translation>
+    </message>
+    <message>
+        <source>Best match first; Enter or a double-click opens the PDF</source>
+        <translation>最匹配的在前；按回车或双击打开 PDF</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryResultModel</name>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+</context>
+<context>
     <name>ListMenus</name>
     <message>
         <source>&amp;Open</source>
@@ -604,6 +649,14 @@
     <message>
         <source>Open each datasheet once it is saved (Alt+O)</source>
         <translation>每份资料保存后即打开（Alt+O）</translation>
+    </message>
+    <message>
+        <source>The library is reading the save folder&apos;s PDFs</source>
+        <translation>资料库正在读取保存文件夹中的 PDF</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>资料库</translation>
     </message>
     <message numerus="yes">
         <source>%n download(s) still running or waiting will be stopped. Close anyway?</source>

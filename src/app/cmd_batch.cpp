@@ -95,7 +95,7 @@ int parse(const char *command, QCommandLineParser &parser, const QStringList &ar
 // The folder the window would save into: Set.ini's when it exists, else the Desktop.
 QString windowSaveFolder()
 {
-    const std::optional<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
+    const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
     if (settings && ShellOps::FolderExists(settings->SaveFolder))
         return settings->SaveFolder;
     return ShellOps::DesktopFolder();
@@ -182,10 +182,10 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
     if (parser.isSet(list) && !parts.isEmpty())
         return QStringLiteral("give part names or --list FILE, not both");
     if (parser.isSet(list)) {
-        QString error;
-        request->List = PartsListReader::ReadFile(parser.value(list), &error);
-        if (!request->List)
-            return error;
+        Outcome<PartsList> read = PartsListReader::ReadFile(parser.value(list));
+        if (!read)
+            return read.reason();
+        request->List = *std::move(read);
     } else if (parts.isEmpty()) {
         return QStringLiteral("no part names (give PART... or --list FILE; see --help)");
     } else {
@@ -205,9 +205,8 @@ void writeReport(const QString &path, const QList<BatchItem> &items, const QStri
 {
     if (path.isEmpty())
         return;
-    QString error;
-    if (!BatchSummary::WriteReport(path, items, folder, cancelled, &error, inputError))
-        complain("fetch", error);
+    if (const Outcome<void> written = BatchSummary::WriteReport(path, items, folder, cancelled, inputError); !written)
+        complain("fetch", written.reason());
 }
 
 int runBatch(QCoreApplication &app, const FetchRequest &request)

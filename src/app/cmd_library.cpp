@@ -1,11 +1,164 @@
 #include "commands.h"
 
+#include "library/extractworker.h"
+#include "library/libraryindex.h"
+#include "library/libraryindexer.h"
+#include "services/datapaths.h"
+#include "services/shellops.h"
+#include "shell/settingsfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include <cstdio>
 
-int RunFindCommand(int, char *[])
+#if defined(__SANITIZE_ADDRESS__)
+#define WORKER_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WORKER_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#endif
+
+namespace {
+constexpr int ExitMatches = 0;
+constexpr int ExitNone = 1;
+constexpr int ExitUsage = 2;
+
+void printTo(std::FILE *stream, const QString &text)
 {
-    std::fputs("vellumar find: not available in this build\n", stderr);
-    return 2;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-int RunIndexWorker(int, char *[]) { return 2; }
+// The save folder the window would use: Set.ini's folder when it exists, else the Desktop.
+QString windowSaveFolder()
+{
+    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile()); saved && ShellOps::FolderExists(saved->SaveFolder))
+        return saved->SaveFolder;
+    return ShellOps::DesktopFolder();
+}
+
+bool usableFolder(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vellumar-probe-XXXXXX")));
+    return QFileInfo(folder).isDir() && probe.open();
+}
+
+// Brings the index up to date, progress on standard error, at most twice a second.
+void updateIndex(const QString &folder)
+{
+    // No read-through check: it would cost every run a second per gigabyte of index.
+    LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000, false});
+    QEventLoop loop;
+    QElapsedTimer shown;
+    QObject::connect(&indexer, &LibraryIndexer::Progress, &indexer, [&shown](int done, int total) {
+        if (done < total && shown.isValid() && shown.elapsed() < 500)
+            return;
+        shown.start();
+        printTo(stderr, LibraryIndexer::ProgressText(done, total) + QLatin1Char('\n'));
+        std::fflush(stderr);
+    });
+    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop](const QString &error) {
+        if (!error.isEmpty())
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+        loop.quit();
+    });
+    indexer.SetFolder(folder);
+    loop.exec();
+}
+} // namespace
+
+// vellumar find [--data-dir DIR] [--save-dir DIR] QUERY. Read by hand rather than with
+// QCommandLineParser, since "-word" (exclude a word) belongs to the query, not to the options.
+int RunFindCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    SetApplicationIdentity();
+    QString dataDir;
+    QString saveDir;
+    bool saveDirSet = false;
+    QStringList words;
+    const QStringList arguments = QCoreApplication::arguments().mid(2);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const auto value = [&](const QString &option, QString *into) {
+            if (argument == option && i + 1 < arguments.size()) {
+                *into = arguments[++i];
+                return true;
+            }
+            if (argument.startsWith(option + QLatin1Char('='))) {
+                *into = argument.mid(option.size() + 1);
+                return true;
+            }
+            return false;
+        };
+        if (argument == QLatin1String("--")) {
+            words += arguments.mid(i + 1);
+            break;
+        }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            printTo(stdout, QStringLiteral("Usage: vellumar find [--data-dir DIR] [--save-dir DIR] QUERY\n"
+                                           "Finds the save folder's datasheets by the words inside them: words,\n"
+                                           "\"quoted phrases\", prefix* and -word to exclude. Prints path, page and snippet.\n"));
+            return ExitMatches;
+        }
+        if (value(QStringLiteral("--data-dir"), &dataDir))
+            continue;
+        if (value(QStringLiteral("--save-dir"), &saveDir)) {
+            saveDirSet = true;
+            continue;
+        }
+        words.append(argument);
+    }
+
+    const QString text = words.join(QLatin1Char(' '));
+    if (IsBlankQuery(text)) {
+        printTo(stderr, QStringLiteral("vellumar find: give the words to find, e.g. vellumar find \"low dropout\" 1.5A\n"));
+        return ExitUsage;
+    }
+    const QString data = DataPaths::Init(dataDir);
+    if (!usableFolder(data)) {
+        printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
+        return ExitUsage;
+    }
+    updateIndex(saveDirSet ? saveDir : windowSaveFolder());
+
+    LibraryIndex index(LibraryDatabaseFile());
+    QString error;
+    if (!index.OpenExisting(&error)) {
+        printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+        return ExitUsage;
+    }
+    const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(text));
+    for (const LibraryResult &result : results) {
+        const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
+    }
+    std::fflush(stdout);
+    return results.isEmpty() ? ExitNone : ExitMatches;
+}
+
+int RunIndexWorker(int, char *[])
+{
+#ifdef Q_OS_LINUX
+    // Ends with the program that started it, and a runaway PDF cannot take the machine's memory.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef WORKER_UNDER_ASAN // its shadow memory needs the address space
+    const rlim_t limit = rlim_t(3) << 30;
+    const rlimit memory{limit, limit};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+#endif
+    return ExtractWorker::Run();
+}

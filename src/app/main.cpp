@@ -28,7 +28,7 @@ void saveScreenshots(frmMain &window, const QString &dir)
     while (!window.LoadDone())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QDir().mkpath(dir);
-    const char *names[] = {"search", "download", "history", "report", "option"};
+    const char *names[] = {"search", "download", "history", "report", "option", "library"};
     for (int i = 0; i < window.TControlShow->Count(); ++i) {
         window.SelectPage(i);
         QApplication::processEvents();
@@ -136,6 +136,7 @@ int main(int argc, char *argv[])
     if (terminated)
         return 0;
 
+    frmMain::LibraryWorkerProgram = QCoreApplication::applicationFilePath();
     frmMain window;
     shown = &window;
     // The session's end (and any other way out of the event loop) closes it the same way.

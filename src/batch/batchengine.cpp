@@ -54,11 +54,9 @@ void BatchEngine::loadHistory()
     m_historyFiles.clear();
     if (m_options.Again || m_options.HistoryPath.isEmpty())
         return;
-    std::vector<HistoryRecord> records;
-    QString error;
     // An unreadable history only means nothing counts as had: the downloads still run.
-    if (ReadHistoryFile(m_options.HistoryPath, &records, &error))
-        for (const HistoryRecord &r : records)
+    if (const auto read = ReadHistoryFile(m_options.HistoryPath))
+        for (const HistoryRecord &r : *read)
             m_historyFiles.insert(r.Url, r.Path);
 }
 
@@ -152,9 +150,8 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
         const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
                                    FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
         if (m_options.RecordHistory) {
-            QString error;
-            if (!AppendHistoryRecord(m_options.HistoryPath, record, &error))
-                note = QStringLiteral("saved, but not recorded in the history: ") + error;
+            if (const auto appended = AppendHistoryRecord(m_options.HistoryPath, record); !appended)
+                note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason();
         }
         emit FileSaved(index, record);
         end(index, BatchState::Saved, note);

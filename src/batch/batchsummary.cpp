@@ -185,18 +185,16 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
     return out;
 }
 
-bool WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
-                 QString *error, const QString &inputError)
+Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
+                          const QString &inputError)
 {
     const QByteArray bytes = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
         ? Json(items, saveFolder, cancelled, inputError)
         : Csv(items);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Outcome<void>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return {};
 }
 
 } // namespace BatchSummary

@@ -1,5 +1,6 @@
 #pragma once
 #include "batchengine.h"
+#include "services/outcome.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,7 +37,7 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
 
 // CSV, or JSON when the path ends in .json; atomically, so a failed write leaves any earlier
 // report whole.
-bool WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
-                 QString *error, const QString &inputError = {});
+Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
+                          const QString &inputError = {});
 
 } // namespace BatchSummary

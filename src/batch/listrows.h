@@ -79,8 +79,8 @@ bool meaningful(const Line &line);
 void readText(LineSource &lines, std::optional<Line> first, Collector &names);
 // Data rows after the header (see listrows.cpp on quotes that are not closed).
 void readTable(LineSource &lines, const TableShape &shape, Collector &names);
-// Components of a schematic tool's BOM or netlist export; false with `error` for a file that
-// is no readable XML before its first component, or too large.
-bool readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names, QString *error);
+// Components of a schematic tool's BOM or netlist export into `list`; fails for a file that is
+// no readable XML before its first component, or too large.
+Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names);
 
 } // namespace PartsListReader::detail

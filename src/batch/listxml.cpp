@@ -5,14 +5,12 @@
 namespace PartsListReader::detail {
 
 // The first part-number field of each <comp> that has one, else its <value>.
-bool readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names, QString *error)
+Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names)
 {
     // The XML reader holds a whole text node at once: a hostile one could be any size.
-    if (device->size() > MaxXmlBytes) {
-        *error = QStringLiteral("%1: too large for an XML parts list (%2 MB; at most %3 MB)")
-                     .arg(label).arg(device->size() >> 20).arg(MaxXmlBytes >> 20);
-        return false;
-    }
+    if (device->size() > MaxXmlBytes)
+        return Outcome<void>::Fail(QStringLiteral("%1: too large for an XML parts list (%2 MB; at most %3 MB)")
+                                       .arg(label).arg(device->size() >> 20).arg(MaxXmlBytes >> 20));
     device->seek(0);
     QXmlStreamReader xml(device);
     const QStringList keys = [] {
@@ -64,13 +62,12 @@ bool readXml(QIODevice *device, const QString &label, PartsList *list, Collector
     list->Column = column.isEmpty() ? QStringLiteral("value") : column;
     if (xml.hasError()) {
         const QString what = QStringLiteral("XML error: %1").arg(xml.errorString());
-        if (comps == 0) {
-            *error = QStringLiteral("%1: not a readable parts list (line %2: %3)").arg(label).arg(xml.lineNumber()).arg(what);
-            return false;
-        }
+        if (comps == 0)
+            return Outcome<void>::Fail(
+                QStringLiteral("%1: not a readable parts list (line %2: %3)").arg(label).arg(xml.lineNumber()).arg(what));
         names.Note(xml.lineNumber(), what + QStringLiteral("; the parts before it are read"));
     }
-    return true;
+    return {};
 }
 
 } // namespace PartsListReader::detail

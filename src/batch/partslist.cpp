@@ -53,16 +53,14 @@ QStringList PartHeaders()
             QStringLiteral("Part"),       QStringLiteral("Value")};
 }
 
-std::optional<PartsList> Read(QIODevice *device, const QString &label, QString *error)
+Outcome<PartsList> Read(QIODevice *device, const QString &label)
 {
     PartsList list;
     Collector names(&list);
     qint64 bom = 0;
     const Encoding encoding = detectEncoding(device, &bom);
-    if (encoding == Encoding::Binary) {
-        *error = QStringLiteral("%1: not a text file").arg(label);
-        return std::nullopt;
-    }
+    if (encoding == Encoding::Binary)
+        return Outcome<PartsList>::Fail(QStringLiteral("%1: not a text file").arg(label));
     LineSource lines(device, encoding, bom);
     std::optional<Line> first;
     Line line;
@@ -77,8 +75,8 @@ std::optional<PartsList> Read(QIODevice *device, const QString &label, QString *
 
     if (first && looksLikeXml(first, device, bom, label)) {
         list.Format = QStringLiteral("xml");
-        if (!readXml(device, label, &list, names, error))
-            return std::nullopt;
+        if (const Outcome<void> read = readXml(device, label, &list, names); !read)
+            return Outcome<PartsList>::Fail(read.reason());
     } else if (first && !first->tooLong) {
         QStringList headers;
         const std::optional<TableShape> shape = findPartColumn(first->text, &headers);
@@ -87,9 +85,9 @@ std::optional<PartsList> Read(QIODevice *device, const QString &label, QString *
             list.Column = shape->header;
             readTable(lines, *shape, names);
         } else if (tableByName(label) || (headers.size() > 1 && !textByName(label))) {
-            *error = QStringLiteral("%1: no part column. The headers found are: %2. A part column is headed by one of: %3.")
-                         .arg(label, joinHeaders(headers), PartHeaders().join(QStringLiteral(", ")));
-            return std::nullopt;
+            return Outcome<PartsList>::Fail(
+                QStringLiteral("%1: no part column. The headers found are: %2. A part column is headed by one of: %3.")
+                    .arg(label, joinHeaders(headers), PartHeaders().join(QStringLiteral(", "))));
         } else {
             list.Format = QStringLiteral("text");
             readText(lines, first, names);
@@ -99,36 +97,26 @@ std::optional<PartsList> Read(QIODevice *device, const QString &label, QString *
         readText(lines, first, names);
     }
     names.Finish();
-    if (list.Names.isEmpty()) {
-        *error = list.TooShort.isEmpty()
+    if (list.Names.isEmpty())
+        return Outcome<PartsList>::Fail(list.TooShort.isEmpty()
             ? QStringLiteral("%1: no part names").arg(label)
-            : QStringLiteral("%1: no part names of three characters or more").arg(label);
-        return std::nullopt;
-    }
+            : QStringLiteral("%1: no part names of three characters or more").arg(label));
     return list;
 }
 
-std::optional<PartsList> ReadFile(const QString &path, QString *error)
+Outcome<PartsList> ReadFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists()) {
-        *error = QStringLiteral("%1: no such file").arg(path);
-        return std::nullopt;
-    }
-    if (info.isDir()) {
-        *error = QStringLiteral("%1: a folder, not a parts list").arg(path);
-        return std::nullopt;
-    }
+    if (!info.exists())
+        return Outcome<PartsList>::Fail(QStringLiteral("%1: no such file").arg(path));
+    if (info.isDir())
+        return Outcome<PartsList>::Fail(QStringLiteral("%1: a folder, not a parts list").arg(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    if (file.isSequential()) {
-        *error = QStringLiteral("%1: not a regular file").arg(path);
-        return std::nullopt;
-    }
-    return Read(&file, path, error);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome<PartsList>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    if (file.isSequential())
+        return Outcome<PartsList>::Fail(QStringLiteral("%1: not a regular file").arg(path));
+    return Read(&file, path);
 }
 
 PartsList FromText(const QString &text)

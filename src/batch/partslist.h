@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +31,10 @@ constexpr qint64 MaxXmlBytes = qint64(64) << 20;
 QStringList PartHeaders();
 
 // Reads a list from a seekable device. `label` names it in messages and its extension helps
-// tell a table from a plain list. Nothing with `error` set when it holds no list: not a text
-// file, a table without a part column (the message lists the headers found), no part names.
-std::optional<PartsList> Read(QIODevice *device, const QString &label, QString *error);
-std::optional<PartsList> ReadFile(const QString &path, QString *error);
+// tell a table from a plain list. Fails when it holds no list: not a text file, a table without
+// a part column (the message lists the headers found), no part names.
+Outcome<PartsList> Read(QIODevice *device, const QString &label);
+Outcome<PartsList> ReadFile(const QString &path);
 
 // Pasted or typed text: one part name per line, same rules as a plain list.
 PartsList FromText(const QString &text);

@@ -85,13 +85,9 @@ QString NumberedName(const QString &name, int n)
 QString JoinPath(const QString &folder, const QString &name) { return folder + QDir::separator() + name; }
 
 #ifdef Q_OS_UNIX
-MoveResult RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to, QString *error)
+Outcome<MoveResult> RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to)
 {
-    auto failed = [error] {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return MoveResult::Failed;
-    };
+    auto failed = [] { return Outcome<MoveResult>::Fail(QString::fromLocal8Bit(std::strerror(errno))); };
 #ifdef Q_OS_LINUX
     if (::renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)
         return MoveResult::Moved;
@@ -121,10 +117,10 @@ MoveResult RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray
 }
 #endif
 
-MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error)
+Outcome<MoveResult> RenameNoReplace(const QString &from, const QString &to)
 {
 #ifdef Q_OS_UNIX
-    return RenameNoReplaceAt(AT_FDCWD, QFile::encodeName(from), QFile::encodeName(to), error);
+    return RenameNoReplaceAt(AT_FDCWD, QFile::encodeName(from), QFile::encodeName(to));
 #else
     // QFile::rename refuses an existing target; the gap between its check and the move is the
     // only window left.
@@ -135,39 +131,28 @@ MoveResult RenameNoReplace(const QString &from, const QString &to, QString *erro
         return MoveResult::Moved;
     if (QFileInfo::exists(to))
         return MoveResult::TargetExists;
-    if (error)
-        *error = file.errorString();
-    return MoveResult::Failed;
+    return Outcome<MoveResult>::Fail(file.errorString());
 #endif
 }
 
-std::optional<QString> MoveToFirstFree(const QString &name, const Renamer &rename, QString *error)
+Outcome<QString> MoveToFirstFree(const QString &name, const Renamer &rename)
 {
     for (int n = 0; n < MaxCandidates; ++n) {
         const QString candidate = NumberedName(name, n);
-        QString why;
-        switch (rename(candidate, &why)) {
-        case MoveResult::Moved:
+        const Outcome<MoveResult> moved = rename(candidate);
+        if (!moved)
+            return Outcome<QString>::Fail(moved.reason());
+        if (*moved == MoveResult::Moved)
             return candidate;
-        case MoveResult::TargetExists:
-            continue;
-        case MoveResult::Failed:
-            if (error)
-                *error = why;
-            return std::nullopt;
-        }
     }
-    if (error)
-        *error = QStringLiteral("no free file name");
-    return std::nullopt;
+    return Outcome<QString>::Fail(QStringLiteral("no free file name"));
 }
 
-std::optional<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name,
-                                      QString *error)
+Outcome<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name)
 {
-    return MoveToFirstFree(name, [&](const QString &candidate, QString *why) {
-        return RenameNoReplace(source, JoinPath(folder, candidate), why);
-    }, error);
+    return MoveToFirstFree(name, [&](const QString &candidate) {
+        return RenameNoReplace(source, JoinPath(folder, candidate));
+    });
 }
 
 } // namespace FileNames

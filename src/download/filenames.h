@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,23 +24,22 @@ std::optional<QString> DerivedPdfName(const QString &pageUrl);
 QString NumberedName(const QString &name, int n);
 
 // Renames `from` to `to` only when `to` does not exist; never replaces a file, even one that
-// another program creates at the same moment.
-enum class MoveResult { Moved, TargetExists, Failed };
-MoveResult RenameNoReplace(const QString &from, const QString &to, QString *error);
+// another program creates at the same moment. Fails when the file system refuses the move.
+enum class MoveResult { Moved, TargetExists };
+Outcome<MoveResult> RenameNoReplace(const QString &from, const QString &to);
 #ifdef Q_OS_UNIX
 // The same with both names relative to the open folder `dirFd` (or AT_FDCWD).
-MoveResult RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to, QString *error);
+Outcome<MoveResult> RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to);
 #endif
 
 // Tries the candidates of `name` in turn with `rename`, which must never replace a file: the
-// candidate it moved to, or nothing with `error` set.
-using Renamer = std::function<MoveResult(const QString &candidate, QString *error)>;
-std::optional<QString> MoveToFirstFree(const QString &name, const Renamer &rename, QString *error);
+// candidate it moved to, or the first failure.
+using Renamer = std::function<Outcome<MoveResult>(const QString &candidate)>;
+Outcome<QString> MoveToFirstFree(const QString &name, const Renamer &rename);
 
-// Moves `source` into `folder` under the first free candidate of `name`. Returns the name used,
-// or nothing with `error` set (the source then stays where it was).
-std::optional<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name,
-                                      QString *error);
+// Moves `source` into `folder` under the first free candidate of `name`. Returns the name used;
+// on failure the source stays where it was.
+Outcome<QString> MoveToFreeName(const QString &source, const QString &folder, const QString &name);
 
 // Folder text and name joined the way every saved path is built (the folder is used unchanged).
 QString JoinPath(const QString &folder, const QString &name);

@@ -126,10 +126,9 @@ void MyDownLoad::Impl::pageRead(quint64 id, const QByteArray &body)
 
 void MyDownLoad::Impl::partPageRead(const QByteArray &body)
 {
-    QString why;
-    const auto found = SitePages::ReadPartPage(CodePage::Decode(body), AppConfig::Current().PdfHostMarker, &why);
+    const auto found = SitePages::ReadPartPage(CodePage::Decode(body), AppConfig::Current().PdfHostMarker);
     if (!found)
-        return fail(why);
+        return fail(found.reason());
     const QByteArray referer = QUrl(url).toEncoded();
     fileSize = found->FileSize;
     statedBytes = SitePages::StatedSizeBytes(fileSize);
@@ -144,10 +143,9 @@ void MyDownLoad::Impl::partPageRead(const QByteArray &body)
 
 void MyDownLoad::Impl::hostPageRead(const QByteArray &body)
 {
-    QString why;
-    const auto link = SitePages::ReadPdfLink(CodePage::Decode(body), AppConfig::Current().PdfHostBaseUrl, &why);
+    const auto link = SitePages::ReadPdfLink(CodePage::Decode(body), AppConfig::Current().PdfHostBaseUrl);
     if (!link)
-        return fail(why);
+        return fail(link.reason());
     // Made here, before the request, so a folder that takes no file costs no transfer.
     auto part = std::make_shared<PartFile>();
     if (const QString failure = part->Create(folder); !failure.isEmpty())
@@ -168,10 +166,9 @@ void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint
     if (const QString why = part->LostReason(); !why.isEmpty())
         return fail(why);
     // Free name and move in one go, without yielding, so no other task can take the same name.
-    QString error;
-    const auto saved = part->MoveToFreeName(derivedName, &error);
+    const auto saved = part->MoveToFreeName(derivedName);
     if (!saved)
-        return fail(QStringLiteral("cannot save the file: ") + error);
+        return fail(QStringLiteral("cannot save the file: ") + saved.reason());
     fileName = *saved;
     filePath = FileNames::JoinPath(folder, fileName);
     received = total = bytes;

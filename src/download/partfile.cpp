@@ -186,17 +186,14 @@ QString PartFile::LostReason() const
     return {};
 }
 
-std::optional<QString> PartFile::MoveToFreeName(const QString &name, QString *error)
+Outcome<QString> PartFile::MoveToFreeName(const QString &name)
 {
-    if (m_dirFd < 0) {
-        if (error)
-            *error = QStringLiteral("not open");
-        return std::nullopt;
-    }
+    if (m_dirFd < 0)
+        return Outcome<QString>::Fail(QStringLiteral("not open"));
     const QByteArray from = QFile::encodeName(m_name);
-    const auto saved = FileNames::MoveToFirstFree(name, [&](const QString &candidate, QString *why) {
-        return FileNames::RenameNoReplaceAt(m_dirFd, from, QFile::encodeName(candidate), why);
-    }, error);
+    auto saved = FileNames::MoveToFirstFree(name, [&](const QString &candidate) {
+        return FileNames::RenameNoReplaceAt(m_dirFd, from, QFile::encodeName(candidate));
+    });
     if (saved)
         Release();
     return saved;
@@ -315,12 +312,12 @@ QString PartFile::LostReason() const
     return QFileInfo::exists(m_path) ? QString() : LostFile;
 }
 
-std::optional<QString> PartFile::MoveToFreeName(const QString &name, QString *error)
+Outcome<QString> PartFile::MoveToFreeName(const QString &name)
 {
     // The handle must go first: a file open without shared delete cannot be renamed.
     if (m_file)
         m_file->close();
-    const auto saved = FileNames::MoveToFreeName(m_path, m_folder, name, error);
+    auto saved = FileNames::MoveToFreeName(m_path, m_folder, name);
     if (saved)
         Release();
     return saved;

@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QFile>
 #include <QString>
 
@@ -35,8 +37,8 @@ public:
     bool Lost() const { return !LostReason().isEmpty(); }
 
     // Moves the file into its folder under the first free candidate of `name` (never replacing a
-    // file) and forgets it: the name used, or nothing with `error` set (the file then stays).
-    std::optional<QString> MoveToFreeName(const QString &name, QString *error);
+    // file) and forgets it: the name used; on failure the file stays.
+    Outcome<QString> MoveToFreeName(const QString &name);
 
     // Forgets the file without removing it.
     void Release();

@@ -5,35 +5,33 @@
 namespace SitePages {
 namespace {
 template <typename T>
-std::optional<T> missing(QString *reason, const char *text)
+Outcome<T> missing(const char *text)
 {
-    if (reason)
-        *reason = QString::fromLatin1(text);
-    return std::nullopt;
+    return Outcome<T>::Fail(QString::fromLatin1(text));
 }
 } // namespace
 
-std::optional<PartPage> ReadPartPage(const QString &page, const QString &hostMarker, QString *reason)
+Outcome<PartPage> ReadPartPage(const QString &page, const QString &hostMarker)
 {
     if (hostMarker.isEmpty())
-        return missing<PartPage>(reason, "no PDF link on the part page");
+        return missing<PartPage>("no PDF link on the part page");
     const qsizetype p = page.indexOf(hostMarker);
     if (p < 0)
-        return missing<PartPage>(reason, "no PDF link on the part page");
+        return missing<PartPage>("no PDF link on the part page");
     const qsizetype q = page.indexOf(QLatin1Char('"'), p + 1);
     if (q < 0)
-        return missing<PartPage>(reason, "PDF link on the part page not closed");
+        return missing<PartPage>("PDF link on the part page not closed");
     const qsizetype a = page.indexOf(QLatin1String("File Size"), q);
     if (a < 0)
-        return missing<PartPage>(reason, "no file size on the part page");
+        return missing<PartPage>("no file size on the part page");
     const qsizetype gt = page.indexOf(QLatin1String("\">"), a);
     if (gt < 0)
-        return missing<PartPage>(reason, "file size on the part page not found after its label");
+        return missing<PartPage>("file size on the part page not found after its label");
     const qsizetype b = gt + 2;
     // Looked for only within the longest size text there can be, so a huge cell costs nothing.
     const qsizetype e = QStringView(page).mid(b, MaxSizeText + 1).indexOf(QLatin1Char('<'));
     if (e < 0)
-        return missing<PartPage>(reason, b + MaxSizeText < page.size() ? "no file size on the part page"
+        return missing<PartPage>(b + MaxSizeText < page.size() ? "no file size on the part page"
                                                                        : "file size on the part page not closed");
     PartPage result;
     result.HostPageUrl = QStringLiteral("http://") + page.mid(p, q - p);
@@ -41,14 +39,14 @@ std::optional<PartPage> ReadPartPage(const QString &page, const QString &hostMar
     return result;
 }
 
-std::optional<QString> ReadPdfLink(const QString &page, const QString &pdfHostBase, QString *reason)
+Outcome<QString> ReadPdfLink(const QString &page, const QString &pdfHostBase)
 {
     const qsizetype p = page.indexOf(QLatin1String("\"/data"));
     if (p < 0)
-        return missing<QString>(reason, "no PDF file link on the PDF host page");
+        return missing<QString>("no PDF file link on the PDF host page");
     const qsizetype q = page.indexOf(QLatin1Char('"'), p + 1);
     if (q < 0)
-        return missing<QString>(reason, "PDF file link on the PDF host page not closed");
+        return missing<QString>("PDF file link on the PDF host page not closed");
     return pdfHostBase + page.mid(p + 1, q - p - 1);
 }
 

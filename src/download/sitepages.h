@@ -1,7 +1,7 @@
 #pragma once
-#include <QString>
+#include "services/outcome.h"
 
-#include <optional>
+#include <QString>
 
 // Readers of the two pages a download walks through, with fixed markers and exact,
 // case-sensitive search. Each says which marker it missed.
@@ -16,11 +16,11 @@ struct PartPage {
 // the first "File Size" after the link, between `">` and the next "<". A size text longer than
 // MaxSizeText characters counts as missing.
 constexpr qsizetype MaxSizeText = 64;
-std::optional<PartPage> ReadPartPage(const QString &page, const QString &hostMarker, QString *reason);
+Outcome<PartPage> ReadPartPage(const QString &page, const QString &hostMarker);
 
 // The PDF host page: the PDF's address is `pdfHostBase` + the text after the first double quote
 // that is followed by "/data", up to the next double quote.
-std::optional<QString> ReadPdfLink(const QString &page, const QString &pdfHostBase, QString *reason);
+Outcome<QString> ReadPdfLink(const QString &page, const QString &pdfHostBase);
 
 // Bytes that a stated size such as "210.55KB", "1.2 MB" or "512Byte" stands for; -1 when it is
 // not one of those forms.

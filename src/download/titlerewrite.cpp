@@ -62,14 +62,12 @@ qsizetype TitleRewriter::RewriteBuffer(QByteArray &bytes) const
     return RewriteSpan(bytes.data(), bytes.size());
 }
 
-std::optional<qsizetype> TitleRewriter::RewriteFile(const QString &path, QString *error, qsizetype chunkBytes) const
+Outcome<qsizetype> TitleRewriter::RewriteFile(const QString &path, qsizetype chunkBytes) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
+    auto fail = [&] { return Outcome<qsizetype>::Fail(file.errorString()); };
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return fail();
     const qsizetype overlap = std::max<qsizetype>(m_phrase.size() - 1, 0);
     chunkBytes = std::max(chunkBytes, overlap + 1);
     QByteArray buffer(overlap + chunkBytes, Qt::Uninitialized);
@@ -77,11 +75,6 @@ std::optional<qsizetype> TitleRewriter::RewriteFile(const QString &path, QString
     qsizetype kept = 0;      // bytes carried over from the previous chunk
     qsizetype searchFrom = 0; // within the buffer
     qsizetype total = 0;
-    auto fail = [&]() -> std::optional<qsizetype> {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    };
     for (;;) {
         const qint64 got = file.read(buffer.data() + kept, chunkBytes);
         if (got < 0)

@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,10 +34,9 @@ public:
     qsizetype RewriteBuffer(QByteArray &bytes) const;
 
     // The same over a file, reading `chunkBytes` at a time (so memory stays bounded whatever the
-    // file's size) and writing back only the changed chunks. Nothing with `error` set when the
-    // file cannot be read or written.
-    std::optional<qsizetype> RewriteFile(const QString &path, QString *error,
-                                         qsizetype chunkBytes = DefaultChunkBytes) const;
+    // file's size) and writing back only the changed chunks. A failure when the file cannot be
+    // read or written.
+    Outcome<qsizetype> RewriteFile(const QString &path, qsizetype chunkBytes = DefaultChunkBytes) const;
     static constexpr qsizetype DefaultChunkBytes = 1 << 20;
 
 private:

@@ -79,14 +79,15 @@ std::optional<HistoryRecord> parseLine(QStringView line)
 }
 
 // A file its owner marked read-only is left alone, also by accounts that could write it anyway.
-bool refuseReadOnly(const QString &path, QString *error)
+// Checked before every change, after the file's kind.
+Outcome<void> mayChange(const QString &path)
 {
+    if (Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return regular;
     const QFileInfo info(path);
     if (!info.exists() || (info.permissions() & QFileDevice::WriteOwner))
-        return false;
-    if (error)
-        *error = ReadOnlyFileText(path);
-    return true;
+        return {};
+    return Outcome<void>::Fail(ReadOnlyFileText(path));
 }
 
 bool isBlank(QStringView line)
@@ -163,22 +164,20 @@ class HistoryLock {
 public:
     explicit HistoryLock(const QString &path) : m_path(path), m_lock(path + QStringLiteral(".lock")) {}
 
-    bool Take(QString *error)
+    Outcome<void> Take()
     {
         QDeadlineTimer deadline(kLockWaitMs);
         for (;;) {
             if (m_lock.tryLock(250))
-                return true;
+                return {};
             if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
                 break;
             removeEmptyLock();
         }
-        if (error)
-            *error = m_lock.error() == QLockFile::LockFailedError
+        return Outcome<void>::Fail(m_lock.error() == QLockFile::LockFailedError
                 ? QCoreApplication::translate("HistoryFile", "%1 正被另一个程序使用，请稍后再试。").arg(QDir::toNativeSeparators(m_path))
                 : QCoreApplication::translate("HistoryFile", "%1: 无法建立锁文件 %2").arg(QDir::toNativeSeparators(m_path),
-                                                             QDir::toNativeSeparators(m_path + QStringLiteral(".lock")));
-        return false;
+                                                             QDir::toNativeSeparators(m_path + QStringLiteral(".lock"))));
     }
 
 private:
@@ -200,12 +199,12 @@ private:
 };
 
 // Replaces the whole file with these records in this order; the caller holds the lock.
-bool replaceFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error)
+Outcome<void> replaceFile(const QString &path, const std::vector<HistoryRecord> &records)
 {
     QString text;
     for (const HistoryRecord &record : records)
         text += lineText(record);
-    return WriteFileWhole(path, CodePage::Encode(text), error);
+    return WriteFileWhole(path, CodePage::Encode(text));
 }
 } // namespace
 
@@ -220,68 +219,58 @@ std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes)
     return records;
 }
 
-bool ReadHistoryFileInBatches(const QString &path, const std::function<bool(std::vector<HistoryRecord> &&)> &batch,
-                              QString *error)
+Outcome<void> ReadHistoryFileInBatches(const QString &path,
+                                       const std::function<bool(std::vector<HistoryRecord> &&)> &batch)
 {
-    if (!IsRegularFileOrMissing(path, error))
-        return false;
+    if (Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return regular;
     if (!QFileInfo(path).isFile())
-        return true;
+        return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = FileErrorText(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
     // Piece by piece, so a huge or damaged file costs no more memory than one piece and one line.
     std::vector<HistoryRecord> records;
     HistoryReader reader(&records);
     for (;;) {
         const QByteArray piece = file.read(kReadPieceBytes);
-        if (file.error() != QFileDevice::NoError) {
-            if (error)
-                *error = FileErrorText(path, file.errorString());
-            return false;
-        }
+        if (file.error() != QFileDevice::NoError)
+            return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
         if (piece.isEmpty())
             break;
         reader.Feed(piece);
         if (!records.empty() && !batch(std::move(records)))
-            return true;
+            return {};
         records.clear();
     }
     reader.Finish();
     if (!records.empty())
         batch(std::move(records));
-    return true;
+    return {};
 }
 
-bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error)
+Outcome<std::vector<HistoryRecord>> ReadHistoryFile(const QString &path)
 {
-    records->clear();
     std::vector<HistoryRecord> all;
-    const bool read = ReadHistoryFileInBatches(
-        path,
-        [&](std::vector<HistoryRecord> &&batch) {
-            if (all.empty())
-                all = std::move(batch);
-            else
-                all.insert(all.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-            return true;
-        },
-        error);
-    if (read)
-        *records = std::move(all);
-    return read;
+    const Outcome<void> read = ReadHistoryFileInBatches(path, [&](std::vector<HistoryRecord> &&batch) {
+        if (all.empty())
+            all = std::move(batch);
+        else
+            all.insert(all.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        return true;
+    });
+    if (!read)
+        return Outcome<std::vector<HistoryRecord>>::Fail(read.reason());
+    return all;
 }
 
-bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error)
+Outcome<void> AppendHistoryRecord(const QString &path, const HistoryRecord &record)
 {
-    if (!IsRegularFileOrMissing(path, error) || refuseReadOnly(path, error))
-        return false;
+    if (Outcome<void> allowed = mayChange(path); !allowed)
+        return allowed;
     HistoryLock lock(path);
-    if (!lock.Take(error))
-        return false;
+    if (Outcome<void> locked = lock.Take(); !locked)
+        return locked;
     QByteArray bytes = HistoryLine(record);
     {
         QFile probe(path);
@@ -292,40 +281,40 @@ bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QStri
         }
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = FileErrorText(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
+        return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
     file.close();
-    return true;
+    return {};
 }
 
-bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error)
+Outcome<void> WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records)
 {
-    if (!IsRegularFileOrMissing(path, error) || refuseReadOnly(path, error))
-        return false;
+    if (Outcome<void> allowed = mayChange(path); !allowed)
+        return allowed;
     HistoryLock lock(path);
-    return lock.Take(error) && replaceFile(path, records, error);
+    if (Outcome<void> locked = lock.Take(); !locked)
+        return locked;
+    return replaceFile(path, records);
 }
 
-bool ForgetHistoryRecords(const QString &path, const std::vector<HistoryRecord> &forgotten, QString *error)
+Outcome<void> ForgetHistoryRecords(const QString &path, const std::vector<HistoryRecord> &forgotten)
 {
-    if (!IsRegularFileOrMissing(path, error) || refuseReadOnly(path, error))
-        return false;
+    if (Outcome<void> allowed = mayChange(path); !allowed)
+        return allowed;
     HistoryLock lock(path);
-    if (!lock.Take(error))
-        return false;
+    if (Outcome<void> locked = lock.Take(); !locked)
+        return locked;
     // The file as it is now: records another copy appended since this one loaded stay.
-    std::vector<HistoryRecord> records;
-    if (!ReadHistoryFile(path, &records, error))
-        return false;
+    Outcome<std::vector<HistoryRecord>> read = ReadHistoryFile(path);
+    if (!read)
+        return Outcome<void>::Fail(read.reason());
     if (!QFileInfo(path).isFile())
-        return true; // nothing to forget from
+        return {}; // nothing to forget from
+    std::vector<HistoryRecord> &records = *read;
     // Compared as stored, so a record whose text the file cannot hold exactly still matches.
     QSet<QByteArray> gone;
     for (const HistoryRecord &record : forgotten)
         gone.insert(HistoryLine(record));
     std::erase_if(records, [&gone](const HistoryRecord &record) { return gone.contains(HistoryLine(record)); });
-    return replaceFile(path, records, error);
+    return replaceFile(path, records);
 }

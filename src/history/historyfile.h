@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,29 +31,28 @@ QByteArray HistoryLine(const HistoryRecord &record);
 std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes);
 
 // Every function below leaves alone anything at `path` that is not a regular file (a named pipe,
-// a folder, a device): false and the message naming it in `error`. Appends and rewrites take a
+// a folder, a device): a failure with the message naming it. Appends and rewrites take a
 // lock file beside it (History.log.lock), waiting up to 10 s for another copy of the program.
 
-// A missing file gives no records and no error. A file that cannot be read gives no records,
-// false and the reason in `error`. The file is read piece by piece: memory stays bounded
-// whatever its size.
-bool ReadHistoryFile(const QString &path, std::vector<HistoryRecord> *records, QString *error);
+// A missing file gives no records and no error. A file that cannot be read fails with the
+// reason. The file is read piece by piece: memory stays bounded whatever its size.
+Outcome<std::vector<HistoryRecord>> ReadHistoryFile(const QString &path);
 // The same records handed over in file order as they are read, a batch per piece of the file;
 // `batch` returns false to stop reading. On a read error the batches already handed over stand.
-bool ReadHistoryFileInBatches(const QString &path, const std::function<bool(std::vector<HistoryRecord> &&)> &batch,
-                              QString *error);
+Outcome<void> ReadHistoryFileInBatches(const QString &path,
+                                       const std::function<bool(std::vector<HistoryRecord> &&)> &batch);
 
 // Opens for appending (creating the file), writes the one record, closes. When the file does
 // not end with a line end (a write cut short), the record starts on a fresh line so that it
 // stays readable. A file whose owner write permission is off counts as read-only and fails.
-bool AppendHistoryRecord(const QString &path, const HistoryRecord &record, QString *error);
+Outcome<void> AppendHistoryRecord(const QString &path, const HistoryRecord &record);
 
 // Replaces the whole file with these records in this order. Goes through a temporary file, so
 // a crash, a full disk or a read-only file (as above) leave the previous history whole.
-bool WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records, QString *error);
+Outcome<void> WriteHistoryFile(const QString &path, const std::vector<HistoryRecord> &records);
 
 // Removes the user's forgotten records from the file as it is now: every line equal to one of
 // `forgotten` (all five fields, as stored) goes, duplicates included; every other complete
 // record stays in file order, also records this copy never loaded; damaged lines, which no
 // load shows, are not kept. Under the lock, through a temporary file as WriteHistoryFile.
-bool ForgetHistoryRecords(const QString &path, const std::vector<HistoryRecord> &forgotten, QString *error);
+Outcome<void> ForgetHistoryRecords(const QString &path, const std::vector<HistoryRecord> &forgotten);

@@ -100,7 +100,12 @@ AppConfig AppConfig::Defaults()
 AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *fileError)
 {
     AppConfig config = Defaults();
-    if (!IsRegularFileOrMissing(path, fileError) || !QFileInfo(path).isFile())
+    if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular) {
+        if (fileError)
+            *fileError = regular.reason();
+        return config;
+    }
+    if (!QFileInfo(path).isFile())
         return config;
     QSettings ini(path, QSettings::IniFormat);
     for (const Rule &rule : rules) {

@@ -12,13 +12,10 @@ QString FileErrorText(const QString &path, const QString &systemReason)
     return QCoreApplication::translate("FileWrite", "文件操作失败: %1\r\n(%2)").arg(path, systemReason);
 }
 
-bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *error)
+Outcome<void> WriteFileWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = FileErrorText(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+        return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
+    return {};
 }

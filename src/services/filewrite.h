@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,5 +13,5 @@ QString FileErrorText(const QString &path, const QString &systemReason);
 // Replaces the whole file with `bytes` through a temporary file beside it: a crash or a full
 // disk leaves the previous file whole. Unbuffered, because a write error that comes up only in
 // the final flush (a full disk) would otherwise go unnoticed and the empty temporary file would
-// take the file's place. On failure returns false with the reason in `error`.
-bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *error);
+// take the file's place.
+Outcome<void> WriteFileWhole(const QString &path, const QByteArray &bytes);

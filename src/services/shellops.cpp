@@ -24,61 +24,49 @@ bool FileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path)
 bool FolderExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 namespace {
-// Whether `path` names a file the user may remove; `error` says why not.
-bool removable(const QString &path, QString *error)
+// Why `path` is no file the user may remove; nothing when it is one.
+Outcome<void> removable(const QString &path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir()) {
-        if (error)
-            *error = FileNotFoundText(path);
-        return false;
-    }
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return Outcome<void>::Fail(FileNotFoundText(path));
     // No owner write bit is the read-only attribute here; root may write it, but must not delete it.
-    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
-        if (error)
-            *error = ReadOnlyFileText(path);
-        return false;
-    }
-    return true;
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        return Outcome<void>::Fail(ReadOnlyFileText(path));
+    return {};
 }
 } // namespace
 
-bool DeleteFile(const QString &path, QString *error)
+Outcome<void> DeleteFile(const QString &path)
 {
-    if (!removable(path, error))
-        return false;
+    if (Outcome<void> ok = removable(path); !ok)
+        return ok;
     QFile file(path);
-    if (!file.remove()) {
-        if (error)
-            *error = FileErrorText(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.remove())
+        return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
+    return {};
 }
 
-bool TrashFile(const QString &path, QString *error)
+Outcome<void> TrashFile(const QString &path)
 {
-    if (!removable(path, error))
-        return false;
+    if (Outcome<void> ok = removable(path); !ok)
+        return ok;
     if (QFile::moveToTrash(path))
-        return true;
+        return {};
     // A trash that would not take the file (a file system without a trash of its own, no home
     // folder): the file stays rather than being lost for good, and the user learns why.
-    if (error)
-        *error = FileErrorText(path, QStringLiteral("The trash did not take the file"));
-    return false;
+    return Outcome<void>::Fail(FileErrorText(path, QStringLiteral("The trash did not take the file")));
 }
 
-bool StartProgram(const QString &path, QString *reason)
+Outcome<void> StartProgram(const QString &path)
 {
     QProcess process;
     process.setProgram(path);
     process.setWorkingDirectory(QFileInfo(path).absolutePath());
     if (process.startDetached())
-        return true;
-    if (reason)
-        *reason = QFileInfo(path).isExecutable() ? process.errorString() : QCoreApplication::translate("ShellOps", "不是可执行的程序");
-    return false;
+        return {};
+    return Outcome<void>::Fail(QFileInfo(path).isExecutable() ? process.errorString()
+                                                              : QCoreApplication::translate("ShellOps", "不是可执行的程序"));
 }
 
 } // namespace ShellOps

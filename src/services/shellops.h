@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QString>
 
 // File system and program operations the handlers rely on. Opening a file or web address with
@@ -12,15 +14,15 @@ bool FileExists(const QString &path);   // a file, not a folder
 bool FolderExists(const QString &path); // false for an empty text
 
 // Deletes without forcing: a file the user may not write counts as read-only and stays.
-// On failure returns false and puts a readable description into `error`.
-bool DeleteFile(const QString &path, QString *error);
+// A failure carries a readable description.
+Outcome<void> DeleteFile(const QString &path);
 
 // The same checks, then the file goes to the desktop's trash, so the user can bring it back.
-// A trash that does not take it leaves the file where it is (false, with the reason).
-bool TrashFile(const QString &path, QString *error);
+// A trash that does not take it leaves the file where it is (a failure, with the reason).
+Outcome<void> TrashFile(const QString &path);
 
 // Starts a program detached, in its own window; the caller does not wait.
-// On failure `reason` (when given) says why, in the user's words.
-bool StartProgram(const QString &path, QString *reason = nullptr);
+// A failure says why, in the user's words.
+Outcome<void> StartProgram(const QString &path);
 
 } // namespace ShellOps

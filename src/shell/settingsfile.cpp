@@ -109,19 +109,21 @@ std::optional<SettingsValues> ParseSettings(const QByteArray &bytes)
     return values;
 }
 
-std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *error)
+Outcome<SettingsValues> ReadSettingsFile(const QString &path)
 {
-    if (!IsRegularFileOrMissing(path, error))
-        return std::nullopt;
+    if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return Outcome<SettingsValues>::Fail(regular.reason());
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return ParseSettings(file.read(kMaxSettingsBytes));
+        return Outcome<SettingsValues>::Fail(QString());
+    if (const std::optional<SettingsValues> values = ParseSettings(file.read(kMaxSettingsBytes)))
+        return *values;
+    return Outcome<SettingsValues>::Fail(QString());
 }
 
-bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error)
+Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &values)
 {
-    if (!IsRegularFileOrMissing(path, error))
-        return false;
-    return WriteFileWhole(path, SettingsBytes(values), error);
+    if (Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return regular;
+    return WriteFileWhole(path, SettingsBytes(values));
 }

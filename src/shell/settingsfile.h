@@ -1,4 +1,5 @@
 #pragma once
+#include "services/outcome.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -20,10 +21,11 @@ QByteArray SettingsBytes(const SettingsValues &values);
 // outside the 16-bit range. Such a file counts as missing.
 std::optional<SettingsValues> ParseSettings(const QByteArray &bytes);
 
-// nullopt when there is no file or it cannot be read or parsed. Something that is not a regular
-// file (a named pipe, a folder) is not opened: nullopt too, and the message naming it in `error`.
-std::optional<SettingsValues> ReadSettingsFile(const QString &path, QString *error = nullptr);
+// Fails without a reason when there is no file or it cannot be read or parsed: such a file
+// counts as missing, which the user need not hear about. Something that is not a regular file
+// (a named pipe, a folder) is not opened: a failure with the message naming it.
+Outcome<SettingsValues> ReadSettingsFile(const QString &path);
 
 // Replaces the whole file atomically (the previous one survives a crash or a full disk); refuses
 // to replace something that is not a regular file.
-bool WriteSettingsFile(const QString &path, const SettingsValues &values, QString *error);
+Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &values);

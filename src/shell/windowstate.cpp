@@ -69,7 +69,7 @@ WindowState ReadWindowState(const QString &path)
     return state;
 }
 
-bool WriteWindowState(const QString &path, const WindowState &state, QString *error)
+Outcome<void> WriteWindowState(const QString &path, const WindowState &state)
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.clear();
@@ -99,11 +99,9 @@ bool WriteWindowState(const QString &path, const WindowState &state, QString *er
 
     ini.sync();
     if (ini.status() == QSettings::NoError)
-        return true;
-    if (error)
-        *error = ini.status() == QSettings::AccessError ? QStringLiteral("cannot write %1").arg(path)
-                                                        : QStringLiteral("%1 is damaged").arg(path);
-    return false;
+        return {};
+    return Outcome<void>::Fail(ini.status() == QSettings::AccessError ? QStringLiteral("cannot write %1").arg(path)
+                                                                      : QStringLiteral("%1 is damaged").arg(path));
 }
 
 QRect PlaceOnScreens(const QRect &rect, const QList<QRect> &screens)

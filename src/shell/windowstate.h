@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QList>
 #include <QMap>
 #include <QRect>
@@ -26,8 +28,8 @@ struct WindowState {
 // A missing or unreadable file gives an empty state (all defaults).
 WindowState ReadWindowState(const QString &path);
 
-// Rewrites the whole file; false with the reason in `error` when it cannot.
-bool WriteWindowState(const QString &path, const WindowState &state, QString *error = nullptr);
+// Rewrites the whole file.
+Outcome<void> WriteWindowState(const QString &path, const WindowState &state);
 
 // Where a window of `rect` (its client area) should appear on `screens` (their available
 // areas): unchanged while its top edge can still be grabbed on some screen; otherwise shrunk to

@@ -139,9 +139,9 @@ void TestFetchCommand::mixedList()
     // The files, with no part file beside them, and the history: the old record, then one per
     // saved file in the window's format.
     QCOMPARE(filesIn(m_save), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
-    std::vector<HistoryRecord> records;
-    QString error;
-    QVERIFY(ReadHistoryFile(file(QStringLiteral("History.log")), &records, &error));
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(3));
     QSet<QString> urls;
     for (size_t i = 1; i < records.size(); ++i) {
@@ -296,9 +296,9 @@ void TestFetchCommand::ctrlC()
     QCOMPARE(report.value(QStringLiteral("cancelled")).toBool(), true);
     QCOMPARE(report.value(QStringLiteral("counts"))[QStringLiteral("cancelled")].toInt() >= 2, true);
     // A record only for what was saved.
-    std::vector<HistoryRecord> records;
-    QString error;
-    QVERIFY(ReadHistoryFile(file(QStringLiteral("History.log")), &records, &error));
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
     for (const HistoryRecord &r : records)
         QVERIFY(QFile::exists(r.Path));
 }
@@ -325,9 +325,9 @@ void TestFetchCommand::sharedDataFolder()
     window->terminate();
     QSignalSpy(window, &QProcess::finished).wait(10000);
 
-    std::vector<HistoryRecord> records;
-    QString error;
-    QVERIFY(ReadHistoryFile(file(QStringLiteral("History.log")), &records, &error));
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(9));
     // Every line is a whole record: as many line ends as records.
     QCOMPARE(readAll(file(QStringLiteral("History.log"))).count("\r\n"), 9);

@@ -125,9 +125,9 @@ void TestBatchController::checkOutcomeRows()
     QCOMPARE(state.value(QStringLiteral("VLD2003")), QStringLiteral("failed: search: HTTP 502"));
     QCOMPARE(state.value(QStringLiteral("VLT0555")), QStringLiteral("already have: VLT0555, in the history"));
     // Two records added to the one that was there.
-    std::vector<HistoryRecord> records;
-    QString error;
-    QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &records, &error));
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(3));
     QCOMPARE(m_report.filter(QStringLiteral(" Save As: ")).size(), 2);
     QCOMPARE(m_report.filter(QStringLiteral(" Start: ")).size(), 2);

@@ -92,13 +92,13 @@ private slots:
     void writeReport()
     {
         QTemporaryDir dir;
-        QString error;
-        QVERIFY(BatchSummary::WriteReport(dir.filePath(QStringLiteral("r.JSON")), sample, {}, true, &error));
+        QVERIFY(BatchSummary::WriteReport(dir.filePath(QStringLiteral("r.JSON")), sample, {}, true));
         QFile f(dir.filePath(QStringLiteral("r.JSON")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("exitStatus")).toInt(), 130);
-        QVERIFY(!BatchSummary::WriteReport(dir.filePath(QStringLiteral("no/such/r.csv")), sample, {}, false, &error));
-        QVERIFY(error.contains(QStringLiteral("no/such/r.csv")));
+        const Outcome<void> written = BatchSummary::WriteReport(dir.filePath(QStringLiteral("no/such/r.csv")), sample, {}, false);
+        QVERIFY(!written);
+        QVERIFY(written.reason().contains(QStringLiteral("no/such/r.csv")));
     }
 };
 

@@ -104,9 +104,9 @@ void TestBatchWindow::checkOutcomes(const QString &source)
     QCOMPARE(report.filter(QStringLiteral(" Save As: ")).size(), 2);
     QVERIFY(report.last().startsWith(QStringLiteral(" Result: 3 of 5 part names: 2 saved (1 nearest), 1 already there")));
     QCOMPARE(m_notices, QStringList{QStringLiteral("Parts list %1 done|").arg(source) + report.last().mid(9)});
-    std::vector<HistoryRecord> records;
-    QString error;
-    QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &records, &error));
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(3));
     QCOMPARE(QDir(m_save).entryList(QDir::Files | QDir::Hidden), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
     QCOMPARE(RowCount(m_window->ListHistory), 3);
@@ -190,9 +190,9 @@ void TestBatchWindow::sharedWithFetch()
     for (const QStringList &row : summary.rows)
         QCOMPARE(row.at(2), QStringLiteral("saved"));
 
-    std::vector<HistoryRecord> records;
-    QString error;
-    QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &records, &error));
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(8));
     QCOMPARE(ReadBytes(DataPaths::HistoryFile()).count("\r\n"), 8);
     QCOMPARE(QDir(m_save).entryList({QStringLiteral("*.pdf")}).size(), 7);

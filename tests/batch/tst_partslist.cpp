@@ -7,12 +7,12 @@
 #include <QTest>
 
 namespace {
-std::optional<PartsList> readBytes(const QByteArray &bytes, const QString &label, QString *error)
+Outcome<PartsList> readBytes(const QByteArray &bytes, const QString &label)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return PartsListReader::Read(&buffer, label, error);
+    return PartsListReader::Read(&buffer, label);
 }
 
 QByteArray utf16le(const QString &text)
@@ -108,9 +108,8 @@ void TestPartsList::formats()
     QFETCH(QString, label);
     QFETCH(QString, codePage);
     QVERIFY(CodePage::Select(codePage));
-    QString error;
-    const std::optional<PartsList> list = readBytes(bytes, label, &error);
-    QVERIFY2(list, qPrintable(error));
+    const Outcome<PartsList> list = readBytes(bytes, label);
+    QVERIFY2(list, qPrintable(list.reason()));
     QTEST(list->Format, "format");
     QTEST(list->Column, "column");
     QTEST(list->Names, "names");
@@ -146,8 +145,9 @@ void TestPartsList::refused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, label);
     QFETCH(QStringList, message);
-    QString error;
-    QVERIFY(!readBytes(bytes, label, &error));
+    const Outcome<PartsList> list = readBytes(bytes, label);
+    QVERIFY(!list);
+    const QString &error = list.reason();
     for (const QString &piece : message)
         QVERIFY2(error.contains(piece), qPrintable(error));
     QVERIFY(!error.contains(QLatin1Char('\n')));
@@ -178,9 +178,8 @@ void TestPartsList::damagedRows()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, label);
-    QString error;
-    const std::optional<PartsList> list = readBytes(bytes, label, &error);
-    QVERIFY2(list, qPrintable(error));
+    const Outcome<PartsList> list = readBytes(bytes, label);
+    QVERIFY2(list, qPrintable(list.reason()));
     QTEST(list->Names, "names");
     QFETCH(QString, note);
     QVERIFY2(list->Notes.join(QLatin1Char('|')).contains(note), qPrintable(list->Notes.join(QLatin1Char('|'))));
@@ -195,12 +194,13 @@ void TestPartsList::pastedText()
 
 void TestPartsList::fromFile()
 {
-    QString error;
-    QVERIFY(!PartsListReader::ReadFile(QStringLiteral("/nonexistent/parts.txt"), &error));
-    QCOMPARE(error, QStringLiteral("/nonexistent/parts.txt: no such file"));
+    const Outcome<PartsList> missing = PartsListReader::ReadFile(QStringLiteral("/nonexistent/parts.txt"));
+    QVERIFY(!missing);
+    QCOMPARE(missing.reason(), QStringLiteral("/nonexistent/parts.txt: no such file"));
     QTemporaryDir dir;
-    QVERIFY(!PartsListReader::ReadFile(dir.path(), &error));
-    QVERIFY(error.contains(QStringLiteral("a folder")));
+    const Outcome<PartsList> folder = PartsListReader::ReadFile(dir.path());
+    QVERIFY(!folder);
+    QVERIFY(folder.reason().contains(QStringLiteral("a folder")));
 }
 
 // Large and hostile files end with the names or a message, and never hold more than the list.
@@ -213,14 +213,13 @@ void TestPartsList::hostileSizes()
         fill(f);
         return f.fileName();
     };
-    QString error;
 
     const QString full = write(QStringLiteral("100k.txt"), [](QFile &f) {
         for (int i = 0; i < PartsListReader::MaxEntries; ++i)
             f.write("VLX" + QByteArray::number(i) + "\n");
     });
-    std::optional<PartsList> list = PartsListReader::ReadFile(full, &error);
-    QVERIFY2(list, qPrintable(error));
+    Outcome<PartsList> list = PartsListReader::ReadFile(full);
+    QVERIFY2(list, qPrintable(list.reason()));
     QCOMPARE(list->Names.size(), PartsListReader::MaxEntries);
     QVERIFY(list->Notes.isEmpty());
 
@@ -229,8 +228,8 @@ void TestPartsList::hostileSizes()
         for (int i = 0; i <= PartsListReader::MaxEntries + 5; ++i)
             f.write("VLX" + QByteArray::number(i) + "\n");
     });
-    list = PartsListReader::ReadFile(over, &error);
-    QVERIFY2(list, qPrintable(error));
+    list = PartsListReader::ReadFile(over);
+    QVERIFY2(list, qPrintable(list.reason()));
     QCOMPARE(list->Names.size(), PartsListReader::MaxEntries);
     QVERIFY(list->Notes.last().contains(QStringLiteral("the rest were not read")));
 
@@ -242,8 +241,8 @@ void TestPartsList::hostileSizes()
             f.write(block);
         f.write("\nU3,NE555\n");
     });
-    list = PartsListReader::ReadFile(huge, &error);
-    QVERIFY2(list, qPrintable(error));
+    list = PartsListReader::ReadFile(huge);
+    QVERIFY2(list, qPrintable(list.reason()));
     QCOMPARE(list->Names, (QStringList{"LM317", "NE555"}));
 
     const QString bigXml = write(QStringLiteral("board.xml"), [](QFile &f) {
@@ -252,8 +251,9 @@ void TestPartsList::hostileSizes()
         for (qint64 i = 0; i <= PartsListReader::MaxXmlBytes >> 20; ++i)
             f.write(block);
     });
-    QVERIFY(!PartsListReader::ReadFile(bigXml, &error));
-    QVERIFY2(error.contains(QStringLiteral("too large for an XML parts list")), qPrintable(error));
+    list = PartsListReader::ReadFile(bigXml);
+    QVERIFY(!list);
+    QVERIFY2(list.reason().contains(QStringLiteral("too large for an XML parts list")), qPrintable(list.reason()));
 
     const QString binary = write(QStringLiteral("image.csv"), [](QFile &f) {
         QByteArray noise(8 << 20, '\0');
@@ -261,8 +261,9 @@ void TestPartsList::hostileSizes()
             noise[i] = char(i);
         f.write(noise);
     });
-    QVERIFY(!PartsListReader::ReadFile(binary, &error));
-    QVERIFY(error.endsWith(QStringLiteral("not a text file")));
+    list = PartsListReader::ReadFile(binary);
+    QVERIFY(!list);
+    QVERIFY(list.reason().endsWith(QStringLiteral("not a text file")));
 }
 
 QTEST_GUILESS_MAIN(TestPartsList)

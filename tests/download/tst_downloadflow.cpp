@@ -71,8 +71,7 @@ private slots:
         QDir().mkpath(m_folder);
         m_datasheets = std::make_unique<DatasheetSite>();
         QVERIFY(m_datasheets->Start());
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
         m_datasheets->ServeParts();
         m_w = std::make_unique<frmMain>();
         m_w->SetTerminator([] {});

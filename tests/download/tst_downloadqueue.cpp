@@ -211,8 +211,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_folder));
         m_site = std::make_unique<DatasheetSite>();
         QVERIFY(m_site->Start());
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
         m_notifications.Calls.clear();
         m_fileManager.Calls.clear();
     }

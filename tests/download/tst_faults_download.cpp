@@ -129,8 +129,7 @@ private slots:
         DataPaths::Init(m_data);
         m_datasheets = std::make_unique<DatasheetSite>();
         QVERIFY(m_datasheets->Start());
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
         m_datasheets->ServeParts();
     }
 
@@ -266,9 +265,8 @@ private slots:
         QString why;
         if (readOnlyMount && !m_mount.Mount(m_data, 1 << 20, &why))
             QSKIP(qPrintable(QStringLiteral("needs a tmpfs for the data folder (") + why + QLatin1Char(')')));
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}, &error));
-        QVERIFY(AppendHistoryRecord(DataPaths::HistoryFile(), kEarlier, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
+        QVERIFY(AppendHistoryRecord(DataPaths::HistoryFile(), kEarlier));
         if (readOnlyMount) {
             if (!m_mount.SetReadOnly(true, &why))
                 QSKIP(qPrintable(QStringLiteral("cannot remount read-only (") + why + QLatin1Char(')')));

@@ -89,8 +89,9 @@ private slots:
         const QString name = QString(251, 'L') + ".pdf";
         for (const QString &expected : {name, QString(248, 'L') + "(1).pdf"}) {
             put(dir.filePath(".part"), "pdf");
-            QString error;
-            QCOMPARE(FileNames::MoveToFreeName(dir.filePath(".part"), dir.path(), name, &error).value_or(error), expected);
+            const auto saved = FileNames::MoveToFreeName(dir.filePath(".part"), dir.path(), name);
+            QVERIFY2(saved, qPrintable(saved.reason()));
+            QCOMPARE(*saved, expected);
         }
     }
 
@@ -101,9 +102,9 @@ private slots:
         put(dir.filePath("LM317(1).pdf"), "second");
         QDir().mkdir(dir.filePath("LM317(2).pdf")); // a folder takes a name too
         put(dir.filePath(".part"), "new");
-        QString error;
-        const auto name = FileNames::MoveToFreeName(dir.filePath(".part"), dir.path(), "LM317.pdf", &error);
-        QCOMPARE(name.value_or(error), QStringLiteral("LM317(3).pdf"));
+        const auto name = FileNames::MoveToFreeName(dir.filePath(".part"), dir.path(), "LM317.pdf");
+        QVERIFY2(name, qPrintable(name.reason()));
+        QCOMPARE(*name, QStringLiteral("LM317(3).pdf"));
         QCOMPARE(read(dir.filePath("LM317(3).pdf")), QByteArray("new"));
         QCOMPARE(read(dir.filePath("LM317.pdf")), QByteArray("first"));
         QCOMPARE(read(dir.filePath("LM317(1).pdf")), QByteArray("second"));
@@ -115,9 +116,9 @@ private slots:
         QTemporaryDir dir;
         put(dir.filePath("a"), "a");
         put(dir.filePath("b"), "b");
-        QString error;
-        QCOMPARE(FileNames::RenameNoReplace(dir.filePath("a"), dir.filePath("b"), &error),
-                 FileNames::MoveResult::TargetExists);
+        const auto moved = FileNames::RenameNoReplace(dir.filePath("a"), dir.filePath("b"));
+        QVERIFY2(moved, qPrintable(moved.reason()));
+        QCOMPARE(*moved, FileNames::MoveResult::TargetExists);
         QCOMPARE(read(dir.filePath("a")), QByteArray("a"));
         QCOMPARE(read(dir.filePath("b")), QByteArray("b"));
     }
@@ -126,10 +127,9 @@ private slots:
     {
         QTemporaryDir dir;
         put(dir.filePath(".part"), "x");
-        QString error;
-        const auto name = FileNames::MoveToFreeName(dir.filePath(".part"), dir.filePath("gone"), "A.pdf", &error);
+        const auto name = FileNames::MoveToFreeName(dir.filePath(".part"), dir.filePath("gone"), "A.pdf");
         QVERIFY(!name);
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!name.reason().isEmpty());
         QCOMPARE(read(dir.filePath(".part")), QByteArray("x"));
     }
 };

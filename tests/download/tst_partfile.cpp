@@ -117,8 +117,9 @@ private slots:
         const QString created = part.Create(dir.path());
         ::umask(old);
         QCOMPARE(created, QString());
-        QString error;
-        QCOMPARE(part.MoveToFreeName(QStringLiteral("A.pdf"), &error).value_or(error), QStringLiteral("A.pdf"));
+        const auto saved = part.MoveToFreeName(QStringLiteral("A.pdf"));
+        QVERIFY2(saved, qPrintable(saved.reason()));
+        QCOMPARE(*saved, QStringLiteral("A.pdf"));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(dir.filePath("A.pdf")).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), mode);

@@ -48,15 +48,13 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, size);
         QFETCH(QString, reason);
-        QString why;
-        const auto got = SitePages::ReadPartPage(page, QStringLiteral("pdfh"), &why);
-        QCOMPARE(bool(got), !link.isEmpty());
+        const auto got = SitePages::ReadPartPage(page, QStringLiteral("pdfh"));
+        QCOMPARE(got.ok(), !link.isEmpty());
         if (got) {
             QCOMPARE(got->HostPageUrl, link);
             QCOMPARE(got->FileSize, size);
-        } else {
-            QCOMPARE(why, reason);
         }
+        QCOMPARE(got.reason(), reason);
     }
 
     void pdfLink_data()
@@ -76,10 +74,9 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, link);
         QFETCH(QString, reason);
-        QString why;
-        const auto got = SitePages::ReadPdfLink(page, QStringLiteral("http://pdf.example"), &why);
-        QCOMPARE(got.value_or(QString()), link);
-        QCOMPARE(why, reason);
+        const auto got = SitePages::ReadPdfLink(page, QStringLiteral("http://pdf.example"));
+        QCOMPARE(got ? *got : QString(), link);
+        QCOMPARE(got.reason(), reason);
     }
 
     void statedSize_data()

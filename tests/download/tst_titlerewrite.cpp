@@ -114,8 +114,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir, input);
         QFile f(path);
-        QString error;
-        QCOMPARE(rewriter.RewriteFile(path, &error, 50).value_or(-1), count);
+        const auto rewritten = rewriter.RewriteFile(path, 50);
+        QVERIFY2(rewritten, qPrintable(rewritten.reason()));
+        QCOMPARE(*rewritten, count);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
 
@@ -149,8 +150,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir, input);
         QFile f(path);
-        QString error;
-        QCOMPARE(rewriter.RewriteFile(path, &error, chunk).value_or(-1), count);
+        const auto rewritten = rewriter.RewriteFile(path, chunk);
+        QVERIFY2(rewritten, qPrintable(rewritten.reason()));
+        QCOMPARE(*rewritten, count);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
         // The same as the bytes pass in pieces of that size.
@@ -160,9 +162,9 @@ private slots:
     void missingFileIsAnError()
     {
         const TitleRewriter rewriter(Phrase, TitleRewriter::ReplacementFor("a.pdf"));
-        QString error;
-        QVERIFY(!rewriter.RewriteFile(QStringLiteral("/nonexistent/t.pdf"), &error));
-        QVERIFY(!error.isEmpty());
+        const auto rewritten = rewriter.RewriteFile(QStringLiteral("/nonexistent/t.pdf"));
+        QVERIFY(!rewritten);
+        QVERIFY(!rewritten.reason().isEmpty());
     }
 };
 

@@ -53,14 +53,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
-        QString error;
-        QVERIFY(AppendHistoryRecord(path, kFirst, &error));
-        QVERIFY(AppendHistoryRecord(path, kSecond, &error));
+        QVERIFY(AppendHistoryRecord(path, kFirst));
+        QVERIFY(AppendHistoryRecord(path, kSecond));
         QCOMPARE(readAll(path), kExample);
         QCOMPARE(HistoryLine(kFirst).size(), 73 + 2);
 
-        std::vector<HistoryRecord> records;
-        QVERIFY(ReadHistoryFile(path, &records, &error));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0], kFirst);
         QCOMPARE(records[1], kSecond);
@@ -88,13 +88,13 @@ private slots:
         QTemporaryDir dir;
         const QString appended = dir.filePath(QStringLiteral("a.log"));
         const QString rewritten = dir.filePath(QStringLiteral("b.log"));
-        QString error;
-        QVERIFY(AppendHistoryRecord(appended, record, &error));
-        QVERIFY(AppendHistoryRecord(appended, kFirst, &error));
-        QVERIFY(WriteHistoryFile(rewritten, {record, kFirst}, &error));
+        QVERIFY(AppendHistoryRecord(appended, record));
+        QVERIFY(AppendHistoryRecord(appended, kFirst));
+        QVERIFY(WriteHistoryFile(rewritten, {record, kFirst}));
         for (const QString &path : {appended, rewritten}) {
-            std::vector<HistoryRecord> records;
-            QVERIFY(ReadHistoryFile(path, &records, &error));
+            const auto read = ReadHistoryFile(path);
+            QVERIFY2(read, qPrintable(read.reason()));
+            const std::vector<HistoryRecord> &records = *read;
             QCOMPARE(records.size(), 2u);
             QCOMPARE(records[0], record);
             QCOMPARE(records[1], kFirst);
@@ -109,11 +109,11 @@ private slots:
         odd.Path = QStringLiteral("/tmp/line\r\nbreak.pdf");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
-        QString error;
-        QVERIFY(AppendHistoryRecord(path, odd, &error));
-        QVERIFY(AppendHistoryRecord(path, kSecond, &error));
-        std::vector<HistoryRecord> records;
-        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QVERIFY(AppendHistoryRecord(path, odd));
+        QVERIFY(AppendHistoryRecord(path, kSecond));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0].Name, QStringLiteral("say 'hi'.pdf"));
         QCOMPARE(records[0].Path, QStringLiteral("/tmp/line  break.pdf"));
@@ -124,14 +124,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
-        std::vector<HistoryRecord> records{kFirst};
-        QString error;
-        QVERIFY(ReadHistoryFile(path, &records, &error));
-        QVERIFY(records.empty());
-        QVERIFY(writeAll(path, QByteArray()));
-        records = {kFirst};
-        QVERIFY(ReadHistoryFile(path, &records, &error));
-        QVERIFY(records.empty());
+        for (bool exists : {false, true}) {
+            if (exists)
+                QVERIFY(writeAll(path, QByteArray()));
+            const auto read = ReadHistoryFile(path);
+            QVERIFY2(read, qPrintable(read.reason())); // no records, and nothing to complain about
+            QVERIFY(read->empty());
+        }
     }
 
     void damagedFilesKeepCompleteRecords_data()
@@ -184,9 +183,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, bytes));
-        std::vector<HistoryRecord> records;
-        QString error;
-        QVERIFY(ReadHistoryFile(path, &records, &error));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(names(records), expected);
         QCOMPARE(names(ParseHistory(bytes)), expected);
     }
@@ -197,10 +196,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, HistoryLine(kFirst) + "\"2011-8-17 15:09:00\",\"OP07.p"));
-        QString error;
-        QVERIFY(AppendHistoryRecord(path, kSecond, &error));
-        std::vector<HistoryRecord> records;
-        QVERIFY(ReadHistoryFile(path, &records, &error));
+        QVERIFY(AppendHistoryRecord(path, kSecond));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0], kFirst);
         QCOMPARE(records[1], kSecond);
@@ -228,9 +227,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, bytes + HistoryLine(kSecond)));
-        std::vector<HistoryRecord> records;
-        QString error;
-        QVERIFY(ReadHistoryFile(path, &records, &error));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &records = *read;
         QCOMPARE(records.size(), 2u);
         QCOMPARE(records[0], chinese);
         QCOMPARE(records[1], kSecond);
@@ -243,10 +242,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, kExample + kExample + kExample));
-        QString error;
-        QVERIFY(WriteHistoryFile(path, {kSecond, kFirst}, &error));
+        QVERIFY(WriteHistoryFile(path, {kSecond, kFirst}));
         QCOMPARE(readAll(path), HistoryLine(kSecond) + HistoryLine(kFirst));
-        QVERIFY(WriteHistoryFile(path, {}, &error));
+        QVERIFY(WriteHistoryFile(path, {}));
         QCOMPARE(readAll(path), QByteArray());
     }
 
@@ -254,10 +252,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("missing/History.log"));
-        QString error;
-        QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
-        QVERIFY(error.contains(path));
-        QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
+        const Outcome<void> written = WriteHistoryFile(path, {kFirst});
+        QVERIFY(!written);
+        QVERIFY(written.reason().contains(path));
+        QVERIFY(!AppendHistoryRecord(path, kFirst));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     }
 
@@ -267,12 +265,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, kExample));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-        QString error;
-        QVERIFY(!WriteHistoryFile(path, {kFirst}, &error));
-        QCOMPARE(error, ReadOnlyFileText(path));
-        error.clear();
-        QVERIFY(!AppendHistoryRecord(path, kFirst, &error));
-        QCOMPARE(error, ReadOnlyFileText(path));
+        for (const Outcome<void> &refused : {WriteHistoryFile(path, {kFirst}), AppendHistoryRecord(path, kFirst)}) {
+            QVERIFY(!refused);
+            QCOMPARE(refused.reason(), ReadOnlyFileText(path));
+        }
         QCOMPARE(readAll(path), kExample);
     }
 
@@ -308,8 +304,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, file));
-        QString error;
-        QVERIFY2(ForgetHistoryRecords(path, forgotten, &error), qPrintable(error));
+        const Outcome<void> forgot = ForgetHistoryRecords(path, forgotten);
+        QVERIFY2(forgot, qPrintable(forgot.reason()));
         QCOMPARE(readAll(path), after);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.log"}); // lock gone too
     }
@@ -333,14 +329,14 @@ private slots:
                     {QStringLiteral("--append-history"), path, QString::number(kEach), QStringLiteral("CHILD")});
         QVERIFY(child.waitForReadyRead(30000));
         for (const HistoryRecord &record : mine) {
-            QString error;
-            QVERIFY2(ForgetHistoryRecords(path, {record}, &error), qPrintable(error));
+            const Outcome<void> forgot = ForgetHistoryRecords(path, {record});
+            QVERIFY2(forgot, qPrintable(forgot.reason()));
         }
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
-        std::vector<HistoryRecord> left;
-        QString error;
-        QVERIFY(ReadHistoryFile(path, &left, &error));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &left = *read;
         std::vector<HistoryRecord> expected;
         for (int i = 0; i < kEach; ++i)
             expected.push_back(ChildRecord(QStringLiteral("CHILD"), i));
@@ -364,14 +360,14 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QDir().mkdir(path));
-        std::vector<HistoryRecord> records;
-        QString read, append, write, forget;
-        QVERIFY(!ReadHistoryFile(path, &records, &read));
-        QVERIFY(!AppendHistoryRecord(path, kFirst, &append));
-        QVERIFY(!WriteHistoryFile(path, {kFirst}, &write));
-        QVERIFY(!ForgetHistoryRecords(path, {kFirst}, &forget));
-        for (const QString &error : {read, append, write, forget})
-            QVERIFY2(error.contains(path), qPrintable(error));
+        const auto read = ReadHistoryFile(path);
+        QVERIFY(!read);
+        QVERIFY2(read.reason().contains(path), qPrintable(read.reason()));
+        for (const Outcome<void> &refused :
+             {AppendHistoryRecord(path, kFirst), WriteHistoryFile(path, {kFirst}), ForgetHistoryRecords(path, {kFirst})}) {
+            QVERIFY(!refused);
+            QVERIFY2(refused.reason().contains(path), qPrintable(refused.reason()));
+        }
         const QFileInfo after(path);
         QVERIFY(kind == "fifo" ? !after.isFile() && !after.isDir() : after.isDir());
     }
@@ -387,8 +383,8 @@ private slots:
         QVERIFY(lock.open(QIODevice::ReadWrite));
         QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
         lock.close();
-        QString error;
-        QVERIFY2(AppendHistoryRecord(path, kFirst, &error), qPrintable(error));
+        const Outcome<void> appended = AppendHistoryRecord(path, kFirst);
+        QVERIFY2(appended, qPrintable(appended.reason()));
         QCOMPARE(readAll(path), HistoryLine(kFirst));
     }
 };

@@ -37,8 +37,7 @@ inline bool PrepareDataFolder(const QString &dataDir, bool scanOn, const QString
     values.AutoUpdata = 0;
     values.AutoScanFolder = scanOn ? 1 : 0;
     values.SaveFolder = saveFolder;
-    QString error;
-    if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
+    if (!WriteSettingsFile(DataPaths::SettingsFile(), values))
         return false;
     if (history) {
         QFile file(DataPaths::HistoryFile());

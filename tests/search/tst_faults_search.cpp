@@ -47,8 +47,7 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         DataPaths::Init(m_dir->path());
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_dir->path()}, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_dir->path()}));
         m_site = std::make_unique<TestSite>();
         QVERIFY(m_site->Start());
         m_routes = std::make_unique<SearchRoutes>(*m_site);

@@ -76,8 +76,8 @@ private slots:
         CodePage::Select(QString());
         m_dir = std::make_unique<QTemporaryDir>();
         DataPaths::Init(m_dir->path());
-        QString error;
-        QVERIFY2(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_dir->path()}, &error), qPrintable(error));
+        const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_dir->path()});
+        QVERIFY2(written, qPrintable(written.reason()));
         m_site = std::make_unique<TestSite>();
         QVERIFY(m_site->Start());
         m_routes = std::make_unique<SearchRoutes>(*m_site);

@@ -33,18 +33,18 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("a.pdf"));
         QFile(file).open(QIODevice::WriteOnly);
-        QString error;
-        QVERIFY(ShellOps::DeleteFile(file, &error));
+        QVERIFY(ShellOps::DeleteFile(file));
         QVERIFY(!QFile::exists(file));
 
-        QVERIFY(!ShellOps::DeleteFile(file, &error));
-        QCOMPARE(error, FileNotFoundText(file)); // in the window's language, like every message
+        const Outcome<void> missing = ShellOps::DeleteFile(file);
+        QVERIFY(!missing);
+        QCOMPARE(missing.reason(), FileNotFoundText(file)); // in the window's language, like every message
 
         QFile(file).open(QIODevice::WriteOnly);
         QFile::setPermissions(file, QFile::ReadOwner);
-        error.clear();
-        QVERIFY(!ShellOps::DeleteFile(file, &error));
-        QCOMPARE(error, ReadOnlyFileText(file));
+        const Outcome<void> readOnly = ShellOps::DeleteFile(file);
+        QVERIFY(!readOnly);
+        QCOMPARE(readOnly.reason(), ReadOnlyFileText(file));
         QVERIFY(QFile::exists(file));
     }
 

@@ -113,8 +113,7 @@ private slots:
             AppConfig config = AppConfig::Defaults();
             config.UpdateServerBase = QStringLiteral("http://127.0.0.1:9");
             AppConfig::SetCurrent(config);
-            QString error;
-            QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, dir.path()}, &error));
+            QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, dir.path()}));
             w = std::make_unique<frmMain>();
             w->SetTerminator([&ended] { ended = true; });
             w->Load();

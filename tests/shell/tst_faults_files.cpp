@@ -102,13 +102,12 @@ QByteArray junk(qsizetype bytes) { return RandomBytes(bytes, 4711).replace(',', 
 int rewriteLoop(const QString &kind, const QString &path)
 {
     const std::vector<HistoryRecord> records[2] = {historyVersion(false), historyVersion(true)};
-    QString error;
     for (int n = 0;; ++n) {
         const bool newer = n % 2 == 1;
-        const bool ok = kind == QLatin1String("history") ? WriteHistoryFile(path, records[newer], &error)
-                                                         : WriteSettingsFile(path, settingsVersion(newer), &error);
-        if (!ok) {
-            std::fprintf(stderr, "write failed: %s\n", qPrintable(error));
+        const Outcome<void> written = kind == QLatin1String("history") ? WriteHistoryFile(path, records[newer])
+                                                                       : WriteSettingsFile(path, settingsVersion(newer));
+        if (!written) {
+            std::fprintf(stderr, "write failed: %s\n", qPrintable(written.reason()));
             return 1;
         }
         if (n == 1) {
@@ -216,8 +215,9 @@ private slots:
         w->FEditPath->setText(m_folder);
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
-        std::vector<HistoryRecord> after;
-        QVERIFY(ReadHistoryFile(history, &after, &error));
+        const auto read = ReadHistoryFile(history);
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &after = *read;
         QCOMPARE(after.size(), size_t(listed.size() + 1));
         QCOMPARE(after.back(), added);
         const auto written = ReadSettingsFile(settings);
@@ -272,8 +272,9 @@ private slots:
         const HistoryRecord added = record(4);
         QString error;
         w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error);
-        std::vector<HistoryRecord> after;
-        QVERIFY(ReadHistoryFile(DataPaths::HistoryFile(), &after, &error));
+        const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+        QVERIFY2(read, qPrintable(read.reason()));
+        const std::vector<HistoryRecord> &after = *read;
         QVERIFY(after.size() >= 3);
         QCOMPARE(std::vector<HistoryRecord>(after.begin(), after.begin() + 3), three);
 
@@ -320,9 +321,9 @@ private slots:
                                                 .arg(round).arg(left.size())));
             ++seen[which];
             if (history) {
-                std::vector<HistoryRecord> records;
-                QString error;
-                QVERIFY(ReadHistoryFile(path, &records, &error));
+                const auto read = ReadHistoryFile(path);
+                QVERIFY2(read, qPrintable(read.reason()));
+                const std::vector<HistoryRecord> &records = *read;
                 QCOMPARE(records, historyVersion(which == 1));
             } else {
                 const auto values = ReadSettingsFile(path);

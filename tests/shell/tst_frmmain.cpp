@@ -9,6 +9,7 @@
 #include "shell/closeserver.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
+#include "library/ui/librarypage.h"
 #include "shell/ui/linklabel.h"
 #include "shell/ui/tabcontrol.h"
 #include "testsite.h"
@@ -53,8 +54,8 @@ class tst_frmMain : public QObject {
 
     void writeSettings(const SettingsValues &v)
     {
-        QString error;
-        QVERIFY2(WriteSettingsFile(DataPaths::SettingsFile(), v, &error), qPrintable(error));
+        const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), v);
+        QVERIFY2(written, qPrintable(written.reason()));
     }
 
 private slots:
@@ -135,7 +136,7 @@ private slots:
             {"GBoxSetting", w->GBoxSetting}, {"ChkAutoUpdata", w->ChkAutoUpdata},
             {"ChkAutoScanFolder", w->ChkAutoScanFolder}, {"ChkAutoDownLoad", w->ChkAutoDownLoad},
             {"ChkAutoOpen", w->ChkAutoOpen}, {"LblCompany", w->LblCompany}, {"LabQQ", w->LabQQ},
-            {"LblUpdata", w->LblUpdata},
+            {"LblUpdata", w->LblUpdata}, {"PanelLibrary", w->PanelLibrary}, {"LblIndexing", w->LblIndexing},
         };
         for (const auto &[name, control] : controls) {
             const QList<QObject *> found = w->findChildren<QObject *>(QLatin1String(name));
@@ -199,7 +200,8 @@ private slots:
     void tabsAndColumns()
     {
         auto w = start();
-        const QStringList tabs = {"Search", "DownLoad", "History", "Report", "Option"};
+        // The five pages in their places, the library after them.
+        const QStringList tabs = {"Search", "DownLoad", "History", "Report", "Option", "Library"};
         QCOMPARE(w->TControlShow->Count(), tabs.size());
         for (int i = 0; i < tabs.size(); ++i)
             QCOMPARE(w->TControlShow->Bar()->tabText(i), tabs[i]);

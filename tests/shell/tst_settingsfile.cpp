@@ -36,8 +36,8 @@ private slots:
         QFETCH(SettingsValues, values);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Set.ini"));
-        QString error;
-        QVERIFY2(WriteSettingsFile(path, values, &error), qPrintable(error));
+        const Outcome<void> written = WriteSettingsFile(path, values);
+        QVERIFY2(written, qPrintable(written.reason()));
         const auto read = ReadSettingsFile(path);
         QVERIFY(read);
         QCOMPARE(read->AutoUpdata, values.AutoUpdata);
@@ -88,7 +88,9 @@ private slots:
     void missingFileIsNoSettings()
     {
         QTemporaryDir dir;
-        QVERIFY(!ReadSettingsFile(dir.filePath(QStringLiteral("Set.ini"))));
+        const Outcome<SettingsValues> read = ReadSettingsFile(dir.filePath(QStringLiteral("Set.ini")));
+        QVERIFY(!read);
+        QVERIFY(read.reason().isEmpty()); // nothing the user is told about
     }
 
     void gbkFolderReadWithGbk()
@@ -109,14 +111,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Set.ini"));
-        QString error;
-        QVERIFY(WriteSettingsFile(path, {1, 1, 0, 0, QStringLiteral("/old")}, &error));
+        QVERIFY(WriteSettingsFile(path, {1, 1, 0, 0, QStringLiteral("/old")}));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const bool wrote = WriteSettingsFile(path, {0, 0, 0, 0, QStringLiteral("/new")}, &error);
+        const Outcome<void> wrote = WriteSettingsFile(path, {0, 0, 0, 0, QStringLiteral("/new")});
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (wrote)
             QSKIP("the folder stays writable (running as root)");
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!wrote.reason().isEmpty());
         QCOMPARE(ReadSettingsFile(path)->SaveFolder, QStringLiteral("/old"));
     }
 
@@ -137,11 +138,12 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QDir().mkdir(path));
-        QString readError, writeError;
-        QVERIFY(!ReadSettingsFile(path, &readError));
-        QVERIFY2(readError.contains(path), qPrintable(readError));
-        QVERIFY(!WriteSettingsFile(path, SettingsValues{}, &writeError));
-        QVERIFY2(writeError.contains(path), qPrintable(writeError));
+        const Outcome<SettingsValues> read = ReadSettingsFile(path);
+        QVERIFY(!read);
+        QVERIFY2(read.reason().contains(path), qPrintable(read.reason()));
+        const Outcome<void> written = WriteSettingsFile(path, SettingsValues{});
+        QVERIFY(!written);
+        QVERIFY2(written.reason().contains(path), qPrintable(written.reason()));
         struct stat info {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
         QVERIFY(pipe ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));

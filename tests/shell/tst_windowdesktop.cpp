@@ -46,9 +46,8 @@ class tst_WindowDesktop : public QObject {
             values.AutoUpdata = 0;
             values.AutoScanFolder = scan;
             values.SaveFolder = m_folder->path();
-            QString error;
-            if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
-                qWarning("%s", qPrintable(error));
+            if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+                qWarning("%s", qPrintable(written.reason()));
         }
         auto window = std::make_unique<frmMain>();
         window->SetTerminator([] {});
@@ -177,7 +176,7 @@ private slots:
         QTest::newRow("Ctrl+3") << int(Qt::Key_3) << 2;
         QTest::newRow("Ctrl+4") << int(Qt::Key_4) << 3;
         QTest::newRow("Ctrl+5") << int(Qt::Key_5) << 4;
-        QTest::newRow("Ctrl+6, no sixth page") << int(Qt::Key_6) << 2;
+        QTest::newRow("Ctrl+6, the library") << int(Qt::Key_6) << 5;
     }
     void pageKeys()
     {

@@ -98,8 +98,8 @@ private slots:
         state.Page = 2;
         state.ColumnWidths.insert(QStringLiteral("ListSearch"), {33, 67, 200, 267});
         state.ColumnWidths.insert(QStringLiteral("ListHistory"), {133, 100});
-        QString error;
-        QVERIFY2(WriteWindowState(path, state, &error), qPrintable(error));
+        const Outcome<void> written = WriteWindowState(path, state);
+        QVERIFY2(written, qPrintable(written.reason()));
         const WindowState back = ReadWindowState(path);
         QCOMPARE(back.Position, state.Position);
         QCOMPARE(back.Size, state.Size);
@@ -151,9 +151,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString notAFolder = writeFile(dir, "a file where the folder should be");
-        QString error;
-        QVERIFY(!WriteWindowState(notAFolder + QStringLiteral("/Window.ini"), WindowState{}, &error));
-        QVERIFY(!error.isEmpty());
+        const Outcome<void> written = WriteWindowState(notAFolder + QStringLiteral("/Window.ini"), WindowState{});
+        QVERIFY(!written);
+        QVERIFY(!written.reason().isEmpty());
     }
 
     // Through a real window: what Capture takes, Apply gives back to a new one.

@@ -26,9 +26,8 @@ inline int RunHistoryAppender(int argc, char **argv)
     const int count = QByteArray(argv[3]).toInt();
     const QString prefix = QString::fromLocal8Bit(argv[4]);
     for (int i = 0; i < count; ++i) {
-        QString error;
-        if (!AppendHistoryRecord(path, ChildRecord(prefix, i), &error)) {
-            std::fprintf(stderr, "append failed: %s\n", qPrintable(error));
+        if (const Outcome<void> appended = AppendHistoryRecord(path, ChildRecord(prefix, i)); !appended) {
+            std::fprintf(stderr, "append failed: %s\n", qPrintable(appended.reason()));
             return 1;
         }
         if (i == 0) {

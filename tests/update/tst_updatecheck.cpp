@@ -28,8 +28,7 @@ class tst_UpdateCheck : public QObject {
 
     void writeSettings(int autoUpdate)
     {
-        QString error;
-        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {autoUpdate, 0, 0, 0, m_dir->path()}, &error));
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {autoUpdate, 0, 0, 0, m_dir->path()}));
     }
 
     QByteArray settingsBytes() const

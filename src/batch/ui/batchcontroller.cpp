@@ -130,10 +130,9 @@ bool BatchController::OfferFile(const QString &path)
 {
     if (IsRunning())
         return false;
-    QString error;
-    const std::optional<PartsList> list = PartsListReader::ReadFile(path, &error);
+    const Outcome<PartsList> list = PartsListReader::ReadFile(path);
     if (!list) {
-        MsgBoxEx(error, 64);
+        MsgBoxEx(list.reason(), MsgBox::Notice);
         return false;
     }
     return offer(*list, QFileInfo(path).fileName());
@@ -145,7 +144,7 @@ bool BatchController::OfferText(const QString &text)
         return false;
     const PartsList list = PartsListReader::FromText(text);
     if (list.Names.isEmpty()) {
-        MsgBoxEx(tr("No part names of three characters or more in the pasted text."), 64);
+        MsgBoxEx(tr("No part names of three characters or more in the pasted text."), MsgBox::Notice);
         return false;
     }
     return offer(list, tr("the pasted text"));
@@ -164,7 +163,7 @@ bool BatchController::offer(const PartsList &list, const QString &source)
 {
     const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(tr("没有找到路径: ") + folder, 64);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
         return false;
     }
     QString question = tr("%1 part names found in %2: fetch their datasheets?").arg(list.Names.size()).arg(source);
@@ -175,7 +174,7 @@ bool BatchController::offer(const PartsList &list, const QString &source)
         more += list.Notes.mid(0, 3);
         question += QStringLiteral("\r\n\r\n") + more.join(QStringLiteral("\r\n"));
     }
-    if (MsgBoxEx(question, 36) != MsgBox::Yes)
+    if (MsgBoxEx(question, MsgBox::YesNoQuestion) != MsgBox::Yes)
         return false;
     m_source = source;
     m_folder = folder;

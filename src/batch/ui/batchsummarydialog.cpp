@@ -63,7 +63,6 @@ void BatchSummaryDialog::saveCsv()
     // The report writer picks JSON by the name; this button promises CSV.
     if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
-    QString error;
-    if (!BatchSummary::WriteReport(path, m_items, m_folder, false, &error))
-        MsgBoxEx(error, 16);
+    if (const Outcome<void> written = BatchSummary::WriteReport(path, m_items, m_folder, false); !written)
+        MsgBoxEx(written.reason(), MsgBox::Error);
 }

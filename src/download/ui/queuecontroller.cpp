@@ -170,4 +170,5 @@ void QueueController::showProgress()
     m_progressQueued = false;
     const DownloadBurst::Counts counts = m_burst->Current();
     m_progress->Show(m_pool.Totals(), {counts.Waiting, counts.Failed, m_burst->Lines(ToolTipFiles)});
+    emit ProgressDrawn();
 }

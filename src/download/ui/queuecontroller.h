@@ -44,6 +44,10 @@ public:
     // The row menu, built for the rows selected now (tests find it by name, "SearchListMenu").
     QMenu *MenuFor(const QModelIndex &clicked);
 
+signals:
+    // The indicator has been drawn (shown or hidden) for the queue's latest state.
+    void ProgressDrawn();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

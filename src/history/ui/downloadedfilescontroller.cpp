@@ -114,10 +114,9 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
             return;
         }
         if (answer == MsgBox::Yes) {
-            QString error;
             // To the trash, where the user can still get it back.
-            if (!ShellOps::TrashFile(m_model->RowAt(row.row()).Path, &error)) {
-                MsgBoxEx(error, MsgBox::Error);
+            if (const Outcome<void> trashed = ShellOps::TrashFile(m_model->RowAt(row.row()).Path); !trashed) {
+                MsgBoxEx(trashed.reason(), MsgBox::Error);
                 untick();
                 return;
             }
@@ -133,9 +132,8 @@ void DownloadedFilesController::TrashDownLoadRow(const QPersistentModelIndex &ro
     RunRowAction([&] {
         if (!row.isValid())
             return;
-        QString error;
-        if (!ShellOps::TrashFile(m_model->RowAt(row.row()).Path, &error)) {
-            MsgBoxEx(error, MsgBox::Error);
+        if (const Outcome<void> trashed = ShellOps::TrashFile(m_model->RowAt(row.row()).Path); !trashed) {
+            MsgBoxEx(trashed.reason(), MsgBox::Error);
             return;
         }
         if (row.isValid())

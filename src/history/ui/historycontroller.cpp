@@ -31,8 +31,7 @@ void HistoryController::LoadHistory()
     m_model->Reserve(static_cast<qsizetype>(QFileInfo(DataPaths::HistoryFile()).size() / shortestLine));
     m_batches.Start(
         [path = DataPaths::HistoryFile()](const auto &feed, const auto &cancelled) {
-            QString error;
-            ReadHistoryFileInBatches(
+            const Outcome<void> read = ReadHistoryFileInBatches(
                 path,
                 [&](std::vector<HistoryRecord> &&piece) {
                     // Small batches: the list takes one in a millisecond or two.
@@ -43,9 +42,8 @@ void HistoryController::LoadHistory()
                         feed(std::vector<HistoryRecord>(std::make_move_iterator(begin), std::make_move_iterator(end)));
                     }
                     return !cancelled();
-                },
-                &error);
-            return error;
+                });
+            return read.reason();
         },
         [this](const QString &error) {
             if (m_model->rowCount() > 0)
@@ -65,7 +63,10 @@ void HistoryController::selectRow(int row)
 
 bool HistoryController::AppendHistory(const HistoryRecord &record, QString *error)
 {
-    return AppendHistoryRecord(DataPaths::HistoryFile(), record, error);
+    const Outcome<void> appended = AppendHistoryRecord(DataPaths::HistoryFile(), record);
+    if (!appended && error)
+        *error = appended.reason();
+    return appended.ok();
 }
 
 void HistoryController::AddHistoryRow(const HistoryRecord &record)
@@ -115,9 +116,8 @@ void HistoryController::ForgetHistoryRow(const QPersistentModelIndex &row)
     const HistoryRecord forgotten = m_model->Record(row.row());
     m_model->RemoveRow(row.row());
     // The file as it is now loses this record only: records another copy appended stay.
-    QString error;
-    if (!ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}, &error))
-        MsgBoxEx(error, MsgBox::Error);
+    if (const Outcome<void> forgot = ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}); !forgot)
+        MsgBoxEx(forgot.reason(), MsgBox::Error);
 }
 
 void HistoryController::ListHistory_ColumnClick(int column)

@@ -6,7 +6,7 @@
 
 // Tab pages of the window, by index.
 namespace Page {
-enum Index { Search = 0, DownLoad = 1, History = 2, Report = 3, Option = 4 };
+enum Index { Search = 0, DownLoad = 1, History = 2, Report = 3, Option = 4, Library = 5 };
 }
 
 class ActivityReport {

@@ -50,21 +50,18 @@ bool ShellOps::FileExists(const QString &path) { return win32::FileExists(wide(p
 
 bool ShellOps::FolderExists(const QString &path) { return win32::FolderExists(wide(path)); }
 
-bool ShellOps::DeleteFile(const QString &path, QString *error)
+Outcome<void> ShellOps::DeleteFile(const QString &path)
 {
     std::wstring text;
-    const bool removed = win32::RemoveFile(wide(path), &text);
-    if (!removed && error)
-        *error = qt(text);
-    return removed;
+    if (win32::RemoveFile(wide(path), &text))
+        return {};
+    return Outcome<void>::Fail(qt(text));
 }
 
-bool ShellOps::StartProgram(const QString &path, QString *reason)
+Outcome<void> ShellOps::StartProgram(const QString &path)
 {
     if (win32::StartProgram(wide(QDir::toNativeSeparators(path)))) // paths from QDir carry "/"
-        return true;
-    if (reason)
-        *reason = QStringLiteral("系统无法启动此程序");
-    return false;
+        return {};
+    return Outcome<void>::Fail(QStringLiteral("系统无法启动此程序"));
 }
 

@@ -3,6 +3,7 @@
 #include "batch/ui/batchcontroller.h"
 
 #include "download/downloadpool.h"
+#include "download/mydownload.h"
 #include "download/partfile.h"
 #include "download/ui/completionhandler.h"
 #include "download/ui/downloaddispatcher.h"
@@ -12,6 +13,9 @@
 #include "history/ui/downloadedfilescontroller.h"
 #include "history/ui/historycontroller.h"
 #include "history/ui/listmenus.h"
+#include "library/libraryindex.h"
+#include "library/ui/librarycontroller.h"
+#include "library/ui/librarypage.h"
 #include "linklabel.h"
 #include "search/searchresultsmodel.h"
 #include "search/ui/searchcontroller.h"
@@ -112,6 +116,11 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     buildControls();
     Progress = named(new DownloadProgress(this), "Progress");
     Progress->setGeometry(304, 388, 125, 16); // the free corner right of the link labels
+    LblIndexing = named(new QLabel(this), "LblIndexing");
+    LblIndexing->setGeometry(292, 388, 141, 16);
+    LblIndexing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblIndexing->setToolTip(tr("The library is reading the save folder's PDFs"));
+    LblIndexing->hide();
     buildLists();
     createControllers();
     // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
@@ -214,11 +223,15 @@ void frmMain::buildLists()
     ChkAutoDownLoad->setChecked(firstStart.AutoDownLoad == 1);
     ChkAutoOpen->setChecked(firstStart.AutoOpen == 1);
 
+    PanelLibrary = named(new LibraryPage(TControlShow), "PanelLibrary");
+    place(PanelLibrary, 120, 420, 6075, 4035);
+
     TControlShow->AddPage(tr("Search"), ListSearch);
     TControlShow->AddPage(tr("DownLoad"), ListDownLoad);
     TControlShow->AddPage(tr("History"), HistoryPage);
     TControlShow->AddPage(tr("Report"), ListReport);
     TControlShow->AddPage(tr("Option"), GBoxSetting);
+    TControlShow->AddPage(tr("Library"), PanelLibrary);
     TControlShow->SetCurrentIndex(PageSearch);
 
     setTabOrder(FEditPart, PButtonSearch);
@@ -235,6 +248,7 @@ void frmMain::buildLists()
     setTabOrder(ChkAutoScanFolder, ChkAutoUpdata);
     setTabOrder(ChkAutoUpdata, ChkAutoOpen);
     setTabOrder(ChkAutoOpen, ChkAutoDownLoad);
+    setTabOrder(ChkAutoDownLoad, PanelLibrary);
 }
 
 // Exact places at the default size; beyond it the lists and the two text boxes take the room,
@@ -253,9 +267,10 @@ void frmMain::buildLayout()
     for (QWidget *w : std::initializer_list<QWidget *>{LblCompany, LabQQ, LblUpdata})
         window->Add(w, A::FollowBottom);
     window->Add(Progress, A::FollowRight | A::FollowBottom);
+    window->Add(LblIndexing, A::FollowRight | A::FollowBottom);
 
     auto *pages = new AnchorLayout(TControlShow, TControlShow->size());
-    for (QWidget *w : std::initializer_list<QWidget *>{ListSearch, ListDownLoad, HistoryPage, ListReport})
+    for (QWidget *w : std::initializer_list<QWidget *>{ListSearch, ListDownLoad, HistoryPage, ListReport, PanelLibrary})
         pages->Add(w, A::Grow);
     pages->Add(GBoxSetting, A::GrowWidth);
 }
@@ -336,6 +351,8 @@ void frmMain::createControllers()
     // The queue (and its progress) before the completion handling: a task's events reach the
     // handler first, the rows and the burst afterwards, when the pool lets go of the job.
     m_queue = std::make_unique<QueueController>(ListSearch, m_search->Model(), FEditPath, *m_pool, *this, Progress);
+    // The library's indexing label gives way to the download progress while that shows.
+    connect(m_queue.get(), &QueueController::ProgressDrawn, this, &frmMain::showIndexing);
     m_dispatcher = std::make_unique<DownloadDispatcher>(PButtonDownLoad, FEditPath, *m_search, *m_history,
                                                         m_queue->Rows(), m_queue->Burst(), *this, *this);
     m_search->SetDownloadCommand(m_dispatcher.get());
@@ -354,6 +371,14 @@ void frmMain::createControllers()
     m_update = std::make_unique<UpdateController>(LblUpdata, LabQQ, LblCompany, [this] { EndProgram(); },
                                                   [this] { return m_ended; });
     createBatchController();
+
+    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
+    connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
+    // A saved datasheet is indexed as soon as it lands.
+    connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
+        if (state == MyDownLoad::FileSaved && !LibraryWorkerProgram.isEmpty() && m_pool->Task(index))
+            m_library->IndexFile(m_pool->Task(index)->FilePath());
+    });
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
@@ -422,8 +447,19 @@ bool frmMain::LoadDone() const
     return m_ended || (m_historyLoadStarted && !m_history->Loading() && !m_files->Scanning());
 }
 
+void frmMain::showIndexing()
+{
+    // The download progress has the corner while it shows.
+    const QString text = m_library->ProgressText();
+    LblIndexing->setText(text);
+    LblIndexing->setVisible(!text.isEmpty() && !Progress->isVisible());
+}
+
 void frmMain::saveFolderChanged(const QString &folder)
 {
+    // The library follows the save folder (the controller waits for the typing to pause).
+    if (!LibraryWorkerProgram.isEmpty())
+        m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
     // the save folder (a live copy's own part files are held, and stay). On a worker: listing a
     // folder of twenty thousand files must not hold up the window.
@@ -436,16 +472,16 @@ void frmMain::Load()
 {
     // Settings; a missing or damaged file leaves the first-start states.
     QString candidate;
-    QString settingsError;
-    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile(), &settingsError)) {
+    const Outcome<SettingsValues> saved = ReadSettingsFile(DataPaths::SettingsFile());
+    if (saved) {
         ChkAutoUpdata->setChecked(saved->AutoUpdata == 1);
         ChkAutoScanFolder->setChecked(saved->AutoScanFolder == 1);
         ChkAutoDownLoad->setChecked(saved->AutoDownLoad == 1);
         ChkAutoOpen->setChecked(saved->AutoOpen == 1);
         candidate = saved->SaveFolder;
+    } else if (!saved.reason().isEmpty()) {
+        MsgBoxEx(saved.reason(), MsgBox::Error);
     }
-    if (!settingsError.isEmpty())
-        MsgBoxEx(settingsError, MsgBox::Error);
     if (!ShellOps::FolderExists(candidate))
         candidate = ShellOps::DesktopFolder();
     m_files->CDialogFolder = candidate;
@@ -547,11 +583,12 @@ void frmMain::closeEvent(QCloseEvent *event)
         values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
         values.SaveFolder = FEditPath->text();
         // A write that fails still ends the program; the previous file stays whole.
-        QString error;
-        if (!WriteSettingsFile(DataPaths::SettingsFile(), values, &error))
-            qWarning("Set.ini could not be written: %s", qPrintable(error));
-        if (!WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()), &error))
-            qWarning("Window.ini could not be written: %s", qPrintable(error));
+        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+            qWarning("Set.ini could not be written: %s", qPrintable(written.reason()));
+        if (const Outcome<void> written =
+                WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()));
+            !written)
+            qWarning("Window.ini could not be written: %s", qPrintable(written.reason()));
         // The program ends with this close, also in the middle of a page fetch.
         m_ended = true;
         AbortPageFetches();

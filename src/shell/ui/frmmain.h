@@ -22,6 +22,8 @@ class DownloadProgress;
 class DownloadedFilesController;
 class FilterBar;
 class HistoryController;
+class LibraryController;
+class LibraryPage;
 class LinkLabel;
 class ListMenus;
 class QueueController;
@@ -37,7 +39,11 @@ class frmMain : public QWidget, public ActivityReport, public PageSelector {
 public:
     // The tab pages by index, as other parts select them.
     enum Pages { PageSearch = Page::Search, PageDownLoad = Page::DownLoad, PageHistory = Page::History,
-                 PageReport = Page::Report, PageOption = Page::Option };
+                 PageReport = Page::Report, PageOption = Page::Option, PageLibrary = Page::Library };
+
+    // The program that runs the library's text extraction (this executable, set by main). Left
+    // empty, the window indexes nothing: a test program is no extraction worker.
+    static inline QString LibraryWorkerProgram;
 
     // The size the places are drawn for; also the least size.
     static constexpr QSize DefaultSize{437, 409};
@@ -68,6 +74,7 @@ public:
     HistoryController &History() const { return *m_history; }
     DownloadedFilesController &Files() const { return *m_files; }
     UpdateController &Update() const { return *m_update; }
+    LibraryController &Library() const { return *m_library; }
     DownloadPool &Pool() const { return *m_pool; }
     QueueController &Queue() const { return *m_queue; }
     BatchController &Batch() const { return *m_batch; }
@@ -96,6 +103,8 @@ public:
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
     DownloadProgress *Progress; // bottom right, only while downloads run
+    LibraryPage *PanelLibrary;
+    QLabel *LblIndexing; // the same corner, while the library is indexed and no download runs
 
     CloseServer *Dde = nullptr;
 
@@ -121,6 +130,7 @@ private:
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
     bool mayClose();
+    void showIndexing();
 
     bool m_ended = false;
     bool m_closeNow = false;
@@ -138,4 +148,5 @@ private:
     std::unique_ptr<UpdateController> m_update;
     std::unique_ptr<ListMenus> m_menus;
     std::unique_ptr<BatchController> m_batch;
+    std::unique_ptr<LibraryController> m_library;
 };

@@ -41,14 +41,14 @@ void UpdateController::UpdateCheck()
 
     // Only the local updater is ever run; the downloaded update is left to the browser.
     if (ShellOps::FileExists(UpdaterPath)) {
-        QString reason;
-        if (ShellOps::StartProgram(UpdaterPath, &reason)) {
+        const Outcome<void> started = ShellOps::StartProgram(UpdaterPath);
+        if (started) {
             m_endProgram();
             return;
         }
         // An updater that cannot run must not end the program silently: say why, then fall
         // back to the browser as when there is no updater.
-        MsgBoxEx(tr("无法启动更新程序: ") + UpdaterPath + QStringLiteral("\r\n") + reason, MsgBox::Error);
+        MsgBoxEx(tr("无法启动更新程序: ") + UpdaterPath + QStringLiteral("\r\n") + started.reason(), MsgBox::Error);
     }
     if (const auto address = DownloadAddress(config.UpdateServerBase, announcement->Link))
         ShellOpen(address->toString(QUrl::FullyEncoded));

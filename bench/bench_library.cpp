@@ -1,0 +1,343 @@
+// The datasheet library: indexing speed against pdftotext over the same PDFs with the same
+// number of processes, query time over a large index, Library.db's size against the text it
+// holds, and memory while indexing (this process and its workers together).
+//   VELLUMAR_BENCH_FILES       PDFs to index (default 2000, ten pages each)
+//   VELLUMAR_BENCH_DATASHEETS  datasheets in the query index (default 20000, ten pages each)
+// Generated data is kept in the temporary folder between runs.
+#include "library/libraryindex.h"
+#include "library/libraryindexer.h"
+#include "library/librarytext.h"
+#include "pdffixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+constexpr int PagesPerFile = 10;
+
+int setting(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QString scratch(const QString &name)
+{
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("vellumar-bench-library/") + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+// Datasheet-like text: a Zipf-ish vocabulary of technical words, numbers with units and part
+// numbers, about 2 KB a page.
+class TextMaker {
+public:
+    explicit TextMaker(quint32 seed) : m_random(seed)
+    {
+        const char *base[] = {"voltage", "current", "output", "input", "regulator", "low", "noise", "dropout", "ldo",
+                              "quiescent", "thermal", "shutdown", "package", "temperature", "range", "typical",
+                              "maximum", "minimum", "supply", "ground", "pin", "enable", "capacitor", "ceramic",
+                              "stable", "ripple", "rejection", "load", "line", "transient", "response", "accuracy",
+                              "automotive", "qualified", "protection", "esd", "dimensions", "ordering", "information",
+                              "the", "and", "of", "to", "a", "in", "is", "for", "with", "at", "on", "by", "device",
+                              "figure", "table", "characteristics", "electrical", "absolute", "ratings", "junction",
+                              "ambient", "resistance", "switching", "frequency", "efficiency", "inductor", "feedback"};
+        for (const char *word : base)
+            m_words.append(QString::fromLatin1(word));
+        // A long tail of rarer terms.
+        for (int i = 0; i < 20000; ++i)
+            m_words.append(QStringLiteral("t%1x").arg(i, 0, 36));
+    }
+
+    QString Part()
+    {
+        static const char *prefixes[] = {"TPS", "LM", "AD", "MAX", "LT", "OPA", "SN74HC", "STM32F", "NCP", "MCP", "BQ", "VLR"};
+        QString part = QString::fromLatin1(prefixes[m_random.bounded(12)]) + QString::number(m_random.bounded(100, 99999));
+        if (m_random.bounded(3) == 0)
+            part += QChar(u'A' + m_random.bounded(26));
+        if (m_random.bounded(4) == 0)
+            part += QStringLiteral("-Q1");
+        return part;
+    }
+
+    QString Page(const QString &part, int number)
+    {
+        QString text = QStringLiteral("%1 datasheet page %2\n").arg(part).arg(number);
+        for (int w = 0; w < 300; ++w) {
+            // Zipf-like: small ranks far more often.
+            const double u = m_random.generateDouble();
+            const int rank = std::min<int>(int(m_words.size()) - 1, int(std::pow(double(m_words.size()), u)) - 1);
+            text += m_words[rank];
+            if (w % 37 == 5)
+                text += QStringLiteral(" %1.%2 V").arg(m_random.bounded(1, 40)).arg(m_random.bounded(10));
+            if (w % 97 == 11)
+                text += QLatin1Char(' ') + (m_random.bounded(2) ? part : Part());
+            text += (w % 14 == 13) ? QLatin1Char('\n') : QLatin1Char(' ');
+        }
+        return text;
+    }
+
+private:
+    QRandomGenerator m_random;
+    QStringList m_words;
+};
+
+// N ten-page PDFs: a hundred distinct ones, copied under N names.
+QString pdfFolder(int files)
+{
+    const QString folder = scratch(QStringLiteral("pdfs-%1").arg(files));
+    if (QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == files)
+        return folder;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    TextMaker maker(1);
+    constexpr int Distinct = 100;
+    QStringList originals;
+    for (int i = 0; i < std::min(files, Distinct); ++i) {
+        const QString part = maker.Part();
+        QStringList pages;
+        for (int p = 1; p <= PagesPerFile; ++p)
+            pages.append(maker.Page(part, p));
+        const QString path = QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0')));
+        PdfFixtures::WriteTextPdf(path, pages);
+        originals.append(path);
+    }
+    for (int i = Distinct; i < files; ++i)
+        QFile::copy(originals[i % Distinct], QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0'))));
+    return folder;
+}
+
+qint64 rssKB(const QString &pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// This process and its children, summed.
+qint64 familyRssKB()
+{
+    const QByteArray self = QByteArray::number(qint64(getpid()));
+    qint64 total = rssKB(QString::fromLatin1(self));
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1) == self)
+            total += rssKB(pid);
+    }
+    return total;
+}
+
+struct Pass {
+    double Seconds = 0;
+    qint64 PeakSelfKB = 0;
+    qint64 PeakFamilyKB = 0;
+};
+
+Pass indexPass(const QString &folder, const QString &database, int workers)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+    LibraryIndexer indexer({database, QStringLiteral(VELLUMAR_PROGRAM), {}, workers, 600000});
+    Pass pass;
+    QEventLoop loop;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&pass] {
+        pass.PeakSelfKB = std::max(pass.PeakSelfKB, rssKB(QStringLiteral("self")));
+        pass.PeakFamilyKB = std::max(pass.PeakFamilyKB, familyRssKB());
+    });
+    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, &QEventLoop::quit);
+    sampler.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    indexer.SetFolder(folder);
+    loop.exec();
+    pass.Seconds = clock.nsecsElapsed() / 1e9;
+    return pass;
+}
+
+// pdftotext over the same files, `workers` at a time, its text thrown away.
+double pdftotextPass(const QStringList &files, int workers)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype next = 0;
+    int running = 0;
+    QEventLoop loop;
+    std::function<void()> launch = [&] {
+        while (running < workers && next < files.size()) {
+            auto *process = new QProcess;
+            ++running;
+            QObject::connect(process, &QProcess::finished, process, [&, process] {
+                process->deleteLater();
+                --running;
+                launch();
+                if (running == 0 && next >= files.size())
+                    loop.quit();
+            });
+            process->start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), files[next++], QStringLiteral("/dev/null")});
+        }
+    };
+    launch();
+    if (running > 0)
+        loop.exec();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+qint64 databaseBytes(const QString &database)
+{
+    qint64 total = 0;
+    for (const char *suffix : {"", "-wal"})
+        total += QFileInfo(database + QLatin1String(suffix)).size();
+    return total;
+}
+
+double textBytes(const QString &database)
+{
+    LibraryIndex index(database);
+    if (!index.OpenExisting(nullptr))
+        return 0;
+    QSqlQuery q(index.Database());
+    return q.exec(QStringLiteral("SELECT sum(length(CAST(body AS BLOB))) FROM pages")) && q.next() ? q.value(0).toDouble() : 0;
+}
+
+void BM_IndexAgainstPdftotext(benchmark::State &state)
+{
+    const int files = setting("VELLUMAR_BENCH_FILES", 2000);
+    const QString folder = pdfFolder(files);
+    QStringList paths;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        paths.append(QDir(folder).filePath(name));
+    const QString database = scratch(QStringLiteral("index-bench.db"));
+    const int workers = LibraryIndexer({database}).WorkerCount();
+
+    // Warm-up: the files in the page cache, both programs loaded once.
+    pdftotextPass(paths.mid(0, 100), workers);
+    indexPass(folder, database, workers);
+
+    // Taken in turns, the best of each: other work on the machine comes and goes.
+    Pass ours;
+    ours.Seconds = 1e9;
+    double theirs = 1e9;
+    for (auto _ : state) {
+        theirs = std::min(theirs, pdftotextPass(paths, workers));
+        const Pass pass = indexPass(folder, database, workers);
+        if (pass.Seconds < ours.Seconds)
+            ours = pass;
+        state.SetIterationTime(pass.Seconds);
+    }
+    const double pages = double(files) * PagesPerFile;
+    state.counters["files"] = files;
+    state.counters["processes"] = workers;
+    state.counters["pages_per_s"] = pages / ours.Seconds;
+    state.counters["pdftotext_pages_per_s"] = pages / theirs;
+    state.counters["ratio_vs_pdftotext"] = (pages / ours.Seconds) / (pages / theirs);
+    state.counters["peak_rss_self_MB"] = ours.PeakSelfKB / 1024.0;
+    state.counters["peak_rss_with_workers_MB"] = ours.PeakFamilyKB / 1024.0;
+    const double text = textBytes(database);
+    state.counters["db_MB"] = databaseBytes(database) / 1048576.0;
+    state.counters["text_MB"] = text / 1048576.0;
+    state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
+}
+BENCHMARK(BM_IndexAgainstPdftotext)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+
+// A large index, written directly (no PDFs): the pages as the worker would have sent them.
+QString queryIndex(int datasheets)
+{
+    const QString database = scratch(QStringLiteral("query-%1.db").arg(datasheets));
+    if (QFile::exists(database + QStringLiteral(".done")))
+        return database;
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+    LibraryIndex index(database);
+    index.Open(false, nullptr);
+    TextMaker maker(2);
+    for (int i = 0; i < datasheets; ++i) {
+        const QString part = maker.Part();
+        QList<std::pair<int, QString>> pages;
+        for (int p = 1; p <= PagesPerFile; ++p)
+            pages.append({p, LibraryText::PageText(maker.Page(part, p))});
+        LibraryFile file{0, QStringLiteral("/datasheets/%1-%2.pdf").arg(part).arg(i), 200000, 0,
+                         ExtractProtocol::FileState::Text, PagesPerFile};
+        QString error;
+        index.Store(file, pages, &error);
+    }
+    PdfFixtures::WriteBytes(database + QStringLiteral(".done"), "1");
+    return database;
+}
+
+void BM_Query(benchmark::State &state)
+{
+    const int datasheets = setting("VELLUMAR_BENCH_DATASHEETS", 20000);
+    const QString database = queryIndex(datasheets);
+    LibraryIndex index(database);
+    if (!index.OpenExisting(nullptr)) {
+        state.SkipWithError("no index");
+        return;
+    }
+    // What users type: words common and rare, phrases, part prefixes, exclusions.
+    const QStringList queries = {
+        QStringLiteral("regulator"), QStringLiteral("low noise"), QStringLiteral("\"low dropout\""),
+        QStringLiteral("TPS7*"), QStringLiteral("LM31*"), QStringLiteral("ldo 1.5"), QStringLiteral("\"output voltage\""),
+        QStringLiteral("temperature -automotive"), QStringLiteral("74HC595"), QStringLiteral("quiescent current"),
+        QStringLiteral("esd protection"), QStringLiteral("thermal shutdown"), QStringLiteral("t1ax"),
+        QStringLiteral("package dimensions"), QStringLiteral("MAX*"), QStringLiteral("bq2*"), QStringLiteral("nothingsuch"),
+        QStringLiteral("voltage"), QStringLiteral("the"), QStringLiteral("t2*"), QStringLiteral("TPS12345"),
+        QStringLiteral("stable ceramic capacitor"), QStringLiteral("-ldo noise"), QStringLiteral("\"junction temperature\" maximum")};
+    for (const QString &q : queries) // warm-up: pages of the file in memory
+        index.Search(LibraryQuery::Parse(q));
+    QList<double> times;
+    for (auto _ : state) {
+        for (const QString &q : queries) {
+            QElapsedTimer clock;
+            clock.start();
+            const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(q));
+            benchmark::DoNotOptimize(results.size());
+            times.append(clock.nsecsElapsed() / 1e6);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const auto at = [&times](double share) { return times[std::min<qsizetype>(times.size() - 1, qsizetype(share * times.size()))]; };
+    state.counters["datasheets"] = datasheets;
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p95_ms"] = at(0.95);
+    state.counters["max_ms"] = times.last();
+    const double text = textBytes(database);
+    state.counters["db_MB"] = databaseBytes(database) / 1048576.0;
+    state.counters["text_MB"] = text / 1048576.0;
+    state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
+}
+BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->Iterations(20);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the PDFs are drawn without a display
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "extractprotocol.h"
+
+#include <QtEndian>
+
+namespace ExtractProtocol {
+
+namespace {
+void appendInt(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+quint32 intAt(const char *data) { return qFromBigEndian<quint32>(data); }
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray out;
+    out.reserve(payload.size() + 4);
+    appendInt(out, quint32(payload.size()));
+    out += payload;
+    return out;
+}
+} // namespace
+
+QByteArray EncodePage(int pageNumber, const QString &text)
+{
+    QByteArray payload(1, char(Frame::Page));
+    appendInt(payload, quint32(pageNumber));
+    // Cut at a character boundary, so that the frame always fits.
+    QByteArray utf8 = text.toUtf8();
+    const qsizetype room = MaxFrame - payload.size();
+    if (utf8.size() > room) {
+        qsizetype cut = room;
+        while (cut > 0 && (quint8(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        utf8.truncate(cut);
+    }
+    return framed(payload + utf8);
+}
+
+QByteArray EncodeDone(FileState state, int pageCount)
+{
+    QByteArray payload(1, char(Frame::Done));
+    payload.append(char(state));
+    appendInt(payload, quint32(pageCount));
+    return framed(payload);
+}
+
+bool Decode(QByteArray &buffer, QList<Frame> &frames)
+{
+    qsizetype at = 0;
+    bool ok = true;
+    while (buffer.size() - at >= 4) {
+        const quint32 length = intAt(buffer.constData() + at);
+        if (length < 1 || length > MaxFrame) {
+            ok = false;
+            break;
+        }
+        if (buffer.size() - at - 4 < qsizetype(length))
+            break;
+        const char *p = buffer.constData() + at + 4;
+        Frame frame;
+        frame.Type = Frame::Kind(quint8(p[0]));
+        if (frame.Type == Frame::Page && length >= 5) {
+            frame.PageNumber = int(intAt(p + 1));
+            frame.Text = QString::fromUtf8(p + 5, length - 5);
+        } else if (frame.Type == Frame::Done && length == 6 && quint8(p[1]) <= quint8(FileState::Unreadable)) {
+            frame.State = FileState(quint8(p[1]));
+            frame.PageCount = int(intAt(p + 2));
+        } else {
+            ok = false;
+            break;
+        }
+        if (frame.PageNumber < 0 || frame.PageCount < 0) {
+            ok = false;
+            break;
+        }
+        frames.append(std::move(frame));
+        at += 4 + length;
+    }
+    buffer.remove(0, at);
+    return ok;
+}
+
+} // namespace ExtractProtocol

@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What an extraction worker sends back on its standard output, per file asked for (one path
+// per line on its standard input): zero or more page frames, then one done frame. Each frame is
+// a 4-byte big-endian length, then a kind byte and its fields.
+namespace ExtractProtocol {
+
+enum class FileState : quint8 {
+    Text = 0,       // indexed with its text
+    NoText = 1,     // encrypted, image-only or empty: indexed as having no text
+    Unreadable = 2, // not a PDF, damaged beyond reading, or it crashed or hung the reader
+};
+
+struct Frame {
+    enum Kind : quint8 { Page = 1, Done = 2 };
+    Kind Type = Done;
+    int PageNumber = 0;   // Page: counts from 1
+    QString Text;         // Page: index-form text
+    FileState State = FileState::Unreadable; // Done
+    int PageCount = 0;    // Done
+};
+
+constexpr qsizetype MaxFrame = 8 * 1024 * 1024;
+
+QByteArray EncodePage(int pageNumber, const QString &text);
+QByteArray EncodeDone(FileState state, int pageCount);
+
+// Takes every complete frame off the front of `buffer` into `frames`. False when the stream is
+// not made of frames (too long, unknown kind, wrong size): the sender is not to be trusted.
+bool Decode(QByteArray &buffer, QList<Frame> &frames);
+
+} // namespace ExtractProtocol

@@ -1,0 +1,92 @@
+#include "extractworker.h"
+
+#include "extractprotocol.h"
+#include "librarytext.h"
+
+#include <poppler-qt6.h>
+
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace ExtractWorker {
+
+namespace {
+void quiet(const QString &, const QVariant &) {}
+
+bool send(const QByteArray &frame)
+{
+    return std::fwrite(frame.constData(), 1, size_t(frame.size()), stdout) == size_t(frame.size());
+}
+
+void honourTestHooks(const QString &path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const QString crashOn = qEnvironmentVariable(CrashOnVariable);
+    if (!crashOn.isEmpty() && name.contains(crashOn))
+        std::abort();
+    const QString hangOn = qEnvironmentVariable(HangOnVariable);
+    if (!hangOn.isEmpty() && name.contains(hangOn)) {
+        for (;;)
+            QThread::sleep(60);
+    }
+}
+
+bool extract(const QString &path)
+{
+    honourTestHooks(path);
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));
+    // A locked document has no page catalogue to ask (the library crashes on it).
+    if (document->isLocked())
+        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::NoText, 0));
+    const int pages = std::max(0, document->numPages());
+    qsizetype kept = 0;
+    for (int i = 0; i < pages && kept < MaxFileText; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page)
+            continue;
+        const QString text = LibraryText::PageText(page->text(QRectF()).left(MaxFileText - kept));
+        if (text.trimmed().isEmpty())
+            continue;
+        kept += text.size();
+        if (!send(ExtractProtocol::EncodePage(i + 1, text)))
+            return false;
+    }
+    return send(ExtractProtocol::EncodeDone(kept > 0 ? ExtractProtocol::FileState::Text : ExtractProtocol::FileState::NoText, pages));
+}
+} // namespace
+
+int Run()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Poppler::setDebugErrorFunction(quiet, QVariant());
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        if (c != '\n') {
+            line.push_back(char(c));
+            continue;
+        }
+        // Paths come percent-encoded: a file name may hold a line break.
+        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(line.data(), qsizetype(line.size()))));
+        line.clear();
+        if (!extract(path) || std::fflush(stdout) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace ExtractWorker

@@ -1,0 +1,423 @@
+#include "libraryindexer.h"
+
+#include "history/folderscan.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+using ExtractProtocol::FileState;
+
+namespace {
+QString cleanPath(const QString &path) { return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())); }
+
+qint64 mtimeOf(const QFileInfo &info) { return info.lastModified().toMSecsSinceEpoch(); }
+} // namespace
+
+LibraryIndexer::LibraryIndexer(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    if (m_options.Program.isEmpty())
+        m_options.Program = QCoreApplication::applicationFilePath();
+    if (m_options.Arguments.isEmpty())
+        m_options.Arguments = {QStringLiteral("--index-worker")};
+    m_workerLimit = m_options.Workers > 0 ? m_options.Workers : std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    m_commitTimer = new QTimer(this);
+    m_commitTimer->setSingleShot(true);
+    m_commitTimer->setInterval(BatchMs);
+    connect(m_commitTimer, &QTimer::timeout, this, &LibraryIndexer::commitBatch);
+}
+
+LibraryIndexer::~LibraryIndexer() { Stop(); }
+
+QString LibraryIndexer::ProgressText(int done, int total)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("indexed %1 of %2").arg(english.toString(done), english.toString(total));
+}
+
+void LibraryIndexer::SetFolder(const QString &folder)
+{
+    const QString clean = folder.isEmpty() ? QString() : cleanPath(folder);
+    if (clean != m_folder && m_running) {
+        // The old folder's pass is of no use any more.
+        Stop();
+    }
+    m_folder = clean;
+    Refresh();
+}
+
+void LibraryIndexer::Refresh()
+{
+    m_wantFolder = true;
+    scheduleStart();
+}
+
+void LibraryIndexer::IndexFile(const QString &path)
+{
+    const QString clean = cleanPath(path);
+    if (!inFolder(clean))
+        return;
+    if (m_running) {
+        const QFileInfo info(clean);
+        if (info.isFile())
+            queueIfChanged({clean, info.size(), mtimeOf(info)}, true);
+        spawnWorkers();
+        return;
+    }
+    m_wantFiles.append(clean);
+    scheduleStart();
+}
+
+bool LibraryIndexer::inFolder(const QString &path) const
+{
+    return !m_folder.isEmpty() && path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+        && QDir::toNativeSeparators(QFileInfo(path).absolutePath()) == m_folder;
+}
+
+void LibraryIndexer::scheduleStart()
+{
+    if (m_running || m_startScheduled)
+        return;
+    m_startScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_startScheduled = false;
+        startPass();
+    });
+}
+
+bool LibraryIndexer::openIndex(QString *error)
+{
+    if (!m_index)
+        m_index = std::make_unique<LibraryIndex>(m_options.Database);
+    if (m_index->Database().isOpen() && m_checked && !m_damaged)
+        return true;
+    const bool thorough = m_damaged || (!m_checked && m_options.CheckWholeDatabase);
+    if (!m_index->Open(thorough, error))
+        return false;
+    m_checked = true;
+    m_damaged = false;
+    return true;
+}
+
+void LibraryIndexer::startPass()
+{
+    if (m_running || (!m_wantFolder && m_wantFiles.isEmpty()))
+        return;
+    const bool folderPass = m_wantFolder;
+    const QStringList files = std::exchange(m_wantFiles, {});
+    m_wantFolder = false;
+    m_running = true;
+    m_done = m_total = 0;
+
+    m_lock = std::make_unique<QLockFile>(m_options.Database + QLatin1String(".lock"));
+    m_lock->setStaleLockTime(0); // only a live holder counts
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        finishPass(QStringLiteral("another Vellumar is bringing the library up to date"));
+        return;
+    }
+    QString error;
+    if (!openIndex(&error)) {
+        finishPass(QStringLiteral("the library cannot be opened: %1").arg(error));
+        return;
+    }
+    m_known = m_index->Files(&error);
+    if (!error.isEmpty()) {
+        // A file that opens but cannot be read through is checked whole and rebuilt if bad.
+        m_damaged = true;
+        error.clear();
+        if (openIndex(&error))
+            m_known = m_index->Files(&error);
+    }
+    if (!error.isEmpty()) {
+        finishPass(QStringLiteral("the library cannot be read: %1").arg(error));
+        return;
+    }
+    if (folderPass)
+        queueFolder();
+    queueFiles(files);
+    m_total = int(m_known.size()) + int(std::count_if(m_queue.cbegin(), m_queue.cend(),
+                                                      [this](const Job &job) { return !m_known.contains(job.Path); }));
+    m_done = m_total - int(m_queue.size());
+    emit Progress(m_done, m_total);
+    if (m_queue.isEmpty())
+        finishPass({});
+    else
+        spawnWorkers();
+}
+
+void LibraryIndexer::queueFolder()
+{
+    // A folder that is not there (an unplugged drive) drops nothing: its files may come back.
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+        return;
+    QSet<QString> present;
+    for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
+        const QFileInfo info(entry.Path);
+        present.insert(entry.Path);
+        queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
+    }
+    removeGone(present);
+}
+
+void LibraryIndexer::queueFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            queueIfChanged({path, info.size(), mtimeOf(info)}, true);
+    }
+}
+
+void LibraryIndexer::queueIfChanged(const Job &job, bool front)
+{
+    const auto known = m_known.constFind(job.Path);
+    if (known != m_known.cend() && known->Size == job.Size && known->MTime == job.MTime)
+        return;
+    if (m_queued.contains(job.Path))
+        return;
+    for (const Worker *worker : std::as_const(m_workers))
+        for (const Job &sent : worker->Jobs)
+            if (sent.Path == job.Path)
+                return;
+    m_queued.insert(job.Path);
+    if (front)
+        m_queue.prepend(job);
+    else
+        m_queue.append(job);
+    if (m_running && known == m_known.cend() && m_total > 0)
+        ++m_total;
+}
+
+void LibraryIndexer::removeGone(const QSet<QString> &present)
+{
+    QList<qint64> ids;
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (!present.contains(it.key())) {
+            ids.append(it->Id);
+            it = m_known.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QString error;
+    m_index->Remove(ids, &error);
+}
+
+void LibraryIndexer::spawnWorkers()
+{
+    qsizetype open = 0;
+    for (Worker *worker : std::as_const(m_workers)) {
+        if (worker->Closed)
+            continue;
+        ++open;
+        if (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty())
+            feed(worker);
+    }
+    for (; open < m_workerLimit && !m_queue.isEmpty(); ++open)
+        spawnWorker();
+}
+
+void LibraryIndexer::spawnWorker()
+{
+    auto *worker = new Worker;
+    worker->Process = new QProcess(this);
+    worker->Timer = new QTimer(this);
+    worker->Timer->setSingleShot(true);
+    worker->Process->setStandardErrorFile(QProcess::nullDevice());
+    connect(worker->Process, &QProcess::readyReadStandardOutput, this, [this, worker] { onOutput(worker); });
+    connect(worker->Process, &QProcess::finished, this, [this, worker] { onExit(worker); });
+    connect(worker->Process, &QProcess::errorOccurred, this, [this, worker](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_running) {
+            const QString reason = worker->Process->errorString();
+            Stop();
+            emit Finished(QStringLiteral("the indexing process cannot be started: %1").arg(reason));
+        }
+    });
+    connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
+    m_workers.append(worker);
+    worker->Process->start(m_options.Program, m_options.Arguments);
+    feed(worker);
+}
+
+void LibraryIndexer::feed(Worker *worker)
+{
+    if (worker->Closed)
+        return;
+    // A second file in flight only while there is more work than workers: at the tail, a
+    // file never waits behind one that hangs.
+    const qsizetype depth = m_queue.size() >= m_workerLimit ? FilesInFlight : 1;
+    while (worker->Jobs.size() < depth && !m_queue.isEmpty()) {
+        const Job job = m_queue.takeFirst();
+        m_queued.remove(job.Path);
+        worker->Jobs.append(job);
+        worker->Process->write(job.Path.toUtf8().toPercentEncoding() + '\n');
+        if (worker->Jobs.size() == 1)
+            worker->Timer->start(m_options.FileTimeLimitMs);
+    }
+    if (worker->Jobs.isEmpty()) {
+        worker->Closed = true;
+        worker->Process->closeWriteChannel(); // it exits at the end of its input
+    }
+}
+
+void LibraryIndexer::onOutput(Worker *worker)
+{
+    worker->Buffer += worker->Process->readAllStandardOutput();
+    QList<ExtractProtocol::Frame> frames;
+    const bool ok = ExtractProtocol::Decode(worker->Buffer, frames);
+    for (ExtractProtocol::Frame &frame : frames) {
+        if (!worker->Busy())
+            break;
+        if (frame.Type == ExtractProtocol::Frame::Page)
+            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        else
+            complete(worker, frame.State, frame.PageCount);
+    }
+    if (!ok)
+        worker->Process->kill(); // it lost the protocol; the file it worked on counts as unreadable
+}
+
+void LibraryIndexer::onExit(Worker *worker)
+{
+    worker->Timer->stop();
+    onOutput(worker); // what it wrote before it ended
+    if (worker->Busy()) {
+        // It crashed, hung (killed at the time limit) or broke the protocol on its first file;
+        // the files sent after it go back to the front of the queue.
+        const QList<Job> sent = std::exchange(worker->Jobs, {});
+        for (qsizetype i = sent.size() - 1; i >= 1; --i) {
+            m_queue.prepend(sent[i]);
+            m_queued.insert(sent[i].Path);
+        }
+        store(sent.first(), FileState::Unreadable, 0, {});
+    }
+    dropWorker(worker);
+    if (!m_running)
+        return;
+    spawnWorkers();
+    if (m_workers.isEmpty() && m_queue.isEmpty())
+        finishPass({});
+}
+
+void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
+{
+    const Job job = worker->Jobs.takeFirst();
+    const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+    if (worker->Busy())
+        worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
+    else
+        worker->Timer->stop();
+    store(job, state, pageCount, pages);
+    if (worker->Process->state() != QProcess::NotRunning)
+        feed(worker);
+    // The last file of the pass is kept at once, not when its worker has ended.
+    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); }))
+        commitBatch();
+}
+
+void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)
+{
+    QString error;
+    if (QFileInfo::exists(job.Path)) {
+        // The size and time seen before extraction: a file changed meanwhile is taken again.
+        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
+        if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
+            file.Id = known->Id;
+        if (!m_index->InBatch() && m_index->Begin(&error))
+            m_commitTimer->start();
+        if (m_index->Store(file, pages, &error)) {
+            m_known.insert(job.Path, file);
+            m_batchFiles.append({job.Path, int(state)});
+            for (const auto &page : pages)
+                m_batchText += page.second.size();
+        } else {
+            m_damaged = true; // or the disk is full: the next pass looks at the file first
+        }
+    } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
+        m_index->Remove({known->Id}, &error);
+        m_known.erase(known);
+    }
+    if (m_batchText >= BatchText)
+        commitBatch();
+    ++m_done;
+    emit Progress(m_done, m_total);
+}
+
+void LibraryIndexer::commitBatch()
+{
+    m_commitTimer->stop();
+    m_batchText = 0;
+    const QList<std::pair<QString, int>> files = std::exchange(m_batchFiles, {});
+    if (!m_index || !m_index->InBatch())
+        return;
+    QString error;
+    if (!m_index->Commit(&error)) {
+        m_damaged = true; // the rows of m_known are read again at the next pass
+        return;
+    }
+    for (const auto &[path, state] : files)
+        emit FileIndexed(path, state);
+}
+
+void LibraryIndexer::dropWorker(Worker *worker)
+{
+    m_workers.removeOne(worker);
+    worker->Process->disconnect(this);
+    worker->Timer->disconnect(this);
+    worker->Process->deleteLater();
+    worker->Timer->deleteLater();
+    delete worker;
+}
+
+void LibraryIndexer::finishPass(const QString &error)
+{
+    if (!m_running)
+        return;
+    commitBatch();
+    for (Worker *worker : std::as_const(m_workers)) {
+        worker->Closed = true;
+        worker->Process->closeWriteChannel();
+    }
+    m_running = false;
+    m_queue.clear();
+    m_queued.clear();
+    m_lock.reset();
+    // One more pass after a failed write, over a checked (or rebuilt) file; not a loop when the
+    // disk stays full.
+    if (m_damaged && !std::exchange(m_retried, true))
+        m_wantFolder = true;
+    else if (!m_damaged)
+        m_retried = false;
+    emit Finished(error);
+    if (m_wantFolder || !m_wantFiles.isEmpty())
+        scheduleStart();
+}
+
+void LibraryIndexer::Stop()
+{
+    commitBatch(); // what is finished is kept
+    const QList<Worker *> workers = std::exchange(m_workers, {});
+    for (Worker *worker : workers) {
+        worker->Process->disconnect(this);
+        worker->Process->kill();
+        worker->Process->waitForFinished(5000);
+        worker->Jobs.clear();
+        m_workers.append(worker);
+        dropWorker(worker);
+    }
+    m_queue.clear();
+    m_queued.clear();
+    m_wantFiles.clear();
+    m_wantFolder = false;
+    if (m_running) {
+        m_running = false;
+        m_lock.reset();
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+#include "libraryindex.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+class QLockFile;
+class QProcess;
+class QTimer;
+
+// Brings Library.db up to date with the PDFs of the save folder: new and changed files (path,
+// size, time) are extracted by worker processes, a few at once, each file within a time limit;
+// files that are gone are dropped. One indexer writes at a time (a lock file beside the
+// database); another copy that finds the lock taken leaves the index as it is. Lives in one
+// thread: call its slots through queued calls from others.
+class LibraryIndexer : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString Database;      // Library.db
+        QString Program;       // run as the worker; empty: this program
+        QStringList Arguments; // empty: {"--index-worker"}
+        int Workers = 0;       // 0: a few, by the number of processors
+        int FileTimeLimitMs = 60000;
+        // Reads the whole database through once before the first pass (a second or two per
+        // gigabyte); without it, damage is found when a read or write fails on it.
+        bool CheckWholeDatabase = true;
+    };
+
+    explicit LibraryIndexer(Options options, QObject *parent = nullptr);
+    ~LibraryIndexer() override;
+
+    bool Running() const { return m_running; }
+    int Done() const { return m_done; }
+    int Total() const { return m_total; }
+    int WorkerCount() const { return m_workerLimit; }
+
+    // "indexed 1,234 of 20,000"
+    static QString ProgressText(int done, int total);
+
+public slots:
+    // Takes `folder` as the save folder and brings the index up to date with it.
+    void SetFolder(const QString &folder);
+    // Brings the index up to date with the current folder (again after a pass that runs).
+    void Refresh();
+    // Indexes one file of the save folder now (a download that just landed).
+    void IndexFile(const QString &path);
+    // Ends the pass: workers killed, nothing half-written.
+    void Stop();
+
+signals:
+    void Progress(int done, int total);
+    void FileIndexed(const QString &path, int state); // ExtractProtocol::FileState
+    // A pass ended; `error` is empty when the index is up to date.
+    void Finished(const QString &error);
+
+private:
+    struct Job {
+        QString Path;
+        qint64 Size = 0;
+        qint64 MTime = 0;
+    };
+    struct Worker {
+        QProcess *Process = nullptr;
+        QTimer *Timer = nullptr;
+        QByteArray Buffer;
+        bool Closed = false; // its input is closed: it takes no more files and ends
+        // Files sent, in order; the first is the one it works on. The next one is already on
+        // its way, so it goes on while this process writes the last one's text.
+        QList<Job> Jobs;
+        QList<std::pair<int, QString>> Pages; // of the first
+        bool Busy() const { return !Jobs.isEmpty(); }
+    };
+
+    void scheduleStart();
+    void startPass();
+    bool openIndex(QString *error);
+    void queueFolder();
+    void queueFiles(const QStringList &paths);
+    void queueIfChanged(const Job &job, bool front);
+    void removeGone(const QSet<QString> &present);
+    void spawnWorkers();
+    void spawnWorker();
+    void feed(Worker *worker);
+    void onOutput(Worker *worker);
+    void onExit(Worker *worker);
+    void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
+    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages);
+    static constexpr int FilesInFlight = 2; // per worker
+    void finishPass(const QString &error);
+    void commitBatch();
+    void dropWorker(Worker *worker);
+    bool inFolder(const QString &path) const;
+
+    Options m_options;
+    int m_workerLimit = 1;
+    QString m_folder;
+    std::unique_ptr<LibraryIndex> m_index;
+    bool m_checked = false; // opened (and, when asked, checked) once
+    bool m_damaged = false; // a write failed: check the file before the next pass
+    bool m_retried = false; // the pass after a failed write ran
+    std::unique_ptr<QLockFile> m_lock;
+    QHash<QString, LibraryFile> m_known;
+    QList<Job> m_queue;
+    QSet<QString> m_queued;
+    QList<Worker *> m_workers;
+    // Finished files are written in batches of up to BatchMs or BatchText characters.
+    static constexpr int BatchMs = 500;
+    static constexpr qsizetype BatchText = 16 * 1024 * 1024;
+    QTimer *m_commitTimer = nullptr;
+    qsizetype m_batchText = 0;
+    QList<std::pair<QString, int>> m_batchFiles; // announced once committed
+    bool m_running = false;
+    bool m_startScheduled = false;
+    bool m_wantFolder = false;
+    QStringList m_wantFiles;
+    int m_done = 0;
+    int m_total = 0;
+};

@@ -1,0 +1,67 @@
+#include "libraryresultmodel.h"
+
+#include "services/formatsize.h"
+
+#include <QFileInfo>
+
+void LibraryResultModel::SetResults(QList<LibraryResult> results)
+{
+    beginResetModel();
+    m_results = std::move(results);
+    endResetModel();
+}
+
+int LibraryResultModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_results.size()); }
+
+int LibraryResultModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_results.size())
+        return {};
+    const LibraryResult &result = m_results[index.row()];
+    switch (role) {
+    case PathRole:
+        return result.Path;
+    case PageRole:
+        return result.Page;
+    case SnippetHtmlRole:
+        return result.Snippet.Html();
+    case Qt::ToolTipRole:
+        return index.column() == ColumnSnippet ? result.Snippet.Text : result.Path;
+    case Qt::TextAlignmentRole:
+        return index.column() == ColumnPage || index.column() == ColumnSize
+            ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+            : QVariant();
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColumnName:
+            return QFileInfo(result.Path).fileName();
+        case ColumnPage:
+            return QString::number(result.Page);
+        case ColumnSnippet:
+            return result.Snippet.Text;
+        case ColumnSize:
+            return FormatFileSize(result.Size);
+        }
+        break;
+    }
+    return {};
+}
+
+QVariant LibraryResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColumnName:
+        return tr("File");
+    case ColumnPage:
+        return tr("Page");
+    case ColumnSnippet:
+        return tr("Text");
+    case ColumnSize:
+        return tr("Size");
+    }
+    return {};
+}

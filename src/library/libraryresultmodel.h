@@ -1,0 +1,30 @@
+#pragma once
+#include "libraryindex.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+// The Library page's result list: file name, page, snippet (marked), size; best first.
+class LibraryResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColumnName = 0, ColumnPage, ColumnSnippet, ColumnSize, ColumnCount };
+    enum Role {
+        PathRole = Qt::UserRole,  // the file's path
+        PageRole,                 // its page, counting from 1
+        SnippetHtmlRole,          // the snippet as rich text with the matched words in <b>
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetResults(QList<LibraryResult> results);
+    const QList<LibraryResult> &Results() const { return m_results; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<LibraryResult> m_results;
+};

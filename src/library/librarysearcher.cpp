@@ -1,0 +1,45 @@
+#include "librarysearcher.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+LibrarySearcher::LibrarySearcher(QString database) : m_database(std::move(database))
+{
+    qRegisterMetaType<QList<LibraryResult>>();
+}
+
+LibrarySearcher::~LibrarySearcher() = default;
+
+void LibrarySearcher::Request(quint64 generation, const QString &text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pending = {generation, text};
+    if (std::exchange(m_posted, true))
+        return;
+    QMetaObject::invokeMethod(this, &LibrarySearcher::runLatest, Qt::QueuedConnection);
+}
+
+void LibrarySearcher::runLatest()
+{
+    std::pair<quint64, QString> request;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_posted = false;
+        if (!m_pending)
+            return;
+        request = std::move(*m_pending);
+        m_pending.reset();
+    }
+    const LibraryQuery query = LibraryQuery::Parse(request.second);
+    QList<LibraryResult> results;
+    if (!query.IsEmpty()) {
+        if (!m_index) {
+            m_index = std::make_unique<LibraryIndex>(m_database);
+            if (!m_index->OpenExisting(nullptr))
+                m_index.reset(); // not made yet: the next request tries again
+        }
+        if (m_index)
+            results = m_index->Search(query);
+    }
+    emit Found(request.first, results);
+}

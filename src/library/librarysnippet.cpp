@@ -1,0 +1,167 @@
+#include "librarysnippet.h"
+
+#include "librarytext.h"
+
+#include <QHash>
+
+namespace {
+constexpr QChar Ellipsis(u'\u2026');
+constexpr qsizetype LeadWords = 4; // context kept before the first match
+
+struct Needle {
+    QStringView Text;
+    bool Prefix = false;
+    int Key = 0; // same word in several terms counts once
+};
+
+QList<Needle> needlesOf(const QList<LibraryTerm> &terms)
+{
+    QList<Needle> needles;
+    QHash<QString, int> keys;
+    for (const LibraryTerm &term : terms) {
+        for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
+            const QString folded = term.Tokens[i].toCaseFolded();
+            const int key = int(keys.emplace(folded, int(keys.size())).value());
+            needles.append({term.Tokens[i], term.Prefix && i + 1 == term.Tokens.size(), key});
+        }
+    }
+    return needles;
+}
+
+int matchKey(QStringView word, const QList<Needle> &needles)
+{
+    for (const Needle &needle : needles) {
+        if (needle.Prefix ? word.startsWith(needle.Text, Qt::CaseInsensitive)
+                          : word.compare(needle.Text, Qt::CaseInsensitive) == 0)
+            return needle.Key;
+    }
+    return -1;
+}
+
+// The window of `width` tokens with the most distinct matched words, then the most matches.
+qsizetype bestStart(const QList<int> &keys, int keyCount, qsizetype width)
+{
+    QList<int> counts(keyCount, 0);
+    int distinct = 0;
+    int hits = 0;
+    qsizetype best = -1;
+    long long bestScore = -1;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] >= 0) {
+            distinct += counts[keys[i]]++ == 0;
+            ++hits;
+        }
+        if (i >= width && keys[i - width] >= 0) {
+            distinct -= --counts[keys[i - width]] == 0;
+            --hits;
+        }
+        const long long score = 1000LL * distinct + hits;
+        if (hits > 0 && score > bestScore) {
+            bestScore = score;
+            best = std::max<qsizetype>(0, i - width + 1);
+        }
+    }
+    if (best < 0)
+        return 0;
+    // The window found ends at its last match; move it on so that a few words come before the
+    // first one, for context.
+    qsizetype first = best;
+    while (first < keys.size() && keys[first] < 0)
+        ++first;
+    return std::max<qsizetype>(best, first - LeadWords);
+}
+
+// What lies between two words on one line: blanks folded to one space, a separating hyphen
+// shown plainly, a long run of punctuation (dot leaders) shortened.
+QString gapText(QStringView between)
+{
+    QString gap;
+    bool blank = false;
+    for (QChar c : between) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            blank = true;
+            continue;
+        }
+        if (blank)
+            gap += u' ';
+        blank = false;
+        gap += c == QChar(LibraryText::SplitHyphen) ? QChar(u'-') : c;
+    }
+    if (blank)
+        gap += u' ';
+    constexpr qsizetype MaxGap = 8;
+    if (gap.size() > MaxGap)
+        gap = QStringLiteral(" ") + Ellipsis + u' ';
+    return gap;
+}
+
+QString escaped(QStringView text) { return text.toString().toHtmlEscaped(); }
+} // namespace
+
+QString LibrarySnippet::Marked(QStringView open, QStringView close) const
+{
+    QString out;
+    qsizetype at = 0;
+    for (const Mark &mark : Marks) {
+        out += QStringView(Text).mid(at, mark.Begin - at);
+        out += open;
+        out += QStringView(Text).mid(mark.Begin, mark.Length);
+        out += close;
+        at = mark.Begin + mark.Length;
+    }
+    out += QStringView(Text).mid(at);
+    return out;
+}
+
+QString LibrarySnippet::Html() const
+{
+    QString out;
+    qsizetype at = 0;
+    for (const Mark &mark : Marks) {
+        out += escaped(QStringView(Text).mid(at, mark.Begin - at));
+        out += QLatin1String("<b>") + escaped(QStringView(Text).mid(mark.Begin, mark.Length)) + QLatin1String("</b>");
+        at = mark.Begin + mark.Length;
+    }
+    out += escaped(QStringView(Text).mid(at));
+    return out;
+}
+
+LibrarySnippet BuildSnippet(QStringView page, const QList<LibraryTerm> &terms, qsizetype maxWords, qsizetype maxChars)
+{
+    LibrarySnippet snippet;
+    const QList<LibraryText::Token> tokens = LibraryText::Tokens(page);
+    if (tokens.isEmpty() || maxWords < 1 || maxChars < 1)
+        return snippet;
+    const QList<Needle> needles = needlesOf(terms);
+    int keyCount = 0;
+    for (const Needle &needle : needles)
+        keyCount = std::max(keyCount, needle.Key + 1);
+    QList<int> keys(tokens.size(), -1);
+    if (!needles.isEmpty()) {
+        for (qsizetype i = 0; i < tokens.size(); ++i)
+            keys[i] = matchKey(page.mid(tokens[i].Begin, tokens[i].End - tokens[i].Begin), needles);
+    }
+    const qsizetype start = bestStart(keys, keyCount, maxWords);
+
+    if (start > 0)
+        snippet.Text += Ellipsis;
+    else
+        snippet.Text += gapText(page.left(tokens[0].Begin)).trimmed(); // an opening bracket or quote
+    qsizetype i = start;
+    for (; i < tokens.size() && i < start + maxWords; ++i) {
+        const LibraryText::Token &t = tokens[i];
+        const qsizetype length = std::min(t.End - t.Begin, maxChars);
+        if (i > start) {
+            const QString between = gapText(page.mid(tokens[i - 1].End, t.Begin - tokens[i - 1].End));
+            if (snippet.Text.size() + between.size() + length > maxChars)
+                break;
+            snippet.Text += between;
+        }
+        if (keys[i] >= 0)
+            snippet.Marks.append({snippet.Text.size(), length});
+        snippet.Text += page.mid(t.Begin, length);
+    }
+    if (i < tokens.size())
+        snippet.Text += Ellipsis;
+    return snippet;
+}

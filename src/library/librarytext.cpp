@@ -1,0 +1,131 @@
+#include "librarytext.h"
+
+namespace LibraryText {
+
+namespace {
+constexpr qsizetype PartRunMinimum = 4;
+
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype *width)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    *width = 1;
+    return c.unicode();
+}
+
+// Scans one run of word characters starting at `i`; returns its end and whether it looks like
+// the core of a part number.
+qsizetype scanRun(QStringView text, qsizetype i, bool *partLike)
+{
+    bool letter = false;
+    bool digit = false;
+    const qsizetype begin = i;
+    while (i < text.size()) {
+        qsizetype width = 1;
+        const char32_t c = codePointAt(text, i, &width);
+        if (!IsWordChar(c))
+            break;
+        letter = letter || QChar::isLetter(c);
+        digit = digit || QChar::isDigit(c);
+        i += width;
+    }
+    *partLike = letter && digit && i - begin >= PartRunMinimum;
+    return i;
+}
+
+bool wordStartsAt(QStringView text, qsizetype i)
+{
+    if (i >= text.size())
+        return false;
+    qsizetype width = 1;
+    return IsWordChar(codePointAt(text, i, &width));
+}
+} // namespace
+
+bool IsWordChar(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Other_PrivateUse;
+}
+
+QString IndexForm(QStringView text)
+{
+    QString out = text.toString();
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!wordStartsAt(text, i)) {
+            if (text[i] == u'-')
+                out[i] = QChar(SplitHyphen);
+            ++i;
+            continue;
+        }
+        // A chain of runs joined by single hyphens; its hyphens stay when a run is part-like.
+        bool partLike = false;
+        qsizetype end = scanRun(text, i, &partLike);
+        const qsizetype chainBegin = i;
+        while (end + 1 < text.size() && text[end] == u'-' && wordStartsAt(text, end + 1)) {
+            bool runPartLike = false;
+            end = scanRun(text, end + 1, &runPartLike);
+            partLike = partLike || runPartLike;
+        }
+        if (!partLike) {
+            for (qsizetype k = chainBegin; k < end; ++k)
+                if (text[k] == u'-')
+                    out[k] = QChar(SplitHyphen);
+        }
+        i = end;
+    }
+    return out;
+}
+
+QList<Token> Tokens(QStringView indexForm)
+{
+    QList<Token> tokens;
+    qsizetype i = 0;
+    const qsizetype n = indexForm.size();
+    while (i < n) {
+        qsizetype width = 1;
+        const char32_t c = codePointAt(indexForm, i, &width);
+        if (!IsWordChar(c) && c != u'-') {
+            i += width;
+            continue;
+        }
+        const qsizetype begin = i;
+        while (i < n) {
+            const char32_t d = codePointAt(indexForm, i, &width);
+            if (!IsWordChar(d) && d != u'-')
+                break;
+            i += width;
+        }
+        tokens.append({begin, i});
+    }
+    return tokens;
+}
+
+QString PageText(QStringView extracted)
+{
+    QString clean;
+    clean.reserve(extracted.size());
+    for (qsizetype i = 0; i < extracted.size(); ++i) {
+        const QChar c = extracted[i];
+        if (c.isHighSurrogate() && i + 1 < extracted.size() && extracted[i + 1].isLowSurrogate()) {
+            clean.append(c);
+            clean.append(extracted[++i]);
+        } else if (c.isSurrogate()) {
+            continue;
+        } else if (c == u'\n' || c == u'\f' || c == u'\r') {
+            clean.append(u'\n');
+        } else if (c == u'\t') {
+            clean.append(u' ');
+        } else if (c.category() != QChar::Other_Control) {
+            clean.append(c);
+        }
+    }
+    return IndexForm(clean);
+}
+
+} // namespace LibraryText

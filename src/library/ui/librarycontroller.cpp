@@ -1,0 +1,223 @@
+#include "librarycontroller.h"
+
+#include "library/libraryresultmodel.h"
+#include "library/librarysearcher.h"
+#include "librarypage.h"
+#include "pagepreview.h"
+#include "services/ui/shellopen.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeView>
+
+LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options options, QObject *parent)
+    : QObject(parent),
+      m_page(page),
+      m_model(new LibraryResultModel(this)),
+      m_debounce(new QTimer(this)),
+      m_refresh(new QTimer(this)),
+      m_folderPause(new QTimer(this)),
+      m_searcher(new LibrarySearcher(options.Database))
+{
+    m_page->ListLibrary->setModel(m_model);
+    QHeaderView *header = m_page->ListLibrary->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(LibraryResultModel::ColumnSnippet, QHeaderView::Stretch);
+    // Narrow enough for the window's small page; the snippet takes what is left.
+    header->setMinimumSectionSize(24);
+    header->resizeSection(LibraryResultModel::ColumnName, 110);
+    header->resizeSection(LibraryResultModel::ColumnPage, 36);
+    header->resizeSection(LibraryResultModel::ColumnSize, 64);
+
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(DebounceMs);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(RefreshMs);
+    m_folderPause->setSingleShot(true);
+    m_folderPause->setInterval(FolderPauseMs);
+    connect(m_folderPause, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
+    });
+    connect(m_debounce, &QTimer::timeout, this, &LibraryController::search);
+    connect(m_refresh, &QTimer::timeout, this, &LibraryController::search);
+    connect(m_page->FEditLibrary, &QLineEdit::textChanged, m_debounce, qOverload<>(&QTimer::start));
+    connect(m_page->FEditLibrary, &QLineEdit::returnPressed, this, [this] {
+        if (m_debounce->isActive())
+            search();
+        if (m_shown)
+            openCurrent();
+        else
+            m_openWhenShown = true; // the results of what was typed are on their way
+    });
+    connect(m_page->ListLibrary, &QAbstractItemView::activated, this, &LibraryController::openCurrent);
+    connect(m_page->ListLibrary->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &LibraryController::requestPreview);
+    connect(&m_preview, &QFutureWatcher<QImage>::finished, this, [this] {
+        const QImage image = m_preview.future().isValid() && m_preview.future().resultCount() > 0 ? m_preview.result() : QImage();
+        m_page->PicLibraryPreview->setPixmap(QPixmap::fromImage(image));
+        if (image.isNull())
+            m_page->PicLibraryPreview->setText(tr("This page cannot be shown."));
+        emit PreviewShown(m_previewPath, m_previewPage);
+    });
+    m_page->FEditLibrary->installEventFilter(this);
+    // A wider or narrower pane gets the page drawn again at its new width.
+    connect(m_page, &LibraryPage::PreviewResized, this, [this] {
+        m_previewPath.clear();
+        requestPreview();
+    });
+
+    m_indexer = new LibraryIndexer(std::move(options));
+    m_indexer->moveToThread(&m_thread);
+    connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
+    connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
+    connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
+        if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
+            m_refresh->start();
+    });
+    m_thread.setObjectName(QStringLiteral("library indexer"));
+    m_thread.start(QThread::LowPriority);
+
+    m_searcher->moveToThread(&m_searchThread);
+    connect(m_searcher, &LibrarySearcher::Found, this, &LibraryController::showResults);
+    m_searchThread.setObjectName(QStringLiteral("library search"));
+    m_searchThread.start();
+}
+
+LibraryController::~LibraryController()
+{
+    // The indexer ends in its own thread: its worker processes are killed there.
+    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer] { delete indexer; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    m_searcher->disconnect(this);
+    QMetaObject::invokeMethod(m_searcher, [searcher = m_searcher] { delete searcher; }, Qt::BlockingQueuedConnection);
+    m_searchThread.quit();
+    m_searchThread.wait();
+    m_preview.disconnect(this);
+}
+
+void LibraryController::SetFolder(const QString &folder)
+{
+    m_folder = folder;
+    m_folderPause->start();
+}
+
+void LibraryController::IndexFile(const QString &path)
+{
+    if (m_folderPause->isActive()) {
+        // The folder is taken first, so the file counts as one of its own.
+        m_folderPause->stop();
+        QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
+    }
+    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, path] { indexer->IndexFile(path); });
+}
+
+void LibraryController::search()
+{
+    m_debounce->stop();
+    m_refresh->stop();
+    m_shown = false;
+    m_searcher->Request(++m_generation, m_page->FEditLibrary->text());
+}
+
+void LibraryController::showResults(quint64 generation, const QList<LibraryResult> &results)
+{
+    if (generation != m_generation)
+        return; // the user typed on meanwhile
+    m_shown = true;
+    // The selected result stays selected when the index grows under the same query.
+    const QString text = m_page->FEditLibrary->text();
+    const QModelIndex current = m_page->ListLibrary->currentIndex();
+    const bool refresh = text == std::exchange(m_lastQuery, text);
+    const QString keepPath = refresh ? current.data(LibraryResultModel::PathRole).toString() : QString();
+    const int keepPage = current.data(LibraryResultModel::PageRole).toInt();
+    m_model->SetResults(results);
+    int row = 0;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (m_model->Results()[i].Path == keepPath && m_model->Results()[i].Page == keepPage) {
+            row = i;
+            break;
+        }
+    }
+    if (m_model->rowCount() > 0)
+        m_page->ListLibrary->setCurrentIndex(m_model->index(row, 0));
+    else
+        requestPreview();
+    emit ResultsShown(m_model->rowCount());
+    if (std::exchange(m_openWhenShown, false))
+        openCurrent();
+}
+
+void LibraryController::openCurrent()
+{
+    const QModelIndex current = m_page->ListLibrary->currentIndex();
+    const QString path = current.isValid() ? current.data(LibraryResultModel::PathRole).toString() : QString();
+    if (!path.isEmpty())
+        ShellOpen(path);
+}
+
+void LibraryController::requestPreview()
+{
+    const QModelIndex current = m_page->ListLibrary->currentIndex();
+    const QString path = current.data(LibraryResultModel::PathRole).toString();
+    const int page = current.data(LibraryResultModel::PageRole).toInt();
+    if (path == m_previewPath && page == m_previewPage && !path.isEmpty())
+        return;
+    m_previewPath = path;
+    m_previewPage = page;
+    if (path.isEmpty()) {
+        m_preview.setFuture({});
+        m_page->PicLibraryPreview->clear();
+        return;
+    }
+    const QScrollArea *area = m_page->PreviewArea;
+    const int width = std::max(120, area->viewport()->width() - area->verticalScrollBar()->sizeHint().width());
+    // Drawn on a pool thread: a large page does not hold up typing.
+    auto promise = std::make_shared<QPromise<QImage>>();
+    m_preview.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, path, page, width] {
+        promise->start();
+        promise->addResult(RenderPdfPage(path, page, width));
+        promise->finish();
+    });
+}
+
+void LibraryController::onProgress(int done, int total)
+{
+    const QString text = LibraryIndexer::ProgressText(done, total);
+    m_page->LblLibraryProgress->setText(text);
+    m_progressText = done < total ? text : QString();
+    emit ProgressTextChanged(m_progressText);
+}
+
+void LibraryController::onFinished(const QString &error)
+{
+    m_progressText.clear();
+    if (!error.isEmpty())
+        m_page->LblLibraryProgress->setText(error);
+    emit ProgressTextChanged(m_progressText);
+    if (!m_page->FEditLibrary->text().trimmed().isEmpty())
+        search();
+}
+
+bool LibraryController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Up and Down in the query box walk the results, so the hands stay on the keys.
+    if (watched == m_page->FEditLibrary && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(m_page->ListLibrary, event);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "library/libraryindexer.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QObject>
+#include <QThread>
+
+
+class LibraryPage;
+class LibrarySearcher;
+struct LibraryResult;
+class LibraryResultModel;
+class QTimer;
+
+// The Library page's behaviour: results as the user types (debounced), best first; Enter or a
+// double-click opens the PDF with the desktop; the selected result's page is rendered in the
+// preview; the indexer runs in its own thread and reports "indexed 1,234 of 20,000".
+class LibraryController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DebounceMs = 150;
+    static constexpr int RefreshMs = 1000; // results follow the indexer at most this often
+    static constexpr int FolderPauseMs = 500; // a folder typed in is taken once the typing pauses
+
+    LibraryController(LibraryPage *page, LibraryIndexer::Options options, QObject *parent = nullptr);
+    ~LibraryController() override;
+
+    // The save folder, at start-up and whenever it changes: the index is brought up to date.
+    void SetFolder(const QString &folder);
+    // A saved download that just landed.
+    void IndexFile(const QString &path);
+
+    // While files are being extracted, "indexed 1,234 of 20,000"; empty otherwise (for the
+    // progress corner).
+    QString ProgressText() const { return m_progressText; }
+    LibraryResultModel *Model() const { return m_model; }
+
+signals:
+    void ProgressTextChanged(const QString &text);
+    void ResultsShown(int count);
+    void PreviewShown(const QString &path, int page);
+
+private:
+    void search();
+    void showResults(quint64 generation, const QList<LibraryResult> &results);
+    void openCurrent();
+    void requestPreview();
+    void onProgress(int done, int total);
+    void onFinished(const QString &error);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    LibraryPage *m_page;
+    LibraryResultModel *m_model;
+    QTimer *m_debounce;
+    QTimer *m_refresh;
+    QTimer *m_folderPause;
+    QString m_folder;
+    QThread m_thread;
+    LibraryIndexer *m_indexer; // lives in m_thread
+    QThread m_searchThread;
+    LibrarySearcher *m_searcher; // lives in m_searchThread
+    quint64 m_generation = 0;    // of the newest query sent
+    bool m_shown = true;         // the newest query's results are in the list
+    bool m_openWhenShown = false;
+    QString m_progressText;
+    QString m_lastQuery;
+    QFutureWatcher<QImage> m_preview;
+    QString m_previewPath;
+    int m_previewPage = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QTreeView;
+
+// The Library page's controls: the query box, the result list (file, page, snippet with the
+// matched words marked, size), the preview of the matched page and the indexing progress.
+// LibraryController gives them their behaviour.
+class LibraryPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LibraryPage(QWidget *parent = nullptr);
+
+    // Below this width the preview goes under the list, so the snippets keep their room.
+    static constexpr int SideBySideWidth = 560;
+
+signals:
+    // The preview pane changed its width (a new layout or the splitter moved).
+    void PreviewResized();
+
+public:
+    QLineEdit *FEditLibrary;
+    QTreeView *ListLibrary;
+    QScrollArea *PreviewArea;
+    QLabel *PicLibraryPreview;
+    QLabel *LblLibraryProgress;
+    QSplitter *Splitter;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};

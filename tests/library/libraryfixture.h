@@ -1,0 +1,52 @@
+#pragma once
+#include "library/libraryindex.h"
+#include "library/libraryindexer.h"
+#include "pdffixtures.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+
+// The library tests' common steps: datasheets written into a save folder, the program itself
+// as the index worker, a pass run to its end.
+namespace LibraryFixture {
+
+// Ten words on each page, the page's own word among them, so a word finds one page.
+inline QStringList DatasheetPages(const QString &part, int pages)
+{
+    QStringList texts;
+    for (int i = 1; i <= pages; ++i)
+        texts.append(QStringLiteral("%1 datasheet page %2\nlow-noise LDO regulator with marker%3word "
+                                    "and 1.5 A output in a 2 x 2 mm package")
+                         .arg(part)
+                         .arg(i)
+                         .arg(i));
+    return texts;
+}
+
+inline LibraryIndexer::Options Options(const QString &database, int timeLimitMs = 60000)
+{
+    return {database, QStringLiteral(VELLUMAR_PROGRAM), {}, 2, timeLimitMs};
+}
+
+// Runs one pass over `folder`; returns the error it ended with (empty when up to date) or
+// "timed out".
+inline QString RunPass(LibraryIndexer &indexer, const QString &folder)
+{
+    QSignalSpy finished(&indexer, &LibraryIndexer::Finished);
+    indexer.SetFolder(folder);
+    if (!finished.wait(120000))
+        return QStringLiteral("timed out");
+    return finished.first().first().toString();
+}
+
+inline QStringList Found(LibraryIndex &index, const QString &query)
+{
+    QStringList hits;
+    for (const LibraryResult &r : index.Search(LibraryQuery::Parse(query)))
+        hits.append(QStringLiteral("%1:%2").arg(QFileInfo(r.Path).fileName()).arg(r.Page));
+    return hits;
+}
+
+} // namespace LibraryFixture

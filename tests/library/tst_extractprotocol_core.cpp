@@ -1,0 +1,68 @@
+#include "library/extractprotocol.h"
+
+#include <QTest>
+
+using namespace ExtractProtocol;
+
+// The frames between the indexer and its workers: whole when they arrive in pieces, refused
+// when they are not frames, so a worker that writes garbage only loses its current file.
+class tst_ExtractProtocol : public QObject {
+    Q_OBJECT
+
+private slots:
+    void framesArriveInPieces()
+    {
+        const QByteArray stream = EncodePage(1, QStringLiteral("first page \u00b5A")) + EncodePage(3, QString())
+            + EncodeDone(FileState::Text, 3);
+        QByteArray buffer;
+        QList<Frame> frames;
+        for (char c : stream) { // one byte at a time, the worst a pipe can do
+            buffer.append(c);
+            QVERIFY(Decode(buffer, frames));
+        }
+        QVERIFY(buffer.isEmpty());
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames[0].Type, Frame::Page);
+        QCOMPARE(frames[0].PageNumber, 1);
+        QCOMPARE(frames[0].Text, QStringLiteral("first page \u00b5A"));
+        QCOMPARE(frames[1].PageNumber, 3);
+        QCOMPARE(frames[2].Type, Frame::Done);
+        QCOMPARE(frames[2].State, FileState::Text);
+        QCOMPARE(frames[2].PageCount, 3);
+    }
+
+    void oversizedTextIsCutToFit()
+    {
+        const QString huge(MaxFrame, QChar(u'\u00e9')); // two bytes each in UTF-8
+        QByteArray buffer = EncodePage(2, huge);
+        QVERIFY(buffer.size() <= MaxFrame + 4);
+        QList<Frame> frames;
+        QVERIFY(Decode(buffer, frames));
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(frames[0].Text.size() > 1000);
+        QVERIFY(!frames[0].Text.contains(QChar::ReplacementCharacter));
+    }
+
+    void notFrames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("zero length") << QByteArray("\0\0\0\0", 4);
+        QTest::newRow("beyond the limit") << QByteArray("\x7f\0\0\0\x01", 5);
+        QTest::newRow("unknown kind") << QByteArray("\0\0\0\x01\x09", 5);
+        QTest::newRow("done too short") << QByteArray("\0\0\0\x02\x02\0", 6);
+        QTest::newRow("unknown state") << QByteArray("\0\0\0\x06\x02\x07\0\0\0\x01", 10);
+        QTest::newRow("negative page") << QByteArray("\0\0\0\x05\x01\xff\xff\xff\xff", 9);
+        QTest::newRow("text output") << QByteArray("Syntax Error: Couldn't find trailer dictionary\n");
+    }
+    void notFrames()
+    {
+        QFETCH(QByteArray, bytes);
+        QByteArray buffer = EncodePage(1, QStringLiteral("kept")) + bytes;
+        QList<Frame> frames;
+        QVERIFY(!Decode(buffer, frames));
+        QCOMPARE(frames.size(), 1); // what came before is still good
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ExtractProtocol)
+#include "tst_extractprotocol_core.moc"

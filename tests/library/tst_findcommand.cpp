@@ -1,0 +1,180 @@
+#include "libraryfixture.h"
+#include "shell/settingsfile.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace LibraryFixture;
+
+// `vellumar find` as a process: its output, its exit status, a kill while it indexes.
+class tst_FindCommand : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    QString m_save;
+
+    struct Run {
+        int Exit = -1;
+        QString Out;
+        QString Err;
+    };
+
+    Run find(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + arguments);
+        Run run;
+        if (!process.waitForFinished(120000))
+            return run;
+        run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.Out = QString::fromUtf8(process.readAllStandardOutput());
+        run.Err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    static int pageRows(LibraryIndex &index, qint64 fileId)
+    {
+        QSqlQuery count(index.Database());
+        count.prepare(QStringLiteral("SELECT count(*) FROM pages WHERE rowid >> 20 = ?"));
+        count.addBindValue(fileId);
+        return count.exec() && count.next() ? count.value(0).toInt() : -1;
+    }
+
+    QStringList folders() const { return {QStringLiteral("--data-dir"), m_data, QStringLiteral("--save-dir"), m_save}; }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = QDir(m_dir->path()).filePath(QStringLiteral("data"));
+        m_save = QDir(m_dir->path()).filePath(QStringLiteral("save"));
+        QDir().mkpath(m_data);
+        QDir().mkpath(m_save);
+    }
+
+    void outputAndExitStatus_data()
+    {
+        QTest::addColumn<QStringList>("query");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("match") << QStringList{"marker3word"} << 0
+                               << "VLR1117.pdf\t3\t\u2026noise LDO regulator with [marker3word] and 1.5 A output in a 2 x 2 mm package\n";
+        QTest::newRow("query in several arguments") << QStringList{"\"LDO", "regulator\"", "marker2*"} << 0
+                                                    << "VLR1117.pdf\t2\t\u2026page 2 low-noise [LDO] [regulator] with [marker2word] and 1.5 A output in a 2 x 2 mm package\n";
+        QTest::newRow("no match") << QStringList{"VLZ9999"} << 1 << QString();
+        QTest::newRow("excluded") << QStringList{"marker3word", "-VLR1117"} << 1 << QString();
+        QTest::newRow("no word in it") << QStringList{"\" * :"} << 1 << QString();
+        QTest::newRow("blank") << QStringList{"  "} << 2 << QString();
+        QTest::newRow("nothing") << QStringList{} << 2 << QString();
+    }
+    void outputAndExitStatus()
+    {
+        QFETCH(QStringList, query);
+        QFETCH(int, exit);
+        QFETCH(QString, out);
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLR1117.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 4)));
+        const Run run = find(folders() + query);
+        QCOMPARE(run.Exit, exit);
+        // The file's absolute path leads each line.
+        QCOMPARE(run.Out, out.isEmpty() ? out : QDir(m_save).absolutePath() + QLatin1Char('/') + out);
+        if (exit != 2)
+            QVERIFY2(run.Err.contains(QLatin1String("indexed 1 of 1")), qPrintable(run.Err));
+        else
+            QVERIFY(!run.Err.isEmpty());
+    }
+
+    void unusableDataFolder()
+    {
+        const QString file = QDir(m_dir->path()).filePath(QStringLiteral("a-file"));
+        QVERIFY(PdfFixtures::WriteBytes(file, "x"));
+        const Run run = find({QStringLiteral("--data-dir"), file, QStringLiteral("--save-dir"), m_save, QStringLiteral("word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY(run.Err.contains(QLatin1String("data folder")));
+    }
+
+    void damagedDatabaseRebuilt()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
+        QVERIFY(PdfFixtures::WriteBytes(QDir(m_data).filePath(QStringLiteral("Library.db")), QByteArray(100000, '\x5a')));
+        const Run run = find(folders() + QStringList{QStringLiteral("vla7")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY(!run.Err.contains(QLatin1String("SQL"), Qt::CaseInsensitive));
+    }
+
+    void saveFolderFromSettings()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
+        QVERIFY(WriteSettingsFile(QDir(m_data).filePath(QStringLiteral("Set.ini")), {1, 1, 0, 0, m_save}));
+        const Run run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("vla7")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY(run.Out.startsWith(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")) + QStringLiteral("\t1\t")));
+    }
+
+    void killedWhileIndexing_data()
+    {
+        QTest::addColumn<double>("at");
+        for (const double at : {0.1, 0.3, 0.5, 0.7, 0.9})
+            QTest::newRow(qPrintable(QStringLiteral("at %1 of the pass").arg(at))) << at;
+    }
+    void killedWhileIndexing()
+    {
+        QFETCH(double, at);
+        constexpr int Files = 120;
+        constexpr int Pages = 4;
+        QStringList pages = DatasheetPages(QStringLiteral("VLK"), Pages);
+        for (QString &page : pages)
+            page = page.repeated(20); // about a datasheet page of text
+        for (int i = 0; i < Files; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("part%1.pdf").arg(i)), pages));
+
+        // How long a whole pass takes here, so the kill lands inside one.
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(find(folders() + QStringList{QStringLiteral("ldo")}).Exit, 0);
+        const qint64 whole = clock.elapsed();
+
+        // Under a varying load a pass may end sooner than measured: then the kill comes earlier.
+        bool killed = false;
+        for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+            QVERIFY(QDir(m_data).removeRecursively() && QDir().mkpath(m_data));
+            QProcess process;
+            process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + folders() + QStringList{QStringLiteral("ldo")});
+            QVERIFY(process.waitForStarted());
+            QTest::qWait(int(whole * at / (1 << attempt)));
+            process.kill();
+            if (process.state() != QProcess::NotRunning) // it may have ended just before
+                QVERIFY(process.waitForFinished());
+            killed = process.exitStatus() == QProcess::CrashExit;
+        }
+        QVERIFY(killed);
+
+        // The database opens as it is (not rebuilt), and every file it holds is whole.
+        const QString database = QDir(m_data).filePath(QStringLiteral("Library.db"));
+        {
+            LibraryIndex index(database);
+            QString error;
+            QVERIFY2(index.Open(true, &error), qPrintable(error));
+            QVERIFY(!index.WasRebuilt());
+            for (const LibraryFile &file : index.Files()) {
+                QCOMPARE(file.State, ExtractProtocol::FileState::Text);
+                QCOMPARE(pageRows(index, file.Id), Pages);
+            }
+        }
+        // A run after it completes the index.
+        const Run run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(run.Err.endsWith(QStringLiteral("indexed %1 of %1\n").arg(Files)), qPrintable(run.Err));
+        LibraryIndex index(database);
+        QVERIFY(index.Open(false, nullptr));
+        QCOMPARE(index.Files().size(), Files);
+        for (const LibraryFile &file : index.Files())
+            QCOMPARE(pageRows(index, file.Id), Pages);
+    }
+};
+
+QTEST_MAIN(tst_FindCommand)
+#include "tst_findcommand.moc"

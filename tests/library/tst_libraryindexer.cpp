@@ -1,0 +1,331 @@
+#include "libraryfixture.h"
+#include "library/extractworker.h"
+#include "randombytes.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace LibraryFixture;
+using ExtractProtocol::FileState;
+
+Q_DECLARE_METATYPE(FileState)
+
+// The indexer over real PDFs written by the test, with the program's own worker processes.
+class tst_LibraryIndexer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    QString m_db;
+
+    QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
+
+    QByteArray textPdfBytes(const QStringList &pages)
+    {
+        const QString scratch = QDir(m_dir->path()).filePath(QStringLiteral("scratch.pdf"));
+        if (!PdfFixtures::WriteTextPdf(scratch, pages))
+            return {};
+        QFile file(scratch);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QFile::remove(scratch);
+        return bytes;
+    }
+
+    LibraryFile fileRow(const QString &name)
+    {
+        LibraryIndex index(m_db);
+        if (!index.Open(false, nullptr))
+            return {};
+        return index.Files().value(pdf(name));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_folder = QDir(m_dir->path()).filePath(QStringLiteral("save"));
+        QDir().mkpath(m_folder);
+        m_db = QDir(m_dir->path()).filePath(QStringLiteral("Library.db"));
+        qunsetenv(ExtractWorker::CrashOnVariable);
+        qunsetenv(ExtractWorker::HangOnVariable);
+    }
+
+    void extraction_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<FileState>("state");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("text") << "text" << FileState::Text << 3;
+        QTest::newRow("not a PDF") << "noise" << FileState::Unreadable << 0;
+        QTest::newRow("empty file") << "empty" << FileState::Unreadable << 0;
+        QTest::newRow("cut short") << "cut" << FileState::Unreadable << 0;
+        QTest::newRow("locked") << "locked" << FileState::NoText << 0;
+        QTest::newRow("image only") << "image" << FileState::NoText << 1;
+    }
+    void extraction()
+    {
+        QFETCH(QString, kind);
+        QFETCH(FileState, state);
+        QFETCH(int, pages);
+        const QByteArray text = textPdfBytes(DatasheetPages(QStringLiteral("VLR1117"), 3));
+        QVERIFY(!text.isEmpty());
+        const QString name = kind + QStringLiteral(".pdf");
+        if (kind == QLatin1String("text"))
+            QVERIFY(PdfFixtures::WriteBytes(pdf(name), text));
+        else if (kind == QLatin1String("noise"))
+            QVERIFY(PdfFixtures::WriteBytes(pdf(name), "%PDF-1.4\n" + RandomBytes(5000, 7)));
+        else if (kind == QLatin1String("empty"))
+            QVERIFY(PdfFixtures::WriteBytes(pdf(name), {}));
+        else if (kind == QLatin1String("cut"))
+            QVERIFY(PdfFixtures::WriteBytes(pdf(name), text.left(text.size() / 3)));
+        else if (kind == QLatin1String("locked"))
+            QVERIFY(PdfFixtures::WriteBytes(pdf(name), PdfFixtures::LockedPdfBytes()));
+        else
+            QVERIFY(PdfFixtures::WriteImagePdf(pdf(name)));
+        // A good file beside it is indexed whatever the other one does.
+        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("good.pdf")), text));
+
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        const LibraryFile row = fileRow(name);
+        QCOMPARE(row.Path, pdf(name));
+        QCOMPARE(row.State, state);
+        QCOMPARE(row.Pages, pages);
+        QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
+
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false, nullptr));
+        QStringList expected{QStringLiteral("good.pdf:3")};
+        if (state == FileState::Text)
+            expected.prepend(name + QStringLiteral(":3"));
+        QStringList found = Found(index, QStringLiteral("marker3word"));
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
+    }
+
+    void enormousFiles()
+    {
+        // A gigabyte that is not a PDF (sparse: it costs no disk) meets the time limit.
+        QFile huge(pdf(QStringLiteral("huge.pdf")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+        QVERIFY(huge.resize(qint64(1) << 30));
+        huge.close();
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("good.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 3)));
+        {
+            LibraryIndexer indexer(Options(m_db, 3000));
+            QCOMPARE(RunPass(indexer, m_folder), QString());
+        }
+        QCOMPARE(fileRow(QStringLiteral("huge.pdf")).State, FileState::Unreadable);
+        QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
+
+        // Ten thousand pages are indexed whole, within the usual limit.
+        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("many.pdf")), PdfFixtures::ManyPagesPdfBytes(10000)));
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(fileRow(QStringLiteral("many.pdf")).State, FileState::Text);
+        QCOMPARE(fileRow(QStringLiteral("many.pdf")).Pages, 10000);
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false, nullptr));
+        QCOMPARE(Found(index, QStringLiteral("\"sheetpage 9999\"")), QStringList{QStringLiteral("many.pdf:9999")});
+    }
+
+    void incrementalUpdateAndRemoval()
+    {
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+            QVERIFY(PdfFixtures::WriteTextPdf(pdf(QLatin1String(name)), DatasheetPages(QLatin1String(name).left(1) + "part", 2)));
+        LibraryIndexer indexer(Options(m_db));
+        QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(indexed.size(), 3);
+
+        // Nothing changed: nothing extracted again.
+        indexed.clear();
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(indexed.size(), 0);
+        QCOMPARE(indexer.Done(), 3);
+        QCOMPARE(indexer.Total(), 3);
+
+        // b changes, c goes, d comes: exactly those two are extracted.
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("b.pdf")), {QStringLiteral("rewritten VLZ9000 text")}));
+        {
+            QFile touched(pdf(QStringLiteral("b.pdf")));
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFile::remove(pdf(QStringLiteral("c.pdf"))));
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("d.PDF")), DatasheetPages(QStringLiteral("dpart"), 1)));
+        indexed.clear();
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QStringList names;
+        for (const QList<QVariant> &signal : indexed)
+            names.append(QFileInfo(signal.first().toString()).fileName());
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("b.pdf"), QStringLiteral("d.PDF")}));
+
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false, nullptr));
+        QCOMPARE(Found(index, QStringLiteral("vlz9000")), QStringList{QStringLiteral("b.pdf:1")});
+        QCOMPARE(Found(index, QStringLiteral("bpart")), QStringList());
+        QCOMPARE(Found(index, QStringLiteral("cpart")), QStringList());
+        QCOMPARE(Found(index, QStringLiteral("dpart")), QStringList{QStringLiteral("d.PDF:1")});
+        QCOMPARE(index.Files().size(), 3);
+        // No page rows left behind by the removed or rewritten files.
+        QSqlQuery count(index.Database());
+        QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM pages")) && count.next());
+        QCOMPARE(count.value(0).toInt(), 2 + 1 + 1);
+    }
+
+    void oneFileAfterItLands()
+    {
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("new.pdf")), DatasheetPages(QStringLiteral("VLN77"), 1)));
+        QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
+        QSignalSpy finished(&indexer, &LibraryIndexer::Finished);
+        indexer.IndexFile(pdf(QStringLiteral("new.pdf")));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(indexed.size(), 1);
+        QCOMPARE(indexed.first().first().toString(), pdf(QStringLiteral("new.pdf")));
+        finished.clear();
+        // A file of another folder is not the save folder's.
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_dir->path()).filePath(QStringLiteral("elsewhere.pdf")), {QStringLiteral("x")}));
+        indexer.IndexFile(QDir(m_dir->path()).filePath(QStringLiteral("elsewhere.pdf")));
+        QVERIFY(!finished.wait(300));
+        QCOMPARE(indexed.size(), 1);
+    }
+
+    void workerCrashOrHang_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::newRow("crash") << QByteArray(ExtractWorker::CrashOnVariable);
+        QTest::newRow("hang") << QByteArray(ExtractWorker::HangOnVariable);
+    }
+    void workerCrashOrHang()
+    {
+        QFETCH(QByteArray, variable);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("part%1.pdf").arg(i)), DatasheetPages(QStringLiteral("P%1").arg(i), 1)));
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("poison.pdf")), DatasheetPages(QStringLiteral("POISON"), 1)));
+        qputenv(variable.constData(), "poison");
+        LibraryIndexer indexer(Options(m_db, 1500));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(fileRow(QStringLiteral("poison.pdf")).State, FileState::Unreadable);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(fileRow(QStringLiteral("part%1.pdf").arg(i)).State, FileState::Text);
+        // Marked, so the next pass leaves it be until it changes.
+        QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(indexed.size(), 0);
+    }
+
+    void renamedWhileIndexing()
+    {
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("f%1.pdf").arg(i)), DatasheetPages(QStringLiteral("R%1").arg(i), 1)));
+        LibraryIndexer::Options options = Options(m_db);
+        options.Workers = 1;
+        LibraryIndexer indexer(options);
+        bool moved = false;
+        connect(&indexer, &LibraryIndexer::Progress, this, [&](int done) {
+            if (done >= 1 && !std::exchange(moved, true)) {
+                QFile::rename(pdf(QStringLiteral("f6.pdf")), pdf(QStringLiteral("g6.pdf")));
+                QFile::remove(pdf(QStringLiteral("f7.pdf")));
+            }
+        });
+        QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QVERIFY(moved);
+        // The pass leaves the two files that went while it ran out.
+        QCOMPARE(indexed.size(), 6);
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false, nullptr));
+        QStringList names = index.Files().keys();
+        for (QString &name : names)
+            name = QFileInfo(name).fileName();
+        names.sort();
+        QCOMPARE(names, (QStringList{"f0.pdf", "f1.pdf", "f2.pdf", "f3.pdf", "f4.pdf", "f5.pdf", "g6.pdf"}));
+        QCOMPARE(Found(index, QStringLiteral("r6")), QStringList{QStringLiteral("g6.pdf:1")});
+        QCOMPARE(Found(index, QStringLiteral("r7")), QStringList());
+    }
+
+    void missingFolderDropsNothing()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 1)));
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(RunPass(indexer, m_folder + QStringLiteral("-unplugged")), QString());
+        QCOMPARE(fileRow(QStringLiteral("a.pdf")).State, FileState::Text);
+    }
+
+    void secondWriterLeavesIndexAlone()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 1)));
+        QLockFile other(m_db + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        LibraryIndexer indexer(Options(m_db));
+        QVERIFY(RunPass(indexer, m_folder).contains(QLatin1String("another Vellumar")));
+        other.unlock();
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(fileRow(QStringLiteral("a.pdf")).State, FileState::Text);
+    }
+
+    void damagedOrForeignDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("noise") << "noise";
+        QTest::newRow("foreign database") << "foreign";
+        QTest::newRow("older layout") << "layout";
+        QTest::newRow("cut short") << "cut";
+    }
+    void damagedOrForeignDatabase()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 4)));
+        if (kind == QLatin1String("noise")) {
+            QVERIFY(PdfFixtures::WriteBytes(m_db, RandomBytes(50000, 3)));
+        } else if (kind == QLatin1String("cut")) {
+            {
+                LibraryIndexer indexer(Options(m_db));
+                QCOMPARE(RunPass(indexer, m_folder), QString());
+            }
+            QSqlDatabase::removeDatabase(QString()); // nothing of ours holds it now
+            QFile file(m_db);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > 8192);
+            QVERIFY(file.resize(file.size() / 2));
+            file.close();
+            QFile::remove(m_db + QStringLiteral("-wal"));
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kind);
+            db.setDatabaseName(m_db);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT)")));
+            if (kind == QLatin1String("layout"))
+                QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(0x564C4942)));
+            q.finish();
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(kind);
+        }
+        LibraryIndex index(m_db);
+        QString error;
+        QVERIFY2(index.Open(true, &error), qPrintable(error));
+        QVERIFY(index.WasRebuilt());
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QCOMPARE(Found(index, QStringLiteral("marker4word")), QStringList{QStringLiteral("a.pdf:4")});
+    }
+};
+
+QTEST_MAIN(tst_LibraryIndexer)
+#include "tst_libraryindexer.moc"

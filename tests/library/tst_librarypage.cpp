@@ -1,0 +1,179 @@
+#include "libraryfixture.h"
+#include "library/libraryresultmodel.h"
+#include "library/ui/librarycontroller.h"
+#include "library/ui/librarypage.h"
+#include "library/ui/pagepreview.h"
+#include "urlcatcher.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace LibraryFixture;
+
+// The Library page on its own, typed into and clicked like a user does.
+class tst_LibraryPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    std::unique_ptr<LibraryPage> m_page;
+    std::unique_ptr<LibraryController> m_controller;
+
+    QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
+
+    void start()
+    {
+        m_page = std::make_unique<LibraryPage>();
+        m_page->resize(900, 500);
+        m_controller = std::make_unique<LibraryController>(m_page.get(), Options(QDir(m_dir->path()).filePath(QStringLiteral("Library.db"))));
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_controller->SetFolder(m_folder);
+    }
+
+    // Clears the box and types `text` key by key.
+    void type(const QString &text)
+    {
+        m_page->FEditLibrary->clear();
+        QTest::keyClicks(m_page->FEditLibrary, text);
+    }
+
+    QString cell(int row, int column) const
+    {
+        return m_controller->Model()->index(row, column).data().toString();
+    }
+
+    QRect rowRect(int row) const
+    {
+        return m_page->ListLibrary->visualRect(m_controller->Model()->index(row, LibraryResultModel::ColumnName));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_folder = QDir(m_dir->path()).filePath(QStringLiteral("save"));
+        QDir().mkpath(m_folder);
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLR1117.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 4)));
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLM3021.pdf")), DatasheetPages(QStringLiteral("VLM3021"), 2)));
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_page.reset();
+    }
+
+    void findsPageThreeOpensItAndShowsIt()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_VERIFY(m_controller->ProgressText().isEmpty()); // the progress corner is free again
+
+        QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
+        type(QStringLiteral("marker3word"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
+        QCOMPARE(cell(0, LibraryResultModel::ColumnName), QStringLiteral("VLR1117.pdf"));
+        QCOMPARE(cell(0, LibraryResultModel::ColumnPage), QStringLiteral("3"));
+        QVERIFY(m_controller->Model()->index(0, LibraryResultModel::ColumnSnippet)
+                    .data(LibraryResultModel::SnippetHtmlRole).toString().contains(QLatin1String("<b>marker3word</b>")));
+        QVERIFY(cell(0, LibraryResultModel::ColumnSize).endsWith(QLatin1String("KB")));
+
+        // The preview is page 3 of that file, as the PDF library draws it at that width.
+        QVERIFY(shown.wait(10000) || !shown.isEmpty());
+        QCOMPARE(shown.last(), (QList<QVariant>{pdf(QStringLiteral("VLR1117.pdf")), 3}));
+        const QImage preview = m_page->PicLibraryPreview->pixmap().toImage();
+        QVERIFY(!preview.isNull());
+        const QImage expected = RenderPdfPage(pdf(QStringLiteral("VLR1117.pdf")), 3, preview.width());
+        QCOMPARE(preview.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(preview != RenderPdfPage(pdf(QStringLiteral("VLR1117.pdf")), 2, preview.width()).convertToFormat(preview.format()));
+
+        // Enter in the box opens it with the desktop; so does a double-click on the row.
+        UrlCatcher catcher;
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
+        QCOMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLR1117.pdf"))});
+        QTest::mouseClick(m_page->ListLibrary->viewport(), Qt::LeftButton, {}, rowRect(0).center());
+        QTest::mouseDClick(m_page->ListLibrary->viewport(), Qt::LeftButton, {}, rowRect(0).center());
+        QCOMPARE(catcher.Opened.size(), 2);
+    }
+
+    void typingRulesAndSelection()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QSignalSpy results(m_controller.get(), &LibraryController::ResultsShown);
+
+        // Results wait for a pause in the typing: one search for the whole word.
+        type(QStringLiteral("regulator"));
+        QVERIFY(results.wait(5000));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(m_controller->Model()->rowCount(), 2);
+
+        // Syntax the user did not mean finds nothing and shows no error.
+        for (const QString &odd : {QStringLiteral("NEAR("), QStringLiteral("\""), QStringLiteral("*"), QStringLiteral("body:")}) {
+            results.clear();
+            type(odd);
+            QVERIFY(results.wait(5000));
+            QCOMPARE(m_controller->Model()->rowCount(), 0);
+            QCOMPARE(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"));
+        }
+
+        // Prefix and exclusion; Down in the box walks the list.
+        type(QStringLiteral("VLR11* -vlm3021"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
+        type(QStringLiteral("datasheet"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 2);
+        QCOMPARE(m_page->ListLibrary->currentIndex().row(), 0);
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_Down);
+        QCOMPARE(m_page->ListLibrary->currentIndex().row(), 1);
+        QVERIFY(m_page->FEditLibrary->hasFocus());
+
+        // Enter straight after the typing opens the best result once it is there.
+        UrlCatcher catcher;
+        type(QStringLiteral("vlm3021"));
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
+        QTRY_COMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLM3021.pdf"))});
+    }
+
+    void narrowPagePutsThePreviewUnderTheList()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
+        type(QStringLiteral("marker2word"));
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(m_page->Splitter->orientation(), Qt::Horizontal);
+        const int wide = m_page->PicLibraryPreview->pixmap().width();
+
+        // As narrow as the window's page: the page is drawn again, as wide as the pane now is.
+        shown.clear();
+        m_page->resize(405, 269);
+        QCOMPARE(m_page->Splitter->orientation(), Qt::Vertical);
+        QVERIFY(shown.wait(10000));
+        const int narrow = m_page->PicLibraryPreview->pixmap().width();
+        QVERIFY2(narrow > wide / 2 && narrow <= m_page->PreviewArea->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 then %2").arg(wide).arg(narrow)));
+        QVERIFY(m_page->ListLibrary->columnWidth(LibraryResultModel::ColumnSnippet) > 100);
+    }
+
+    void downloadThatLandsIsFound()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        type(QStringLiteral("VLX5555"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 0);
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLX5555.pdf")), DatasheetPages(QStringLiteral("VLX5555"), 1)));
+        m_controller->IndexFile(pdf(QStringLiteral("VLX5555.pdf")));
+        // The list follows the index without another key press.
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->Model()->rowCount(), 1, 30000);
+        QCOMPARE(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 3 of 3"));
+    }
+};
+
+QTEST_MAIN(tst_LibraryPage)
+#include "tst_librarypage.moc"

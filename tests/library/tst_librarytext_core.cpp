@@ -1,0 +1,194 @@
+#include "library/libraryquery.h"
+#include "library/librarysnippet.h"
+#include "library/librarytext.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+// How text is split into words, how a query is read, and how a snippet is cut: the index's
+// own tokenizer (FTS5 on an in-memory database) is the reference for the word splits.
+class tst_LibraryText : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase m_db;
+
+    // The words FTS5 makes of `text` after it is put into index form.
+    QStringList ftsTokens(const QString &text)
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DELETE FROM t"));
+        q.prepare(QStringLiteral("INSERT INTO t(body) VALUES(?)"));
+        q.addBindValue(LibraryText::IndexForm(text));
+        if (!q.exec())
+            return {q.lastError().text()};
+        QStringList words;
+        QSqlQuery v(QStringLiteral("SELECT term FROM v ORDER BY term"), m_db);
+        while (v.next())
+            words.append(v.value(0).toString());
+        return words;
+    }
+
+    int matches(const QString &body, const QString &query)
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DELETE FROM t"));
+        q.prepare(QStringLiteral("INSERT INTO t(body) VALUES(?)"));
+        q.addBindValue(LibraryText::IndexForm(body));
+        q.exec();
+        const QString expression = LibraryQuery::Parse(query).MatchExpression();
+        if (expression.isEmpty())
+            return 0;
+        QSqlQuery m(m_db);
+        m.prepare(QStringLiteral("SELECT count(*) FROM t WHERE t MATCH ?"));
+        m.addBindValue(expression);
+        if (!m.exec() || !m.next())
+            return -1; // an SQL error: never allowed
+        return m.value(0).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("text"));
+        m_db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(m_db.open());
+        QSqlQuery q(m_db);
+        QVERIFY2(q.exec(QStringLiteral("CREATE VIRTUAL TABLE t USING fts5(body, tokenize = \"unicode61 tokenchars '-'\")")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("CREATE VIRTUAL TABLE v USING fts5vocab(t, row)")));
+    }
+
+    void partNumbersStayWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("suffixed") << "TPS7A4700-Q1 LDO" << QStringList{"ldo", "tps7a4700-q1"};
+        QTest::newRow("letters after digits") << "LM317T" << QStringList{"lm317t"};
+        QTest::newRow("digits first") << "74HC595," << QStringList{"74hc595"};
+        QTest::newRow("long chain") << "BAT54-7-F" << QStringList{"bat54-7-f"};
+        QTest::newRow("package with part-like run") << "DO-214AC" << QStringList{"do-214ac"};
+        QTest::newRow("plain words split") << "low-noise" << QStringList{"low", "noise"};
+        QTest::newRow("short mixed run splits") << "I2C-compatible" << QStringList{"compatible", "i2c"};
+        QTest::newRow("bits") << "16-bit" << QStringList{"16", "bit"};
+        QTest::newRow("minus sign") << "-40 to 125" << QStringList{"125", "40", "to"};
+        QTest::newRow("trailing hyphen") << "LM317-" << QStringList{"lm317"};
+        QTest::newRow("decimal") << "1.5 A" << QStringList{"1", "5", "a"};
+        QTest::newRow("line break hyphen") << "TPS7A4700-\nQ1" << QStringList{"q1", "tps7a4700"};
+    }
+    void partNumbersStayWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        QCOMPARE(ftsTokens(text), words);
+        // The splitter the snippet builder uses agrees with the index.
+        const QString form = LibraryText::IndexForm(text);
+        QStringList own;
+        for (const LibraryText::Token &t : LibraryText::Tokens(form))
+            own.append(form.mid(t.Begin, t.End - t.Begin).toLower());
+        own.sort();
+        QCOMPARE(own, words);
+    }
+
+    void queryRules_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("found");
+        const QString ldo = QStringLiteral("TPS7A4700-Q1 low-noise LDO regulator, 1.5 A output, 2 x 2 mm WSON package");
+        QTest::newRow("words in any order") << ldo << "regulator ldo" << 1;
+        QTest::newRow("every word needed") << ldo << "regulator buck" << 0;
+        QTest::newRow("letter case") << ldo << "tps7a4700-q1" << 1;
+        QTest::newRow("prefix finds part") << ldo << "TPS7A47*" << 1;
+        QTest::newRow("prefix with hyphen") << ldo << "TPS7A4700-Q*" << 1;
+        QTest::newRow("no prefix, no part") << ldo << "TPS7A47" << 0;
+        QTest::newRow("one-letter prefix is the letter") << ldo << "L*" << 0;
+        QTest::newRow("one-letter word") << ldo << "A*" << 1;
+        QTest::newRow("phrase") << ldo << "\"LDO regulator\"" << 1;
+        QTest::newRow("phrase order") << ldo << "\"regulator LDO\"" << 0;
+        QTest::newRow("phrase prefix") << ldo << "\"low noise\" \"LDO reg\"*" << 1;
+        QTest::newRow("decimal as phrase") << ldo << "1.5" << 1;
+        QTest::newRow("decimal wrong") << ldo << "5.1" << 0;
+        QTest::newRow("split word") << ldo << "noise" << 1;
+        QTest::newRow("exclude") << ldo << "ldo -buck" << 1;
+        QTest::newRow("exclude hit") << ldo << "ldo -wson" << 0;
+        QTest::newRow("exclude phrase") << ldo << "ldo -\"output 3\"" << 1;
+        QTest::newRow("exclude phrase hit") << ldo << "ldo -\"output 2\"" << 0;
+        QTest::newRow("only exclusions") << ldo << "-buck" << 0;
+        QTest::newRow("lone quote") << ldo << "\"" << 0;
+        QTest::newRow("unclosed quote") << ldo << "\"ldo package" << 1;
+        QTest::newRow("star alone") << ldo << "*" << 0;
+        QTest::newRow("star inside") << ldo << "LD*O" << 0;
+        QTest::newRow("near syntax") << ldo << "NEAR(ldo" << 0;
+        QTest::newRow("near as word") << "near the pin" << "NEAR(" << 1;
+        QTest::newRow("column filter") << ldo << "body:ldo" << 0;
+        QTest::newRow("colon alone") << ldo << ":" << 0;
+        QTest::newRow("keywords as words") << "this AND that" << "AND" << 1;
+        QTest::newRow("caret and plus") << ldo << "^ldo +regulator" << 1;
+        QTest::newRow("parentheses") << ldo << "(ldo OR buck)" << 0;
+        QTest::newRow("hyphen alone") << ldo << "ldo - -" << 1;
+    }
+    void queryRules()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, query);
+        QFETCH(int, found);
+        QCOMPARE(matches(body, query), found);
+    }
+
+    void parsedTerms()
+    {
+        const LibraryQuery q = LibraryQuery::Parse(u"  lm317* -\"fixed output\" lm317* \"adj\"* ");
+        QCOMPARE(q.Include, (QList<LibraryTerm>{{{"lm317"}, true}, {{"adj"}, true}}));
+        QCOMPARE(q.Exclude, (QList<LibraryTerm>{{{"fixed", "output"}, false}}));
+        QVERIFY(LibraryQuery::Parse(u"\" * : ( -").IsEmpty());
+        QVERIFY(IsBlankQuery(u" \t\n"));
+        QVERIFY(!IsBlankQuery(u" * "));
+        // A flood of words is cut, not passed on whole.
+        QCOMPARE(LibraryQuery::Parse(QString(QStringLiteral("w ")).repeated(500)).Include.size(), 1);
+        QString many;
+        for (int i = 0; i < 100; ++i)
+            many += QStringLiteral("w%1 ").arg(i);
+        QCOMPARE(LibraryQuery::Parse(many).Include.size(), LibraryQuery::MaxTerms);
+    }
+
+    void snippets_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("match and context")
+            << "The device is a low-noise LDO.\nIt delivers 1.5 A." << "ldo" << QString::fromUtf8("\u2026is a low-noise [LDO]. It delivers 1\u2026");
+        QTest::newRow("prefix marks the whole word") << "Order LM317T today" << "lm31*" << "Order [LM317T] today";
+        QTest::newRow("phrase marks each word") << "a fixed output part" << "\"fixed output\"" << "a [fixed] [output] part";
+        QTest::newRow("excluded not marked") << "ldo and buck" << "ldo -buck" << "[ldo] and buck";
+        QTest::newRow("window around the best stretch")
+            << "one two three four five six seven eight nine ten eleven twelve thirteen" << "ten"
+            << QString::fromUtf8("\u2026six seven eight nine [ten] eleven twelve thirteen");
+        QTest::newRow("no match: beginning") << "first second" << "zzz" << "first second";
+        QTest::newRow("dot leaders shortened") << "Features ............ 3" << "features"
+                                               << QString::fromUtf8("[Features] \u2026 3");
+    }
+    void snippets()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, query);
+        QFETCH(QString, marked);
+        const LibrarySnippet s = BuildSnippet(LibraryText::IndexForm(page), LibraryQuery::Parse(query).Include, 8);
+        QCOMPARE(s.Marked(u"[", u"]"), marked);
+    }
+
+    void snippetLimitsAndHtml()
+    {
+        const QString page = QStringLiteral("alpha ") + QString(500, u'x') + QStringLiteral(" <b>&");
+        const LibrarySnippet s = BuildSnippet(page, LibraryQuery::Parse(u"alpha").Include, 24, 40);
+        QVERIFY(s.Text.size() <= 41);
+        QCOMPARE(s.Marks.first(), (LibrarySnippet::Mark{0, 5}));
+        const LibrarySnippet tail = BuildSnippet(u"<b>&amp; ldo", LibraryQuery::Parse(u"ldo").Include);
+        QCOMPARE(tail.Html(), QStringLiteral("&lt;b&gt;&amp;amp; <b>ldo</b>"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LibraryText)
+#include "tst_librarytext_core.moc"

@@ -1,0 +1,153 @@
+#include "datasheetsite.h"
+#include "libraryfixture.h"
+#include "library/extractworker.h"
+#include "library/libraryresultmodel.h"
+#include "library/ui/librarycontroller.h"
+#include "library/ui/librarypage.h"
+#include "services/datapaths.h"
+#include "shell/settingsfile.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/tabcontrol.h"
+#include "urlcatcher.h"
+#include "windowclicks.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace LibraryFixture;
+
+// The Library page in the window: the sixth tab, indexing the save folder from start-up, after
+// a change of folder and as soon as a download lands.
+class tst_LibraryWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<DatasheetSite> m_datasheets;
+    std::unique_ptr<frmMain> m_w;
+    QString m_folder;
+
+    QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
+    QLineEdit *queryBox() const { return m_w->findChild<QLineEdit *>(QStringLiteral("FEditLibrary")); }
+    QLabel *progress() const { return m_w->findChild<QLabel *>(QStringLiteral("LblLibraryProgress")); }
+    LibraryResultModel *results() const { return m_w->Library().Model(); }
+
+    void type(QLineEdit *box, const QString &text)
+    {
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+
+    QStringList hits() const
+    {
+        QStringList found;
+        for (const LibraryResult &r : results()->Results())
+            found.append(QStringLiteral("%1:%2").arg(QFileInfo(r.Path).fileName()).arg(r.Page));
+        return found;
+    }
+
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        frmMain::LibraryWorkerProgram = QStringLiteral(VELLUMAR_PROGRAM);
+        m_data = std::make_unique<QTemporaryDir>();
+        DataPaths::Init(m_data->path());
+        m_folder = QDir(m_data->path()).filePath(QStringLiteral("Datasheets"));
+        QDir().mkpath(m_folder);
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLR1117.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 4)));
+        m_datasheets = std::make_unique<DatasheetSite>();
+        QVERIFY(m_datasheets->Start());
+        m_datasheets->ServeParts();
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
+        m_w = std::make_unique<frmMain>();
+        m_w->SetTerminator([] {});
+        m_w->Load();
+        WaitForLoad(*m_w);
+    }
+
+    void cleanup()
+    {
+        m_w.reset();
+        frmMain::LibraryWorkerProgram.clear();
+        qunsetenv(ExtractWorker::HangOnVariable);
+    }
+
+    void progressInTheCorner()
+    {
+        // A file that holds its worker keeps the pass open: the corner says how far it is.
+        m_w.reset();
+        qputenv(ExtractWorker::HangOnVariable, "slow");
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("slow.pdf")), DatasheetPages(QStringLiteral("VLS1"), 1)));
+        m_w = std::make_unique<frmMain>();
+        m_w->SetTerminator([] {});
+        m_w->Load();
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("indexed 1 of 2"), 30000);
+        QVERIFY(m_w->LblIndexing->isVisible());
+        QVERIFY(m_w->LblIndexing->geometry().right() < m_w->width());
+        // The file already indexed is found meanwhile.
+        m_w->SelectPage(frmMain::PageLibrary);
+        type(queryBox(), QStringLiteral("marker2word"));
+        QTRY_COMPARE(hits(), QStringList{QStringLiteral("VLR1117.pdf:2")});
+    }
+
+    void sixthTabFindsAndOpens()
+    {
+        const QStringList tabs = {"Search", "DownLoad", "History", "Report", "Option", "Library"};
+        QCOMPARE(m_w->TControlShow->Count(), tabs.size());
+        for (int i = 0; i < tabs.size(); ++i)
+            QCOMPARE(m_w->TControlShow->Bar()->tabText(i), tabs[i]);
+        QTabBar *bar = m_w->TControlShow->Bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(frmMain::PageLibrary).center());
+        QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageLibrary));
+        QVERIFY(m_w->PanelLibrary->isVisible() && !m_w->GBoxSetting->isVisible());
+
+        // Indexed from start-up; the corner is free again once it is done.
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        QTRY_VERIFY(!m_w->LblIndexing->isVisible());
+        type(queryBox(), QStringLiteral("marker3word"));
+        QTRY_COMPARE(hits(), QStringList{QStringLiteral("VLR1117.pdf:3")});
+        UrlCatcher opened({QStringLiteral("file")});
+        QTest::keyClick(queryBox(), Qt::Key_Return);
+        QCOMPARE(opened.Opened, QStringList{pdf(QStringLiteral("VLR1117.pdf"))});
+    }
+
+    void followsTheSaveFolder()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        const QString other = QDir(m_data->path()).filePath(QStringLiteral("Other"));
+        QDir().mkpath(other);
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(other).filePath(QStringLiteral("VLZ9.pdf")), DatasheetPages(QStringLiteral("VLZ9"), 2)));
+        // Typed key by key: the library takes the folder once the typing pauses.
+        type(m_w->FEditPath, other);
+        m_w->SelectPage(frmMain::PageLibrary);
+        type(queryBox(), QStringLiteral("marker1word"));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLZ9.pdf:1")}, 30000);
+    }
+
+    void downloadIndexedWhenItLands()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        m_w->FEditPart->setText(QStringLiteral("LM3"));
+        QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
+        QCOMPARE(RowCount(m_w->ListSearch), 2);
+        DoubleClickSelected(m_w->ListSearch);
+        QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), 1, 15000);
+        // No folder scan asked for: the landing alone puts it into the library.
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        const auto indexed = [this] {
+            LibraryIndex index(LibraryDatabaseFile());
+            return index.OpenExisting(nullptr) && index.Files().contains(pdf(QStringLiteral("LM317.pdf")));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(indexed(), 10000);
+    }
+};
+
+QTEST_MAIN(tst_LibraryWindow)
+#include "tst_librarywindow.moc"

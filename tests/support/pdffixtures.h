@@ -1,0 +1,25 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// PDFs for the library tests, written by the tests themselves.
+namespace PdfFixtures {
+
+// One page per text, the text set in lines on an A4 page; true when the file was written.
+bool WriteTextPdf(const QString &path, const QStringList &pages);
+
+// A PDF whose only page holds a picture and no text.
+bool WriteImagePdf(const QString &path);
+
+// A PDF that asks for a password nobody knows (a standard security handler whose check values
+// fit no password), so a reader sees it as locked.
+QByteArray LockedPdfBytes();
+
+// A PDF of `pages` pages, laid out by hand (fast at any size); page N says "sheetpage N" in a
+// standard font.
+QByteArray ManyPagesPdfBytes(int pages);
+
+bool WriteBytes(const QString &path, const QByteArray &bytes);
+
+} // namespace PdfFixtures
