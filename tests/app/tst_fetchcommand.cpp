@@ -1,4 +1,5 @@
 // `vellumar fetch` and `vellumar search` run as processes against the local site.
+#include "filebytes.h"
 #include "batchsite.h"
 
 #include "history/historyfile.h"
@@ -23,12 +24,6 @@ struct Run {
     QString Out;
     QString Err;
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -118,7 +113,7 @@ void TestFetchCommand::mixedList()
                            file(QStringLiteral("bom.csv")), QStringLiteral("--report"), file(QStringLiteral("r.json"))});
     QCOMPARE(run.Exit, 1);
 
-    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("r.json")))).object();
+    const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("r.json")))).object();
     QHash<QString, QJsonObject> parts;
     for (const QJsonValue &v : report.value(QStringLiteral("parts")).toArray())
         parts.insert(v[QStringLiteral("name")].toString(), v.toObject());
@@ -164,8 +159,8 @@ void TestFetchCommand::everythingThere()
     Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021"),
                      QStringLiteral("VLT0555"), QStringLiteral("--report"), file(QStringLiteral("r.csv"))});
     QCOMPARE(run.Exit, 0);
-    QCOMPARE(readAll(file(QStringLiteral("r.csv"))).left(3), QByteArray("\xEF\xBB\xBF"));
-    QVERIFY(readAll(file(QStringLiteral("r.csv"))).contains("VLT0555,VLT0555,already have,"));
+    QCOMPARE(FileBytes(file(QStringLiteral("r.csv"))).left(3), QByteArray("\xEF\xBB\xBF"));
+    QVERIFY(FileBytes(file(QStringLiteral("r.csv"))).contains("VLT0555,VLT0555,already have,"));
 
     // A file of the derived name in the save folder counts as there; --again fetches it anew.
     QVERIFY(QFile::remove(file(QStringLiteral("History.log"))));
@@ -211,7 +206,7 @@ void TestFetchCommand::badInput()
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
     QCOMPARE(run.Err.count(QLatin1Char('\n')), 1);
     QVERIFY(run.Out.isEmpty());
-    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("r.json")))).object();
+    const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("r.json")))).object();
     QCOMPARE(report.value(QStringLiteral("exitStatus")).toInt(), 2);
     QVERIFY(report.value(QStringLiteral("error")).toString().contains(message.section(QLatin1Char('.'), 0, 0)));
     QVERIFY(filesIn(m_save).isEmpty());
@@ -258,7 +253,7 @@ void TestFetchCommand::hostileLists()
     ::kill(pid_t(longRun->processId()), SIGINT);
     run = finish(longRun);
     QCOMPARE(run.Exit, 130);
-    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("long.json")))).object();
+    const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("long.json")))).object();
     QCOMPARE(report.value(QStringLiteral("parts")).toArray().size(), 100000);
     const QJsonValue counts = report.value(QStringLiteral("counts"));
     QVERIFY(counts[QStringLiteral("notFound")].toInt() > 0);
@@ -292,7 +287,7 @@ void TestFetchCommand::ctrlC()
     QVERIFY2(left.filter(QStringLiteral(".part")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     QVERIFY(!left.contains(QStringLiteral("VLM3021.pdf")));
     QVERIFY(run.Out.contains(QStringLiteral("cancelled")));
-    const QJsonObject report = QJsonDocument::fromJson(readAll(file(QStringLiteral("r.json")))).object();
+    const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("r.json")))).object();
     QCOMPARE(report.value(QStringLiteral("cancelled")).toBool(), true);
     QCOMPARE(report.value(QStringLiteral("counts"))[QStringLiteral("cancelled")].toInt() >= 2, true);
     // A record only for what was saved.
@@ -330,7 +325,7 @@ void TestFetchCommand::sharedDataFolder()
     const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(9));
     // Every line is a whole record: as many line ends as records.
-    QCOMPARE(readAll(file(QStringLiteral("History.log"))).count("\r\n"), 9);
+    QCOMPARE(FileBytes(file(QStringLiteral("History.log"))).count("\r\n"), 9);
     QCOMPARE(filesIn(m_save).size(), 8); // the save folder of Set.ini, as the window uses it
 }
 

@@ -1,6 +1,7 @@
 // The window side of a parts list on a small host (part box, search list), against the local
 // site: a dropped file and a pasted list with one duplicate, one not found, one nearest, one
 // HTTP failure and one already in the history; the question, the rows, the summary and its CSV.
+#include "filebytes.h"
 #include "batchsite.h"
 #include "modalhelper.h"
 #include "summaryhandler.h"
@@ -25,12 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -163,7 +158,7 @@ void TestBatchController::droppedFile()
     QVERIFY(summary.seen);
     QCOMPARE(summary.rows.size(), 5);
     QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.pdf")}));
-    const QByteArray saved = readAll(csv);
+    const QByteArray saved = FileBytes(csv);
     QVERIFY(saved.startsWith("\xEF\xBB\xBFName,Match,State,File or reason\r\n"));
     QVERIFY(saved.contains("\r\nVLD2003,,failed,search: HTTP 502\r\n"));
     QCOMPARE(saved.count("\r\n"), 6);

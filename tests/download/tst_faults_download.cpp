@@ -2,6 +2,7 @@
 // fills up, the save folder is read-only or goes away, a connection drops, a server falls
 // silent, History.log cannot take the record. Each ends in a clear message, leaves nothing
 // half-written where the user looks, and the program goes on.
+#include "filebytes.h"
 #include "download/mydownload.h"
 #include "windowclicks.h"
 #include "downloadroutes.h"
@@ -35,12 +36,6 @@
 using R = DownloadRoutes;
 
 namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Everything in a folder, hidden part files included.
 QStringList entries(const QString &folder)
 {
@@ -273,8 +268,8 @@ private slots:
         } else {
             QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
-        const QByteArray history = readBytes(DataPaths::HistoryFile());
-        const QByteArray settings = readBytes(DataPaths::SettingsFile());
+        const QByteArray history = FileBytes(DataPaths::HistoryFile());
+        const QByteArray settings = FileBytes(DataPaths::SettingsFile());
         startWindow();
         QCOMPARE(RowCount(m_w->ListHistory), 1);
 
@@ -297,8 +292,8 @@ private slots:
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
         }
         QCOMPARE(TopRow(m_w->ListHistory, 0)->text(1), kEarlier.Name);
-        QCOMPARE(readBytes(DataPaths::HistoryFile()), history);
-        QCOMPARE(readBytes(DataPaths::SettingsFile()), settings);
+        QCOMPARE(FileBytes(DataPaths::HistoryFile()), history);
+        QCOMPARE(FileBytes(DataPaths::SettingsFile()), settings);
         QVERIFY(!m_w->Ended());
     }
 };

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "download/mydownload.h"
 #include "download/titlerewrite.h"
 #include "downloadroutes.h"
@@ -34,12 +35,6 @@ struct Watch {
     }
     bool done() const { return !codes.isEmpty() && (codes.last() == MyDownLoad::FileSaved || codes.last() == MyDownLoad::Failed); }
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Qt's complaint when a reply that already failed is aborted as well.
 int g_doubleErrors = 0;
@@ -125,7 +120,7 @@ private slots:
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317.pdf");
         QCOMPARE(task.FailureReason(), QString());
         QCOMPARE(entries(), QStringList{"LM317.pdf"}); // no hidden part file left
-        const QByteArray saved = readFile(task.FilePath());
+        const QByteArray saved = FileBytes(task.FilePath());
         QCOMPARE(saved, rewritten(pdf(), "LM317.pdf"));
         QVERIFY(saved != pdf());
         QCOMPARE(task.URL(), m_site->BaseUrl() + m_routes->PdfPath("LM317"));
@@ -225,9 +220,9 @@ private slots:
         QCOMPARE(task.FileName(), QStringLiteral("LM317(2).pdf"));
         QCOMPARE(task.FilePath(), folder() + QDir::separator() + "LM317(2).pdf");
         // The name written into the PDF is the derived one.
-        QCOMPARE(readFile(task.FilePath()), rewritten(pdf(), "LM317.pdf"));
-        QCOMPARE(readFile(m_dir->filePath("LM317(1).pdf")), QByteArray("older"));
-        QCOMPARE(readFile(m_dir->filePath("LM317.pdf")), QByteArray());
+        QCOMPARE(FileBytes(task.FilePath()), rewritten(pdf(), "LM317.pdf"));
+        QCOMPARE(FileBytes(m_dir->filePath("LM317(1).pdf")), QByteArray("older"));
+        QCOMPARE(FileBytes(m_dir->filePath("LM317.pdf")), QByteArray());
     }
 
     void twoTasksSavingOneNameGetTwo()
@@ -243,7 +238,7 @@ private slots:
         names.sort();
         QCOMPARE(names, (QStringList{"LM317(1).pdf", "LM317.pdf"}));
         QCOMPARE(entries(), names);
-        QCOMPARE(readFile(a.FilePath()), readFile(b.FilePath()));
+        QCOMPARE(FileBytes(a.FilePath()), FileBytes(b.FilePath()));
     }
 
     void failures_data()
@@ -370,7 +365,7 @@ private slots:
         // Without a length the stated size stands for the total until the end.
         QVERIFY(watch.progress.size() >= 2);
         QCOMPARE(watch.progress.first().second, qint64(2048));
-        const qint64 size = readFile(task.FilePath()).size();
+        const qint64 size = FileBytes(task.FilePath()).size();
         QCOMPARE(watch.progress.last(), qMakePair(size, size));
     }
 
@@ -488,7 +483,7 @@ private slots:
             QCOMPARE(watch.codes, stage == "part" ? QList<int>{} : QList<int>{19});
         } else {
             QCOMPARE(watch.codes.last(), 20);
-            QCOMPARE(readFile(task.FilePath()), rewritten(large, "LM317.pdf"));
+            QCOMPARE(FileBytes(task.FilePath()), rewritten(large, "LM317.pdf"));
         }
 
         if (!cancelled)

@@ -1,4 +1,5 @@
 // The History.log format: exact bytes, round trips, damaged files, code pages, the rewrite.
+#include "filebytes.h"
 #include "historychild.h"
 #include "history/historyfile.h"
 #include "services/filewrite.h"
@@ -20,12 +21,6 @@ const HistoryRecord kSecond{QStringLiteral("2011-8-17 15:10:42"), QStringLiteral
                             QStringLiteral("D:\\Datasheet\\NE555.pdf"), QStringLiteral("U2")};
 const QByteArray kExample = "\"2011-8-17 15:04:05\",\"LM358.pdf\",\"210.55KB\",\"D:\\Datasheet\\LM358.pdf\",\"U1\"\r\n"
                             "\"2011-8-17 15:10:42\",\"NE555.pdf\",\"1.02MB\",\"D:\\Datasheet\\NE555.pdf\",\"U2\"\r\n";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -55,7 +50,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(AppendHistoryRecord(path, kFirst));
         QVERIFY(AppendHistoryRecord(path, kSecond));
-        QCOMPARE(readAll(path), kExample);
+        QCOMPARE(FileBytes(path), kExample);
         QCOMPARE(HistoryLine(kFirst).size(), 73 + 2);
 
         const auto read = ReadHistoryFile(path);
@@ -243,9 +238,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("History.log"));
         QVERIFY(writeAll(path, kExample + kExample + kExample));
         QVERIFY(WriteHistoryFile(path, {kSecond, kFirst}));
-        QCOMPARE(readAll(path), HistoryLine(kSecond) + HistoryLine(kFirst));
+        QCOMPARE(FileBytes(path), HistoryLine(kSecond) + HistoryLine(kFirst));
         QVERIFY(WriteHistoryFile(path, {}));
-        QCOMPARE(readAll(path), QByteArray());
+        QCOMPARE(FileBytes(path), QByteArray());
     }
 
     void rewriteFailureLeavesNothingBehind()
@@ -269,7 +264,7 @@ private slots:
             QVERIFY(!refused);
             QCOMPARE(refused.reason(), ReadOnlyFileText(path));
         }
-        QCOMPARE(readAll(path), kExample);
+        QCOMPARE(FileBytes(path), kExample);
     }
 
     // Forgetting works on the file as it is now, not on what this copy once loaded.
@@ -306,7 +301,7 @@ private slots:
         QVERIFY(writeAll(path, file));
         const Outcome<void> forgot = ForgetHistoryRecords(path, forgotten);
         QVERIFY2(forgot, qPrintable(forgot.reason()));
-        QCOMPARE(readAll(path), after);
+        QCOMPARE(FileBytes(path), after);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.log"}); // lock gone too
     }
 
@@ -385,7 +380,7 @@ private slots:
         lock.close();
         const Outcome<void> appended = AppendHistoryRecord(path, kFirst);
         QVERIFY2(appended, qPrintable(appended.reason()));
-        QCOMPARE(readAll(path), HistoryLine(kFirst));
+        QCOMPARE(FileBytes(path), HistoryLine(kFirst));
     }
 };
 

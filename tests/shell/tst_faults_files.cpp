@@ -2,6 +2,7 @@
 // or a hundred megabytes long at start-up, and the program killed in the middle of rewriting
 // them. Start-up goes on with what is readable, nothing is overwritten before the program
 // writes it itself, and a killed write leaves the old file or the new one, never a mix.
+#include "filebytes.h"
 #include "randombytes.h"
 #include "windowclicks.h"
 #include "history/historyfile.h"
@@ -61,18 +62,6 @@ QByteArray historyBytes(const std::vector<HistoryRecord> &records)
     for (const HistoryRecord &r : records)
         bytes += HistoryLine(r);
     return bytes;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A file of `bytes`, then `junk` bytes of zeros (a hole, so it costs no disk), then `tail`.
@@ -174,19 +163,19 @@ private slots:
         const QByteArray records = HistoryLine(record(1)) + HistoryLine(record(2));
         const QByteArray sound = SettingsBytes({0, 1, 0, 0, m_folder});
         constexpr qint64 hundredMB = 100 << 20;
-        QVERIFY(writeBytes(history, records));
-        QVERIFY(writeBytes(settings, sound));
+        QVERIFY(WriteFileBytes(history, records));
+        QVERIFY(WriteFileBytes(settings, sound));
         if (damage == "history cut")
-            QVERIFY(writeBytes(history, records + "\"2011-8-17 15:09:00\",\"OP07.pdf\",\"1.0"));
+            QVERIFY(WriteFileBytes(history, records + "\"2011-8-17 15:09:00\",\"OP07.pdf\",\"1.0"));
         else if (damage == "history junk")
-            QVERIFY(writeBytes(history, junk(4096) + "\r\n" + HistoryLine(record(1)) + junk(65536) + "\r\n"
+            QVERIFY(WriteFileBytes(history, junk(4096) + "\r\n" + HistoryLine(record(1)) + junk(65536) + "\r\n"
                                             + HistoryLine(record(2)) + junk(100)));
         else if (damage == "history huge")
             QVERIFY(writeHuge(history, HistoryLine(record(1)), hundredMB, "\r\n" + HistoryLine(record(2))));
         else if (damage == "settings cut")
-            QVERIFY(writeBytes(settings, sound.left(sound.size() - 5)));
+            QVERIFY(WriteFileBytes(settings, sound.left(sound.size() - 5)));
         else if (damage == "settings junk")
-            QVERIFY(writeBytes(settings, junk(4096)));
+            QVERIFY(WriteFileBytes(settings, junk(4096)));
         else if (damage == "settings huge")
             QVERIFY(writeHuge(settings, sound, hundredMB, "\r\n"));
         else if (damage == "settings huge junk")
@@ -224,7 +213,7 @@ private slots:
         QVERIFY(written);
         QCOMPARE(written->AutoOpen, 1);
         QCOMPARE(written->SaveFolder, m_folder);
-        QCOMPARE(readBytes(settings).size(), SettingsBytes(*written).size());
+        QCOMPARE(FileBytes(settings).size(), SettingsBytes(*written).size());
     }
 
     // The data folder's disk is full: the history rewrite and the settings write fail with the
@@ -239,8 +228,8 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
         DataPaths::Init(data);
         const std::vector<HistoryRecord> three{record(1), record(2), record(3)}; // files that do not exist
-        QVERIFY(writeBytes(DataPaths::HistoryFile(), historyBytes(three)));
-        QVERIFY(writeBytes(DataPaths::SettingsFile(), SettingsBytes({0, 1, 0, 0, m_folder})));
+        QVERIFY(WriteFileBytes(DataPaths::HistoryFile(), historyBytes(three)));
+        QVERIFY(WriteFileBytes(DataPaths::SettingsFile(), SettingsBytes({0, 1, 0, 0, m_folder})));
         {
             QFile filler(QDir(data).filePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -248,8 +237,8 @@ private slots:
             while (filler.write(block) == block.size()) {
             }
         }
-        const QByteArray historyBefore = readBytes(DataPaths::HistoryFile());
-        const QByteArray settingsBefore = readBytes(DataPaths::SettingsFile());
+        const QByteArray historyBefore = FileBytes(DataPaths::HistoryFile());
+        const QByteArray settingsBefore = FileBytes(DataPaths::SettingsFile());
 
         auto w = std::make_unique<frmMain>();
         w->SetTerminator([] {});
@@ -266,7 +255,7 @@ private slots:
         QTRY_VERIFY(stop.seen);
         QCOMPARE(stop.icon, QMessageBox::Critical);
         QCOMPARE(RowCount(w->ListHistory), 2);
-        QCOMPARE(readBytes(DataPaths::HistoryFile()), historyBefore);
+        QCOMPARE(FileBytes(DataPaths::HistoryFile()), historyBefore);
 
         // An append may find room in the file's last block or not; the records before it stay.
         const HistoryRecord added = record(4);
@@ -281,7 +270,7 @@ private slots:
         // The settings written at the close: refused, the old file whole, the window closed.
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
-        QCOMPARE(readBytes(DataPaths::SettingsFile()), settingsBefore);
+        QCOMPARE(FileBytes(DataPaths::SettingsFile()), settingsBefore);
         w.reset();
         DataPaths::Init(m_dir->path());
     }
@@ -302,7 +291,7 @@ private slots:
         const QByteArray versions[2] = {
             history ? historyBytes(historyVersion(false)) : SettingsBytes(settingsVersion(false)),
             history ? historyBytes(historyVersion(true)) : SettingsBytes(settingsVersion(true))};
-        QVERIFY(writeBytes(path, versions[0]));
+        QVERIFY(WriteFileBytes(path, versions[0]));
         int seen[2] = {0, 0};
         for (int round = 0; round < 20; ++round) {
             QProcess child;
@@ -315,7 +304,7 @@ private slots:
             QVERIFY(finished.wait(30000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-            const QByteArray left = readBytes(path);
+            const QByteArray left = FileBytes(path);
             const int which = left == versions[0] ? 0 : left == versions[1] ? 1 : -1;
             QVERIFY2(which >= 0, qPrintable(QStringLiteral("round %1: a file of %2 bytes, neither version")
                                                 .arg(round).arg(left.size())));

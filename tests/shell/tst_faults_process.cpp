@@ -2,6 +2,7 @@
 // shutdown do), by Ctrl+C or a closed terminal, or by the close command, also while a page that
 // trickles in holds the start-up update check; and started with something that is not a regular
 // file where Set.ini, History.log or Config.ini belong.
+#include "filebytes.h"
 #include "shell/settingsfile.h"
 #include "testsite.h"
 
@@ -19,18 +20,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 bool isPipe(const QString &path)
 {
     struct stat info {};
@@ -120,7 +109,7 @@ private slots:
             reply.chunkDelayMs = 500;
             return reply;
         });
-        QVERIFY(writeBytes(data("Config.ini"), "[Update]\nUpdateServerBase=" + m_site->BaseUrl().toLatin1() + "\n"));
+        QVERIFY(WriteFileBytes(data("Config.ini"), "[Update]\nUpdateServerBase=" + m_site->BaseUrl().toLatin1() + "\n"));
         m_stderr.clear();
     }
     void cleanup() { m_site.reset(); }
@@ -144,7 +133,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, duringFetch);
         QFETCH(bool, settingsWritten);
-        QVERIFY(writeBytes(data("Set.ini"), handWrittenSettings(duringFetch)));
+        QVERIFY(WriteFileBytes(data("Set.ini"), handWrittenSettings(duringFetch)));
         QSignalSpy requests(m_site.get(), &TestSite::requestReceived);
         QProcess program;
         start(&program);
@@ -158,7 +147,7 @@ private slots:
             QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         }
         expectNormalEnd(&program);
-        QCOMPARE(readBytes(data("Set.ini")), settingsWritten ? programSettings(duringFetch) : handWrittenSettings(duringFetch));
+        QCOMPARE(FileBytes(data("Set.ini")), settingsWritten ? programSettings(duringFetch) : handWrittenSettings(duringFetch));
         QVERIFY(!QFileInfo::exists(data("History.log.lock")));
     }
 
@@ -181,7 +170,7 @@ private slots:
         QFile::remove(pipe);
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         if (file != "Set.ini")
-            QVERIFY(writeBytes(data("Set.ini"), handWrittenSettings(false)));
+            QVERIFY(WriteFileBytes(data("Set.ini"), handWrittenSettings(false)));
         QProcess program;
         start(&program);
         QTRY_VERIFY_WITH_TIMEOUT(m_stderr.contains("Vellumar: " + QFile::encodeName(pipe)), 20000);
@@ -189,7 +178,7 @@ private slots:
         expectNormalEnd(&program);
         QVERIFY(isPipe(pipe));
         if (file != "Set.ini")
-            QCOMPARE(readBytes(data("Set.ini")), settingsWritten ? programSettings(false) : handWrittenSettings(false));
+            QCOMPARE(FileBytes(data("Set.ini")), settingsWritten ? programSettings(false) : handWrittenSettings(false));
     }
 };
 
