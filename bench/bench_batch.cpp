@@ -7,6 +7,7 @@
 #include "batch/batchengine.h"
 #include "batch/batchsummary.h"
 #include "batch/partslist.h"
+#include "benchsupport.h"
 #include "downloadroutes.h"
 #include "searchroutes.h"
 #include "testsite.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -28,6 +28,8 @@
 #include <malloc.h>
 
 namespace {
+using namespace bench;
+
 constexpr int Parts = 500;
 constexpr int FileMB = 1;
 constexpr int LongList = 100000;
@@ -54,57 +56,9 @@ int serve(int parts, int mb)
     return QCoreApplication::exec();
 }
 
-qint64 peakRss()
+SiteProcess &site()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-qint64 currentRss()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-void resetPeakRss()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double mb(qint64 bytes) { return double(bytes) / (1 << 20); }
-
-struct Site {
-    QProcess process;
-    QString base;
-    Site()
-    {
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--serve"), QString::number(Parts), QString::number(FileMB)});
-        if (process.waitForReadyRead(60000))
-            base = QString::fromLatin1(process.readLine()).trimmed();
-    }
-    ~Site()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
-Site &site()
-{
-    static Site s;
+    static SiteProcess s({QStringLiteral("--serve"), QString::number(Parts), QString::number(FileMB)});
     return s;
 }
 
@@ -146,18 +100,10 @@ double viaBatch(const QString &folder, bool record, QString *error)
 
 double viaCurl(const QString &base, const QString &folder)
 {
-    QStringList args{QStringLiteral("-s"), QStringLiteral("--fail"), QStringLiteral("--parallel"),
-                     QStringLiteral("--parallel-max"), QStringLiteral("10")};
+    QStringList names;
     for (int i = 0; i < Parts; ++i)
-        args << QStringLiteral("-o") << QDir(folder).filePath(partName(i) + QStringLiteral(".pdf"))
-             << base + QStringLiteral("/data/") + partName(i) + QStringLiteral(".pdf");
-    QProcess curl;
-    QElapsedTimer clock;
-    clock.start();
-    curl.start(QStringLiteral("curl"), args);
-    if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e9;
+        names << partName(i);
+    return CurlFetch(base, folder, names, 10);
 }
 
 void FiveHundredPartsAgainstCurl(benchmark::State &state)
@@ -179,10 +125,10 @@ void FiveHundredPartsAgainstCurl(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir a, b;
         QString error;
-        before = double(currentRss());
-        resetPeakRss();
+        before = double(CurrentRss());
+        ResetPeakRss();
         const double t = viaBatch(a.path(), state.range(0) != 0, &error);
-        peak = std::max(peak, double(peakRss()));
+        peak = std::max(peak, double(PeakRss()));
         if (t < 0)
             return state.SkipWithError(qPrintable(QStringLiteral("a part was not saved: ") + error));
         const double c = viaCurl(base, b.path());
@@ -209,8 +155,8 @@ void ListMemory(benchmark::State &state, const QString &path, bool engine)
     int names = 0;
     for (auto _ : state) {
         malloc_trim(0); // what earlier rounds freed is not counted as resting
-        const qint64 rest = currentRss();
-        resetPeakRss();
+        const qint64 rest = CurrentRss();
+        ResetPeakRss();
         Outcome<PartsList> list = PartsListReader::ReadFile(path);
         if (!list)
             return state.SkipWithError(qPrintable(list.reason()));
@@ -224,7 +170,7 @@ void ListMemory(benchmark::State &state, const QString &path, bool engine)
             *list = PartsList(); // only the engine's copy counts
             batch.Cancel();
         }
-        extra = std::max(extra, double(peakRss() - rest));
+        extra = std::max(extra, double(PeakRss() - rest));
     }
     state.counters["names"] = names;
     state.counters["extra_peak_MB"] = extra / (1 << 20);

@@ -8,6 +8,7 @@
 #include "download/downloadpool.h"
 #include "download/mydownload.h"
 #include "download/titlerewrite.h"
+#include "benchsupport.h"
 #include "downloadroutes.h"
 #include "testsite.h"
 
@@ -15,19 +16,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
+using namespace bench;
+
 constexpr int Files = 10;
 constexpr int FileMB = 200;
 constexpr qint64 ScanBytes = qint64(200) << 20;
@@ -47,141 +46,29 @@ int serve(int files, int mb)
     return QCoreApplication::exec();
 }
 
-// Peak resident memory since the last reset, in bytes (Linux).
-qint64 peakRss()
+SiteProcess &site()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Resident memory now, in bytes (Linux).
-qint64 currentRss()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-void resetPeakRss()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-struct Site {
-    QProcess process;
-    QString base;
-    Site()
-    {
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--serve"), QString::number(Files), QString::number(FileMB)});
-        if (process.waitForReadyRead(60000))
-            base = QString::fromLatin1(process.readLine()).trimmed();
-    }
-    ~Site()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
-Site &site()
-{
-    static Site s;
+    static SiteProcess s({QStringLiteral("--serve"), QString::number(Files), QString::number(FileMB)});
     return s;
 }
-
-// How late a 1 ms timer on this thread fires at worst: the longest the event loop was held up.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_last = 0;
-        m_tick.start(1);
-    }
-    double WorstLateMs() const { return std::max<double>(0, m_worst / 1e6 - 1); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-void pointAt(const QString &base)
-{
-    AppConfig config = AppConfig::Defaults();
-    config.PdfHostMarker = base.mid(7, 4);
-    config.PdfHostBaseUrl = base;
-    AppConfig::SetCurrent(config);
-}
-
-struct PoolRun {
-    double seconds = -1;
-    double worstStallMs = 0;
-    QString error;
-};
 
 // Queues every link on a fresh pool and runs the event loop until all have ended.
 PoolRun viaPool(const QStringList &links, const QString &folder)
 {
-    PoolRun run;
     DownloadPool pool;
-    QEventLoop loop;
-    int done = 0;
-    QObject::connect(&pool, &DownloadPool::JobFinished, &loop, [&](const DownloadJobResult &r) {
-        if (r.State != DownloadJobResult::Outcome::Saved && run.error.isEmpty())
-            run.error = r.PageUrl + QStringLiteral(": ") + r.FailureReason;
-        if (++done == links.size())
-            loop.quit();
+    return RunPool(pool, int(links.size()), [&] {
+        for (const QString &link : links)
+            pool.Enqueue(link, folder);
+        return qint64(0);
     });
-    StallMeter stalls;
-    QElapsedTimer clock;
-    clock.start();
-    for (const QString &link : links)
-        pool.Enqueue(link, folder);
-    loop.exec();
-    run.seconds = clock.nsecsElapsed() / 1e9;
-    run.worstStallMs = stalls.WorstLateMs();
-    return run;
 }
 
-double timed(const QString &program, const QStringList &args)
+QStringList names()
 {
-    QProcess process;
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, args);
-    if (!process.waitForFinished(600000) || process.exitCode() != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e9;
-}
-
-double viaCurl(const QString &base, const QString &folder)
-{
-    QStringList args{QStringLiteral("-s"), QStringLiteral("--fail"), QStringLiteral("--parallel"),
-                     QStringLiteral("--parallel-max"), QString::number(Files)};
+    QStringList list;
     for (int i = 0; i < Files; ++i)
-        args << QStringLiteral("-o") << QDir(folder).filePath(partName(i) + QStringLiteral(".pdf"))
-             << base + QStringLiteral("/data/") + partName(i) + QStringLiteral(".pdf");
-    return timed(QStringLiteral("curl"), args);
+        list << partName(i);
+    return list;
 }
 
 // The floor: the same bytes through a user-space pipe, ten at once.
@@ -192,7 +79,7 @@ double viaPipes(const QString &from, const QString &to)
         script += QStringLiteral("cat '%1' | cat > '%2' & ")
                       .arg(QDir(from).filePath(partName(i) + QStringLiteral(".pdf")),
                            QDir(to).filePath(partName(i) + QStringLiteral(".pdf")));
-    return timed(QStringLiteral("sh"), {QStringLiteral("-c"), script + QStringLiteral("wait")});
+    return TimedRun(QStringLiteral("sh"), {QStringLiteral("-c"), script + QStringLiteral("wait")});
 }
 
 void TenPdfsThroughPool(benchmark::State &state)
@@ -200,7 +87,7 @@ void TenPdfsThroughPool(benchmark::State &state)
     const QString base = site().base;
     if (base.isEmpty())
         return state.SkipWithError("the site did not start");
-    pointAt(base);
+    PointPdfHostAt(base);
     QStringList links;
     for (int i = 0; i < Files; ++i)
         links << base + QStringLiteral("/datasheet/") + partName(i) + QStringLiteral(".html");
@@ -213,12 +100,12 @@ void TenPdfsThroughPool(benchmark::State &state)
             warm = true;
         }
         QTemporaryDir a, b, c;
-        resetPeakRss();
+        ResetPeakRss();
         const PoolRun run = viaPool(links, a.path());
-        peak = std::max(peak, double(peakRss()));
+        peak = std::max(peak, double(PeakRss()));
         if (!run.error.isEmpty())
             return state.SkipWithError(qPrintable(QStringLiteral("a download failed: ") + run.error));
-        const double viaC = viaCurl(base, b.path());
+        const double viaC = CurlFetch(base, b.path(), names(), Files);
         const double viaP = viaPipes(b.path(), c.path());
         if (viaC < 0 || viaP < 0)
             return state.SkipWithError("curl or the pipes failed");
@@ -226,7 +113,7 @@ void TenPdfsThroughPool(benchmark::State &state)
         ours += run.seconds;
         curl += viaC;
         pipes += viaP;
-        stall = std::max(stall, run.worstStallMs);
+        stall = std::max(stall, run.stallMs);
     }
     state.counters["pool_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
     state.counters["curl_s"] = benchmark::Counter(curl, benchmark::Counter::kAvgIterations);
@@ -246,7 +133,7 @@ void ThousandQueued(benchmark::State &state)
     const QString base = site().base;
     if (base.isEmpty())
         return state.SkipWithError("the site did not start");
-    pointAt(base);
+    PointPdfHostAt(base);
     constexpr int Jobs = 1000;
     QStringList links;
     for (int i = 0; i < Jobs; ++i)
@@ -257,10 +144,10 @@ void ThousandQueued(benchmark::State &state)
         {
             // The queue alone: queued, not yet started (nothing runs before the event loop).
             DownloadPool pool;
-            const qint64 before = currentRss();
+            const qint64 before = CurrentRss();
             for (const QString &link : links)
                 pool.Enqueue(link, dir.path());
-            queueMB = std::max(queueMB, double(currentRss() - before) / (1 << 20));
+            queueMB = std::max(queueMB, double(CurrentRss() - before) / (1 << 20));
         }
         QTemporaryDir run;
         const PoolRun r = viaPool(links, run.path());
@@ -268,7 +155,7 @@ void ThousandQueued(benchmark::State &state)
             return state.SkipWithError(qPrintable(QStringLiteral("a download failed: ") + r.error));
         state.SetIterationTime(r.seconds);
         seconds += r.seconds;
-        stall = std::max(stall, r.worstStallMs);
+        stall = std::max(stall, r.stallMs);
     }
     state.counters["run_s"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
     state.counters["worst_stall_ms"] = stall;
@@ -288,13 +175,13 @@ void RewriteScan(benchmark::State &state)
     const qint64 size = QFileInfo(path).size();
     const TitleRewriter rewriter(AppConfig::Defaults().SiteTitlePhrase.toLatin1(),
                                  TitleRewriter::ReplacementFor(QStringLiteral("BIG0.pdf")));
-    resetPeakRss();
+    ResetPeakRss();
     for (auto _ : state) {
         if (const auto rewritten = rewriter.RewriteFile(path, state.range(0)); !rewritten)
             return state.SkipWithError(qPrintable(rewritten.reason()));
     }
     state.SetBytesProcessed(state.iterations() * size);
-    state.counters["peak_rss_MB"] = double(peakRss()) / (1 << 20);
+    state.counters["peak_rss_MB"] = double(PeakRss()) / (1 << 20);
 }
 BENCHMARK(RewriteScan)->Arg(TitleRewriter::DefaultChunkBytes)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -3,12 +3,12 @@
 // 100,000 and 1,000,000 records take above the empty process (run those alone, e.g.
 // --benchmark_filter=Memory, so that earlier benchmarks' freed memory does not blur them).
 #include "widgetbenchmain.h"
+#include "benchsupport.h"
 #include "history/historymodel.h"
 #include "textsortitem.h"
 #include "services/formatsize.h"
 #include "services/timetext.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTreeWidget>
 
@@ -223,16 +223,7 @@ void BM_RecordsForRewrite(benchmark::State &state)
 }
 BENCHMARK(BM_RecordsForRewrite)->Unit(benchmark::kMillisecond);
 
-double rssMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
+double rssMB() { return bench::Mb(double(std::max<qint64>(0, bench::CurrentRss()))); }
 
 #ifdef __GLIBC__
 double heapMB() { return double(mallinfo2().uordblks) / (1 << 20); }

@@ -5,6 +5,7 @@
 // The anchor is the same thousand links queued on a bare pool.
 //   bench_rowqueue [--benchmark_* options]
 //   bench_rowqueue --serve   (the site; started by the benchmark itself)
+#include "benchsupport.h"
 #include "download/downloadburst.h"
 #include "download/downloadpool.h"
 #include "download/rowdownloads.h"
@@ -22,18 +23,15 @@
 #include "shell/ui/frmmain.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
 namespace {
+using namespace bench;
+
 constexpr int Rows = 1000;
 
 int serve()
@@ -46,68 +44,10 @@ int serve()
     return QCoreApplication::exec();
 }
 
-qint64 currentRss()
+SiteProcess &site()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-struct Site {
-    QProcess process;
-    QString base;
-    Site()
-    {
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
-        if (process.waitForReadyRead(60000))
-            base = QString::fromLatin1(process.readLine()).trimmed();
-    }
-    ~Site()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
-Site &site()
-{
-    static Site s;
+    static SiteProcess s({QStringLiteral("--serve")});
     return s;
-}
-
-// How late a 1 ms timer on this thread fires at worst: the longest the event loop was held up.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_tick.start(1);
-    }
-    double WorstLateMs() const { return std::max<double>(0, m_worst / 1e6 - 1); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-void pointAt(const QString &base)
-{
-    AppConfig config = AppConfig::Defaults();
-    config.PdfHostMarker = base.mid(7, 4);
-    config.PdfHostBaseUrl = base;
-    AppConfig::SetCurrent(config);
 }
 
 QList<SearchRow> rows(const QString &base)
@@ -119,53 +59,23 @@ QList<SearchRow> rows(const QString &base)
     return list;
 }
 
-struct Run {
-    double seconds = 0;
-    double stallMs = 0;
-    double queueMB = 0;
-    QString error;
-};
-
-// Runs the event loop until every job has ended.
-void runUntilDone(DownloadPool &pool, int jobs, Run &run, const std::function<qint64()> &queue)
-{
-    QEventLoop loop;
-    int done = 0;
-    QObject::connect(&pool, &DownloadPool::JobFinished, &loop, [&](const DownloadJobResult &r) {
-        if (r.State != DownloadJobResult::Outcome::Saved && run.error.isEmpty())
-            run.error = r.PageUrl + QStringLiteral(": ") + r.FailureReason;
-        if (++done == jobs)
-            loop.quit();
-    });
-    StallMeter stalls;
-    QElapsedTimer clock;
-    clock.start();
-    run.queueMB = double(queue()) / (1 << 20);
-    loop.exec();
-    run.seconds = clock.nsecsElapsed() / 1e9;
-    run.stallMs = stalls.WorstLateMs();
-}
-
 // The anchor: the links on a bare pool, nothing shown.
-Run barePool(const QString &base)
+PoolRun barePool(const QString &base)
 {
-    Run run;
     QTemporaryDir dir;
     DownloadPool pool;
     const QList<SearchRow> list = rows(base);
-    runUntilDone(pool, Rows, run, [&] {
-        const qint64 before = currentRss();
+    return RunPool(pool, Rows, [&] {
+        const qint64 before = CurrentRss();
         for (const SearchRow &row : list)
             pool.Enqueue(row.Url, dir.path());
-        return currentRss() - before;
+        return CurrentRss() - before;
     });
-    return run;
 }
 
 // The rows as the window has them: listed in a view, started together, their Status cells kept.
-Run listedRows(const QString &base)
+PoolRun listedRows(const QString &base)
 {
-    Run run;
     QTemporaryDir dir;
     DownloadPool pool;
     SearchResultsModel model;
@@ -185,10 +95,10 @@ Run listedRows(const QString &base)
     QList<QPersistentModelIndex> all;
     for (int r = 0; r < Rows; ++r)
         all << QPersistentModelIndex(model.index(r, 0));
-    runUntilDone(pool, Rows, run, [&] {
-        const qint64 before = currentRss();
+    PoolRun run = RunPool(pool, Rows, [&] {
+        const qint64 before = CurrentRss();
         downloads.StartRows(all, [](int) { return true; }, [&] { return dir.path(); });
-        return currentRss() - before;
+        return CurrentRss() - before;
     });
     if (run.error.isEmpty() && burst.IsActive())
         run.error = QStringLiteral("the burst did not end");
@@ -197,9 +107,8 @@ Run listedRows(const QString &base)
 
 // The same rows in the program's own window: listed on its Search page, all selected, started
 // with the DownLoad command, with its Status column, report, indicator and history at work.
-Run inTheWindow(const QString &base)
+PoolRun inTheWindow(const QString &base)
 {
-    Run run;
     QTemporaryDir data;
     QTemporaryDir dir;
     DataPaths::Init(data.path());
@@ -208,24 +117,24 @@ Run inTheWindow(const QString &base)
     values.AutoScanFolder = 0;
     values.SaveFolder = dir.path();
     if (const auto written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written) {
-        run.error = written.reason();
-        return run;
+        PoolRun failed;
+        failed.error = written.reason();
+        return failed;
     }
     frmMain window;
     window.SetTerminator([] {});
     window.Load();
     while (!window.LoadDone())
         QCoreApplication::processEvents();
-    pointAt(base); // Load() read the configuration of its own
+    PointPdfHostAt(base); // Load() read the configuration of its own
     window.Search().Model().AppendRows(rows(base));
     window.ListSearch->selectAll();
     QCoreApplication::processEvents();
-    runUntilDone(window.Pool(), Rows, run, [&] {
-        const qint64 before = currentRss();
+    return RunPool(window.Pool(), Rows, [&] {
+        const qint64 before = CurrentRss();
         window.Dispatcher().PButtonDownLoad_Click();
-        return currentRss() - before;
+        return CurrentRss() - before;
     });
-    return run;
 }
 
 void ThousandRowsQueued(benchmark::State &state)
@@ -233,14 +142,14 @@ void ThousandRowsQueued(benchmark::State &state)
     const QString base = site().base;
     if (base.isEmpty())
         return state.SkipWithError("the site did not start");
-    pointAt(base);
+    PointPdfHostAt(base);
     barePool(base); // warm-up: the site, the sockets, the allocator
     double stall = 0, anchorStall = 0, queueMB = 0, anchorMB = 0, seconds = 0, anchorSeconds = 0;
     double windowStall = 0, windowMB = 0;
     for (auto _ : state) {
-        const Run anchor = barePool(base);
-        const Run run = listedRows(base);
-        const Run shown = inTheWindow(base);
+        const PoolRun anchor = barePool(base);
+        const PoolRun run = listedRows(base);
+        const PoolRun shown = inTheWindow(base);
         if (!anchor.error.isEmpty() || !run.error.isEmpty() || !shown.error.isEmpty())
             return state.SkipWithError(qPrintable(anchor.error + run.error + shown.error));
         windowStall = std::max(windowStall, shown.stallMs);

@@ -4,6 +4,7 @@
 // the peak memory. Run without arguments; it prints medians and ratios to the empty start-up.
 // VELLUMAR_BENCH_SLOWEST=1 also names the slowest event of each run on stderr.
 //   bench_startup [pdfs records [records-for-memory]]   (default 20000 100000 1000000)
+#include "benchsupport.h"
 #include "history/historyfile.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
@@ -26,6 +27,8 @@
 #include <cstdio>
 
 namespace {
+using namespace bench;
+
 // Notes the slowest event while the load runs, with its type and receiver, for finding a stall.
 class TimedApplication : public QApplication {
 public:
@@ -54,16 +57,7 @@ struct Figures {
     double peakMb = 0;  // VmHWM
 };
 
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
+double peakMb() { return Mb(double(std::max<qint64>(0, PeakRss()))); }
 
 // One start-up in this process.
 int child(const QString &dataDir)
