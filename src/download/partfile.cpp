@@ -219,14 +219,6 @@ void PartFile::Remove()
     Release();
 }
 
-void PartFile::Release()
-{
-    closeHandles();
-    m_name.clear();
-    m_path.clear();
-    m_folder.clear();
-}
-
 int RemoveStalePartFiles(const QString &folder)
 {
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -340,14 +332,6 @@ void PartFile::Remove()
     Release();
 }
 
-void PartFile::Release()
-{
-    closeHandles();
-    m_name.clear();
-    m_path.clear();
-    m_folder.clear();
-}
-
 int RemoveStalePartFiles(const QString &folder)
 {
     int removed = 0;
@@ -359,6 +343,14 @@ int RemoveStalePartFiles(const QString &folder)
 }
 
 #endif
+
+void PartFile::Release()
+{
+    closeHandles();
+    m_name.clear();
+    m_path.clear();
+    m_folder.clear();
+}
 
 QString PartFile::CheckPdf() const
 {
