@@ -2,6 +2,7 @@
 // back unchanged, finds what a scan of its rows finds, and every sort (by text or by value, in
 // a few locales) is a reordering of the same rows in the promised order.
 #include "history/historymodel.h"
+#include "historyscan.h"
 
 #include <QLocale>
 
@@ -13,15 +14,6 @@ void check(bool ok)
 {
     if (!ok)
         __builtin_trap();
-}
-
-int scan(const HistoryModel &model, const QString &text)
-{
-    for (int r = 0; r < model.rowCount(); ++r)
-        for (int c = HistoryModel::ColumnName; c < HistoryModel::ColumnCount; ++c)
-            if (model.Text(r, c) == text)
-                return r;
-    return -1;
 }
 
 // By value: values ascending, then the texts without one, as texts.
@@ -59,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(model.Records() == records);
     for (const HistoryRecord &r : records)
         for (const QString &text : {r.Time, r.Name, r.Url})
-            check(model.FindLink(text) == scan(model, text));
+            check(model.FindLink(text) == ScanHistoryRows(model, text));
 
     for (int column = 0; column < HistoryModel::ColumnCount; ++column) {
         for (const bool byValue : {false, true}) {
@@ -79,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (model.rowCount() > 0) {
         const HistoryRecord gone = model.Record(model.rowCount() / 2);
         model.RemoveRow(model.rowCount() / 2);
-        check(model.FindLink(gone.Url) == scan(model, gone.Url));
+        check(model.FindLink(gone.Url) == ScanHistoryRows(model, gone.Url));
     }
     return 0;
 }

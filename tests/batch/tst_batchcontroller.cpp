@@ -5,6 +5,7 @@
 #include "batchsite.h"
 #include "modalhelper.h"
 #include "summaryhandler.h"
+#include "windowclicks.h"
 
 #include "batch/ui/batchcontroller.h"
 #include "batch/ui/batchsummarydialog.h"
@@ -144,13 +145,7 @@ void TestBatchController::droppedFile()
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(list)});
-    const QPoint at = m_window->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_window.get(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_window.get(), &drop);
-    QVERIFY(drop.isAccepted());
+    QVERIFY(DropOn(m_window.get(), m_window->rect().center(), &mime));
 
     QVERIFY(finished.wait(30000));
     QCOMPARE(question.text, QStringLiteral("5 part names found in bom.csv: fetch their datasheets?"));

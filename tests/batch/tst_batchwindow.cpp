@@ -122,13 +122,7 @@ void TestBatchWindow::droppedFile()
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(list)});
     runToSummary([&] {
-        const QPoint at = m_window->TControlShow->geometry().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(DropOn(m_window.get(), m_window->TControlShow->geometry().center(), &mime));
     }, &summary, csv);
     checkOutcomes(QStringLiteral("bom.csv"));
     QCOMPARE(summary.rows.size(), 5);

@@ -73,9 +73,7 @@ private slots:
         QVERIFY(m_datasheets->Start());
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
         m_datasheets->ServeParts();
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         WaitForLoad(*m_w);
         m_opened.Urls.clear();
     }

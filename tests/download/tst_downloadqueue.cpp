@@ -166,9 +166,7 @@ class tst_DownloadQueue : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(history);
         }
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         QVERIFY(WaitForLoad(*m_w));
     }
     void search(const QString &word = QStringLiteral("ANY"))
@@ -233,9 +231,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(historyLine(QStringLiteral("Q1")));
         }
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         QVERIFY(WaitForLoad(*m_w));
         search();
         QCOMPARE(status(1), QStringLiteral("In history"));
@@ -399,9 +395,7 @@ private slots:
         QFile existing(saved(QStringLiteral("Q1.pdf")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         QVERIFY(WaitForLoad(*m_w));
         search();
         QCOMPARE(model().rowCount(), 4);

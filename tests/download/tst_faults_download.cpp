@@ -59,9 +59,7 @@ class tst_FaultsDownload : public QObject {
 
     void startWindow()
     {
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         WaitForLoad(*m_w);
     }
 

@@ -157,9 +157,7 @@ private slots:
         for (int i = 0; i < count; ++i)
             records.push_back(record(QStringLiteral("t%1").arg(i), QStringLiteral("p%1.pdf").arg(i), "1", "/p"));
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
-        m_window = std::make_unique<frmMain>();
-        m_window->SetTerminator([] {});
-        m_window->Load();
+        m_window = OpenWindow();
         QVERIFY(m_window->History().Loading());
         if (checkFirst) {
             const QPersistentModelIndex found = m_window->History().FindLink(records.back().Url);

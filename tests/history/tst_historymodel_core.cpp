@@ -1,6 +1,7 @@
 // The history list's records: cells, the duplicate check, removal, the stable sort by text and
 // the sort by value.
 #include "history/historymodel.h"
+#include "historyscan.h"
 #include "services/formatsize.h"
 #include "services/timetext.h"
 
@@ -24,16 +25,6 @@ QStringList column(const HistoryModel &model, int c)
     for (int r = 0; r < model.rowCount(); ++r)
         texts << model.index(r, c).data().toString();
     return texts;
-}
-
-// The duplicate check as the list did it: the first row whose Name, Size, Path or URL is the text.
-int scan(const HistoryModel &model, const QString &text)
-{
-    for (int r = 0; r < model.rowCount(); ++r)
-        for (int c = HistoryModel::ColumnName; c < HistoryModel::ColumnCount; ++c)
-            if (model.Text(r, c) == text)
-                return r;
-    return -1;
 }
 
 void fill(HistoryModel &model, const QStringList &texts, int c)
@@ -151,7 +142,7 @@ private slots:
                 model.Sort(random.bounded(HistoryModel::ColumnCount),
                            random.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
             const QString probe = text();
-            QCOMPARE(model.FindLink(probe), scan(model, probe));
+            QCOMPARE(model.FindLink(probe), ScanHistoryRows(model, probe));
         }
     }
 

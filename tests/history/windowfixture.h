@@ -49,9 +49,7 @@ inline bool PrepareDataFolder(const QString &dataDir, bool scanOn, const QString
 
 inline std::unique_ptr<frmMain> StartWindow()
 {
-    auto window = std::make_unique<frmMain>();
-    window->SetTerminator([] {});
-    window->Load();
+    auto window = OpenWindow();
     WaitForLoad(*window);
     return window;
 }

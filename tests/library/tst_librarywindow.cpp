@@ -66,9 +66,7 @@ private slots:
         QVERIFY(m_datasheets->Start());
         m_datasheets->ServeParts();
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         WaitForLoad(*m_w);
     }
 
@@ -85,9 +83,7 @@ private slots:
         m_w.reset();
         qputenv(ExtractWorker::HangOnVariable, "slow");
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("slow.pdf")), DatasheetPages(QStringLiteral("VLS1"), 1)));
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("indexed 1 of 2"), 30000);
         QVERIFY(m_w->LblIndexing->isVisible());
         QVERIFY(m_w->LblIndexing->geometry().right() < m_w->width());

@@ -54,9 +54,7 @@ private slots:
         AppConfig config = AppConfig::Defaults();
         config.SearchHostBase = m_site->BaseUrl();
         AppConfig::SetCurrent(config);
-        m_w = std::make_unique<frmMain>();
-        m_w->SetTerminator([] {});
-        m_w->Load();
+        m_w = OpenWindow();
         WaitForLoad(*m_w);
     }
 

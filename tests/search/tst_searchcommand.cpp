@@ -46,9 +46,7 @@ class tst_SearchCommand : public QObject {
     frmMain *window()
     {
         if (!m_window) {
-            m_window = std::make_unique<frmMain>();
-            m_window->SetTerminator([] {});
-            m_window->Load();
+            m_window = OpenWindow();
             WaitForLoad(*m_window);
             m_window->activateWindow();
         }

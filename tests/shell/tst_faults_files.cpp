@@ -183,9 +183,7 @@ private slots:
         const QByteArray historyBefore = fingerprint(history);
         const QByteArray settingsBefore = fingerprint(settings);
 
-        auto w = std::make_unique<frmMain>();
-        w->SetTerminator([] {});
-        w->Load();
+        auto w = OpenWindow();
         WaitForLoad(*w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->Ended());
@@ -240,9 +238,7 @@ private slots:
         const QByteArray historyBefore = FileBytes(DataPaths::HistoryFile());
         const QByteArray settingsBefore = FileBytes(DataPaths::SettingsFile());
 
-        auto w = std::make_unique<frmMain>();
-        w->SetTerminator([] {});
-        w->Load();
+        auto w = OpenWindow();
         WaitForLoad(*w);
         QCOMPARE(RowCount(w->ListHistory), 3);
 

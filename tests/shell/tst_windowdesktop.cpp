@@ -49,9 +49,7 @@ class tst_WindowDesktop : public QObject {
             if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
                 qWarning("%s", qPrintable(written.reason()));
         }
-        auto window = std::make_unique<frmMain>();
-        window->SetTerminator([] {});
-        window->Load();
+        auto window = OpenWindow();
         WaitForLoad(*window);
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))

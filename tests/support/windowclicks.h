@@ -2,11 +2,16 @@
 // Drives the window as a user does: clicks, double-clicks and keys on the real controls,
 // found by their object names, so a handler that is not wired fails the test.
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QTest>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 #include <QWidget>
+
+#include <memory>
 
 #include "shell/ui/tabcontrol.h"
 
@@ -141,4 +146,26 @@ inline std::vector<MyDownLoad *> AllTasks(const DownloadPool &pool)
 inline bool WaitForLoad(const frmMain &window, int timeoutMs = 20000)
 {
     return QTest::qWaitFor([&] { return window.LoadDone(); }, timeoutMs);
+}
+
+// Drags `mime` onto the widget at `at` and drops it there, as the user drops files from a file
+// manager; false when the widget refused the drag or the drop.
+inline bool DropOn(QWidget *target, const QPoint &at, QMimeData *mime)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// A window opened as the program opens it, that never ends the test process; its load runs on.
+inline std::unique_ptr<frmMain> OpenWindow()
+{
+    auto window = std::make_unique<frmMain>();
+    window->SetTerminator([] {});
+    window->Load();
+    return window;
 }
