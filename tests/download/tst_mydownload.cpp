@@ -75,10 +75,7 @@ private slots:
     {
         g_doubleErrors = 0;
         m_dir = std::make_unique<QTemporaryDir>();
-        m_site = std::make_unique<TestSite>();
-        QVERIFY(m_site->Start());
-        m_routes = std::make_unique<DownloadRoutes>(*m_site);
-        AppConfig::SetCurrent(m_routes->Config());
+        QVERIFY(StartDownloadSite(m_site, m_routes));
     }
     void cleanup()
     {

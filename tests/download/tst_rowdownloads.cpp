@@ -65,10 +65,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_site = std::make_unique<TestSite>();
-        QVERIFY(m_site->Start());
-        m_routes = std::make_unique<DownloadRoutes>(*m_site);
-        AppConfig::SetCurrent(m_routes->Config());
+        QVERIFY(StartDownloadSite(m_site, m_routes));
         m_pool = std::make_unique<DownloadPool>();
         m_model = std::make_unique<SearchResultsModel>();
         m_burst = std::make_unique<DownloadBurst>(*m_pool);

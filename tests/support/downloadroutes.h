@@ -60,3 +60,15 @@ private:
     std::shared_ptr<State> m_state;
     TestSite &m_site;
 };
+
+// A fresh site with the download routes, the program's PDF host pointed at it; false when the
+// site did not start.
+inline bool StartDownloadSite(std::unique_ptr<TestSite> &site, std::unique_ptr<DownloadRoutes> &routes)
+{
+    site = std::make_unique<TestSite>();
+    if (!site->Start())
+        return false;
+    routes = std::make_unique<DownloadRoutes>(*site);
+    AppConfig::SetCurrent(routes->Config());
+    return true;
+}
