@@ -74,10 +74,6 @@
         <translation>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</translation>
     </message>
     <message>
-        <source>No part names of three characters or more in the pasted text.</source>
-        <translation>No part names of three characters or more in the pasted text.</translation>
-    </message>
-    <message>
         <source>the pasted text</source>
         <translation>the pasted text</translation>
     </message>
@@ -96,6 +92,14 @@
     <message>
         <source>Parts list %1 done</source>
         <translation>Parts list %1 done</translation>
+    </message>
+    <message>
+        <source>无法读取型号列表: %1</source>
+        <translation>Cannot read the parts list: %1</translation>
+    </message>
+    <message>
+        <source>粘贴的文字里没有三个字符以上的型号。</source>
+        <translation>No part names of three characters or more in the pasted text.</translation>
     </message>
 </context>
 <context>
@@ -181,6 +185,13 @@
     <message>
         <source>已经下载过！要重新下载吗？</source>
         <translation>Already downloaded. Download it again?</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadPool</name>
+    <message>
+        <source>%1: %2% (%3 of %4)</source>
+        <translation>%1: %2% (%3 of %4)</translation>
     </message>
 </context>
 <context>
@@ -391,6 +402,45 @@
     <message>
         <source>Forget this &amp;record</source>
         <translation>Forget this &amp;record</translation>
+    </message>
+</context>
+<context>
+    <name>PartsList</name>
+    <message>
+        <source>%1: too large for an XML parts list (%2 MB; at most %3 MB)</source>
+        <translation>%1: too large for an XML parts list (%2 MB; at most %3 MB)</translation>
+    </message>
+    <message>
+        <source>%1: not a readable parts list (line %2: %3)</source>
+        <translation>%1: not a readable parts list (line %2: %3)</translation>
+    </message>
+    <message>
+        <source>%1: not a text file</source>
+        <translation>%1: not a text file</translation>
+    </message>
+    <message>
+        <source>%1: no part column. The headers found are: %2. A part column is headed by one of: %3.</source>
+        <translation>%1: no part column. The headers found are: %2. A part column is headed by one of: %3.</translation>
+    </message>
+    <message>
+        <source>%1: no part names</source>
+        <translation>%1: no part names</translation>
+    </message>
+    <message>
+        <source>%1: no part names of three characters or more</source>
+        <translation>%1: no part names of three characters or more</translation>
+    </message>
+    <message>
+        <source>%1: no such file</source>
+        <translation>%1: no such file</translation>
+    </message>
+    <message>
+        <source>%1: a folder, not a parts list</source>
+        <translation>%1: a folder, not a parts list</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: not a regular file</translation>
     </message>
 </context>
 <context>

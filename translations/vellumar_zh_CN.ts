@@ -74,10 +74,6 @@
         <translation>零件清单 (*.txt *.csv *.tsv *.xml);;所有文件 (*)</translation>
     </message>
     <message>
-        <source>No part names of three characters or more in the pasted text.</source>
-        <translation>粘贴的文字中没有三个字符以上的型号名称。</translation>
-    </message>
-    <message>
         <source>the pasted text</source>
         <translation>粘贴的文字</translation>
     </message>
@@ -96,6 +92,14 @@
     <message>
         <source>Parts list %1 done</source>
         <translation>零件清单 %1 已完成</translation>
+    </message>
+    <message>
+        <source>无法读取型号列表: %1</source>
+        <translation>无法读取型号列表: %1</translation>
+    </message>
+    <message>
+        <source>粘贴的文字里没有三个字符以上的型号。</source>
+        <translation>粘贴的文字里没有三个字符以上的型号。</translation>
     </message>
 </context>
 <context>
@@ -177,6 +181,13 @@
     <message>
         <source>已经下载过！要重新下载吗？</source>
         <translation>已经下载过！要重新下载吗？</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadPool</name>
+    <message>
+        <source>%1: %2% (%3 of %4)</source>
+        <translation>%1: %2%（%3 / %4）</translation>
     </message>
 </context>
 <context>
@@ -387,6 +398,45 @@
     <message>
         <source>Forget this &amp;record</source>
         <translation>删除此记录(&amp;R)</translation>
+    </message>
+</context>
+<context>
+    <name>PartsList</name>
+    <message>
+        <source>%1: too large for an XML parts list (%2 MB; at most %3 MB)</source>
+        <translation>%1: 作为 XML 型号列表太大（%2 MB；最多 %3 MB）</translation>
+    </message>
+    <message>
+        <source>%1: not a readable parts list (line %2: %3)</source>
+        <translation>%1: 不是可读的型号列表（第 %2 行: %3）</translation>
+    </message>
+    <message>
+        <source>%1: not a text file</source>
+        <translation>%1: 不是文本文件</translation>
+    </message>
+    <message>
+        <source>%1: no part column. The headers found are: %2. A part column is headed by one of: %3.</source>
+        <translation>%1: 没有型号列。找到的列标题: %2。型号列的标题应为下列之一: %3。</translation>
+    </message>
+    <message>
+        <source>%1: no part names</source>
+        <translation>%1: 没有型号</translation>
+    </message>
+    <message>
+        <source>%1: no part names of three characters or more</source>
+        <translation>%1: 没有三个字符以上的型号</translation>
+    </message>
+    <message>
+        <source>%1: no such file</source>
+        <translation>%1: 文件不存在</translation>
+    </message>
+    <message>
+        <source>%1: a folder, not a parts list</source>
+        <translation>%1: 是文件夹，不是型号列表</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: 不是普通文件</translation>
     </message>
 </context>
 <context>

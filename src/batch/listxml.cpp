@@ -1,5 +1,6 @@
 #include "listrows.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 namespace PartsListReader::detail {
@@ -9,7 +10,7 @@ Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, 
 {
     // The XML reader holds a whole text node at once: a hostile one could be any size.
     if (device->size() > MaxXmlBytes)
-        return Outcome<void>::Fail(QStringLiteral("%1: too large for an XML parts list (%2 MB; at most %3 MB)")
+        return Outcome<void>::Fail(QCoreApplication::translate("PartsList", "%1: too large for an XML parts list (%2 MB; at most %3 MB)")
                                        .arg(label).arg(device->size() >> 20).arg(MaxXmlBytes >> 20));
     device->seek(0);
     QXmlStreamReader xml(device);
@@ -64,7 +65,7 @@ Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, 
         const QString what = QStringLiteral("XML error: %1").arg(xml.errorString());
         if (comps == 0)
             return Outcome<void>::Fail(
-                QStringLiteral("%1: not a readable parts list (line %2: %3)").arg(label).arg(xml.lineNumber()).arg(what));
+                QCoreApplication::translate("PartsList", "%1: not a readable parts list (line %2: %3)").arg(label).arg(xml.lineNumber()).arg(what));
         names.Note(xml.lineNumber(), what + QStringLiteral("; the parts before it are read"));
     }
     return {};

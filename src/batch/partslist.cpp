@@ -2,6 +2,7 @@
 
 #include "listrows.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,7 +61,7 @@ Outcome<PartsList> Read(QIODevice *device, const QString &label)
     qint64 bom = 0;
     const Encoding encoding = detectEncoding(device, &bom);
     if (encoding == Encoding::Binary)
-        return Outcome<PartsList>::Fail(QStringLiteral("%1: not a text file").arg(label));
+        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: not a text file").arg(label));
     LineSource lines(device, encoding, bom);
     std::optional<Line> first;
     Line line;
@@ -86,7 +87,7 @@ Outcome<PartsList> Read(QIODevice *device, const QString &label)
             readTable(lines, *shape, names);
         } else if (tableByName(label) || (headers.size() > 1 && !textByName(label))) {
             return Outcome<PartsList>::Fail(
-                QStringLiteral("%1: no part column. The headers found are: %2. A part column is headed by one of: %3.")
+                QCoreApplication::translate("PartsList", "%1: no part column. The headers found are: %2. A part column is headed by one of: %3.")
                     .arg(label, joinHeaders(headers), PartHeaders().join(QStringLiteral(", "))));
         } else {
             list.Format = QStringLiteral("text");
@@ -99,8 +100,8 @@ Outcome<PartsList> Read(QIODevice *device, const QString &label)
     names.Finish();
     if (list.Names.isEmpty())
         return Outcome<PartsList>::Fail(list.TooShort.isEmpty()
-            ? QStringLiteral("%1: no part names").arg(label)
-            : QStringLiteral("%1: no part names of three characters or more").arg(label));
+            ? QCoreApplication::translate("PartsList", "%1: no part names").arg(label)
+            : QCoreApplication::translate("PartsList", "%1: no part names of three characters or more").arg(label));
     return list;
 }
 
@@ -108,14 +109,14 @@ Outcome<PartsList> ReadFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return Outcome<PartsList>::Fail(QStringLiteral("%1: no such file").arg(path));
+        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: no such file").arg(path));
     if (info.isDir())
-        return Outcome<PartsList>::Fail(QStringLiteral("%1: a folder, not a parts list").arg(path));
+        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: a folder, not a parts list").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Outcome<PartsList>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
     if (file.isSequential())
-        return Outcome<PartsList>::Fail(QStringLiteral("%1: not a regular file").arg(path));
+        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: not a regular file").arg(path));
     return Read(&file, path);
 }
 

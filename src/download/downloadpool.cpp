@@ -4,6 +4,7 @@
 #include "mydownload.h"
 #include "services/formatsize.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -213,7 +214,7 @@ DownloadTotals DownloadPool::Totals() const
         totals.Received += got;
         if (all > 0) {
             totals.Total += all;
-            totals.Lines << QStringLiteral("%1: %2% (%3 of %4)")
+            totals.Lines << QCoreApplication::translate("DownloadPool", "%1: %2% (%3 of %4)")
                                 .arg(task->FileName(), QString::number(got * 100 / all), FormatFileSize(got),
                                      FormatFileSize(all));
         } else {

@@ -216,7 +216,7 @@ void TestBatchController::contextMenuEntry()
     AnswerNextBox(&notice, QMessageBox::Ok);
     m_controller->FetchListAction()->trigger();
     QVERIFY(notice.seen);
-    QVERIFY(notice.text.startsWith(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
+    QVERIFY(notice.text.contains(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
     QVERIFY(!m_controller->IsRunning());
 }
 

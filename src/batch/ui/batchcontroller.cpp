@@ -132,7 +132,7 @@ bool BatchController::OfferFile(const QString &path)
         return false;
     const Outcome<PartsList> list = PartsListReader::ReadFile(path);
     if (!list) {
-        MsgBoxEx(list.reason(), MsgBox::Notice);
+        MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
         return false;
     }
     return offer(*list, QFileInfo(path).fileName());
@@ -144,7 +144,7 @@ bool BatchController::OfferText(const QString &text)
         return false;
     const PartsList list = PartsListReader::FromText(text);
     if (list.Names.isEmpty()) {
-        MsgBoxEx(tr("No part names of three characters or more in the pasted text."), MsgBox::Notice);
+        MsgBoxEx(tr("粘贴的文字里没有三个字符以上的型号。"), MsgBox::Notice);
         return false;
     }
     return offer(list, tr("the pasted text"));
