@@ -211,13 +211,4 @@ void TwoHundredMegabyteFile(benchmark::State &state)
 BENCHMARK(TwoHundredMegabyteFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--serve")
-        return serve(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::ServeOrBenchmark(argc, argv, serve); }

@@ -186,13 +186,4 @@ void RewriteScan(benchmark::State &state)
 BENCHMARK(RewriteScan)->Arg(TitleRewriter::DefaultChunkBytes)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--serve")
-        return serve(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::ServeOrBenchmark(argc, argv, serve); }

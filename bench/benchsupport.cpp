@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QFile>
 
+#include <benchmark/benchmark.h>
+
 namespace bench {
 namespace {
 qint64 statusKb(const QByteArray &field)
@@ -102,6 +104,17 @@ double TimedRun(const QString &program, const QStringList &args)
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
     return clock.nsecsElapsed() / 1e9;
+}
+
+int ServeOrBenchmark(int argc, char **argv, const std::function<int(int count, int mb)> &serve)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--serve")
+        return serve(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 double CurlFetch(const QString &base, const QString &folder, const QStringList &names, int parallel)

@@ -64,6 +64,10 @@ void PointPdfHostAt(const QString &base);
 // Seconds a program took to run to a clean exit, or -1.
 double TimedRun(const QString &program, const QStringList &args);
 
+// The main of a benchmark that serves its own site: `--serve <count> <MB>` runs `serve` (the site
+// process); anything else runs the benchmarks.
+int ServeOrBenchmark(int argc, char **argv, const std::function<int(int count, int mb)> &serve);
+
 // Seconds `curl --parallel` takes to fetch <base>/data/<name>.pdf for every name into `folder`, or -1.
 double CurlFetch(const QString &base, const QString &folder, const QStringList &names, int parallel);
 
