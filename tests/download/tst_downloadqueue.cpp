@@ -530,7 +530,7 @@ private slots:
         QVERIFY(!trashed(QStringLiteral("Q0.pdf")).isEmpty());
     }
 
-    // The spec's tick-to-delete with "Yes" puts the file in the trash too.
+    // Ticking a row to delete it with "Yes" puts the file in the trash too.
     void tickedRowGoesToTheTrash()
     {
         start(parts(1));
