@@ -92,15 +92,6 @@ int parse(const char *command, QCommandLineParser &parser, const QStringList &ar
     return -1;
 }
 
-// The folder the window would save into: Set.ini's when it exists, else the Desktop.
-QString windowSaveFolder()
-{
-    const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
-    if (settings && ShellOps::FolderExists(settings->SaveFolder))
-        return settings->SaveFolder;
-    return ShellOps::DesktopFolder();
-}
-
 bool stderrIsTerminal()
 {
 #ifdef Q_OS_UNIX
@@ -193,7 +184,7 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
         if (request->List->Names.isEmpty())
             return QStringLiteral("no part names of three characters or more");
     }
-    request->SaveFolder = parser.isSet(saveDir) ? parser.value(saveDir) : windowSaveFolder();
+    request->SaveFolder = parser.isSet(saveDir) ? parser.value(saveDir) : WindowSaveFolder();
     if (!QDir().mkpath(request->SaveFolder) || !ShellOps::FolderExists(request->SaveFolder))
         return QStringLiteral("%1: cannot use this folder to save into").arg(request->SaveFolder);
     request->SaveFolder = QDir(request->SaveFolder).absolutePath();

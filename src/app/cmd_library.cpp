@@ -41,14 +41,6 @@ void printTo(std::FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-// The save folder the window would use: Set.ini's folder when it exists, else the Desktop.
-QString windowSaveFolder()
-{
-    if (const auto saved = ReadSettingsFile(DataPaths::SettingsFile()); saved && ShellOps::FolderExists(saved->SaveFolder))
-        return saved->SaveFolder;
-    return ShellOps::DesktopFolder();
-}
-
 bool usableFolder(const QString &folder)
 {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vellumar-probe-XXXXXX")));
@@ -132,7 +124,7 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;
     }
-    updateIndex(saveDirSet ? saveDir : windowSaveFolder());
+    updateIndex(saveDirSet ? saveDir : WindowSaveFolder());
 
     LibraryIndex index(LibraryDatabaseFile());
     QString error;

@@ -1,6 +1,8 @@
 #include "settingsfile.h"
 
+#include "services/datapaths.h"
 #include "services/filewrite.h"
+#include "services/shellops.h"
 #include "services/regularfile.h"
 
 #include "services/codepage.h"
@@ -126,4 +128,15 @@ Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &value
     if (Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
         return regular;
     return WriteFileWhole(path, SettingsBytes(values));
+}
+
+QString SaveFolderOrDesktop(const QString &saved)
+{
+    return ShellOps::FolderExists(saved) ? saved : ShellOps::DesktopFolder();
+}
+
+QString WindowSaveFolder()
+{
+    const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
+    return SaveFolderOrDesktop(settings ? settings->SaveFolder : QString());
 }

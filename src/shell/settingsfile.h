@@ -29,3 +29,10 @@ Outcome<SettingsValues> ReadSettingsFile(const QString &path);
 // Replaces the whole file atomically (the previous one survives a crash or a full disk); refuses
 // to replace something that is not a regular file.
 Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &values);
+
+// The folder a start saves into: the saved folder when it exists, else the Desktop.
+QString SaveFolderOrDesktop(const QString &saved);
+
+// The folder the window would save into with the data folder's Set.ini, for the window-less
+// commands that save or look where the window does.
+QString WindowSaveFolder();

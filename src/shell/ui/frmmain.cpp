@@ -482,9 +482,7 @@ void frmMain::Load()
     } else if (!saved.reason().isEmpty()) {
         MsgBoxEx(saved.reason(), MsgBox::Error);
     }
-    if (!ShellOps::FolderExists(candidate))
-        candidate = ShellOps::DesktopFolder();
-    m_files->CDialogFolder = candidate;
+    m_files->CDialogFolder = SaveFolderOrDesktop(candidate);
     FEditPath->setText(m_files->CDialogFolder); // runs the folder scan
 
     startCloseServer();
