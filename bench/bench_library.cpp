@@ -266,14 +266,18 @@ BENCHMARK(BM_IndexAgainstPdftotext)->Unit(benchmark::kSecond)->UseManualTime()->
 QString queryIndex(int datasheets)
 {
     const QString database = scratch(QStringLiteral("query-%1.db").arg(datasheets));
-    if (QFile::exists(database + QStringLiteral(".done")))
-        return database;
-    for (const char *suffix : {"", "-wal", "-shm"})
+    if (QFile::exists(database + QStringLiteral(".done")) && LibraryIndex(database).OpenExisting(nullptr))
+        return database; // made by this layout of the index
+    for (const char *suffix : {"", "-wal", "-shm", ".done"})
         QFile::remove(database + QLatin1String(suffix));
     LibraryIndex index(database);
     index.Open(false, nullptr);
     TextMaker maker(2);
     for (int i = 0; i < datasheets; ++i) {
+        if (i % 200 == 0) { // in batches, as the indexer writes
+            index.Commit(nullptr);
+            index.Begin(nullptr);
+        }
         const QString part = maker.Part();
         QList<std::pair<int, QString>> pages;
         for (int p = 1; p <= PagesPerFile; ++p)
@@ -283,6 +287,7 @@ QString queryIndex(int datasheets)
         QString error;
         index.Store(file, pages, &error);
     }
+    index.Commit(nullptr);
     PdfFixtures::WriteBytes(database + QStringLiteral(".done"), "1");
     return database;
 }
@@ -297,7 +302,7 @@ void BM_Query(benchmark::State &state)
         return;
     }
     // What users type: words common and rare, phrases, part prefixes, exclusions.
-    const QStringList queries = {
+    QStringList queries = {
         QStringLiteral("regulator"), QStringLiteral("low noise"), QStringLiteral("\"low dropout\""),
         QStringLiteral("TPS7*"), QStringLiteral("LM31*"), QStringLiteral("ldo 1.5"), QStringLiteral("\"output voltage\""),
         QStringLiteral("temperature -automotive"), QStringLiteral("74HC595"), QStringLiteral("quiescent current"),
@@ -305,30 +310,42 @@ void BM_Query(benchmark::State &state)
         QStringLiteral("package dimensions"), QStringLiteral("MAX*"), QStringLiteral("bq2*"), QStringLiteral("nothingsuch"),
         QStringLiteral("voltage"), QStringLiteral("the"), QStringLiteral("t2*"), QStringLiteral("TPS12345"),
         QStringLiteral("stable ceramic capacitor"), QStringLiteral("-ldo noise"), QStringLiteral("\"junction temperature\" maximum")};
+    if (const QString only = qEnvironmentVariable("VELLUMAR_BENCH_QUERY"); !only.isEmpty())
+        queries = {only}; // one query alone, for a profiler
     for (const QString &q : queries) // warm-up: pages of the file in memory
         index.Search(LibraryQuery::Parse(q));
     QList<double> times;
+    QList<QList<double>> perQuery(queries.size());
     for (auto _ : state) {
-        for (const QString &q : queries) {
+        for (qsizetype i = 0; i < queries.size(); ++i) {
             QElapsedTimer clock;
             clock.start();
-            const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(q));
+            const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(queries[i]));
             benchmark::DoNotOptimize(results.size());
             times.append(clock.nsecsElapsed() / 1e6);
+            perQuery[i].append(times.last());
         }
+    }
+    // Each query's median on standard error: which kinds of query are slow.
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        std::sort(perQuery[i].begin(), perQuery[i].end());
+        fprintf(stderr, "%8.2f ms  %s\n", perQuery[i][perQuery[i].size() / 2], qPrintable(queries[i]));
     }
     std::sort(times.begin(), times.end());
     const auto at = [&times](double share) { return times[std::min<qsizetype>(times.size() - 1, qsizetype(share * times.size()))]; };
     state.counters["datasheets"] = datasheets;
+    state.counters["own_ranking"] = index.OwnRanking();
     state.counters["p50_ms"] = at(0.50);
     state.counters["p95_ms"] = at(0.95);
     state.counters["max_ms"] = times.last();
+    if (queries.size() == 1)
+        return; // profiling one query: the size is read elsewhere
     const double text = textBytes(database);
     state.counters["db_MB"] = databaseBytes(database) / 1048576.0;
     state.counters["text_MB"] = text / 1048576.0;
     state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
 }
-BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->Iterations(setting("VELLUMAR_BENCH_ROUNDS", 20));
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,17 +1,22 @@
 #include "libraryindex.h"
 
+#include "libraryrank.h"
+#include "librarytext.h"
 #include "services/datapaths.h"
 
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 3;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -79,6 +84,66 @@ bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body bod
     return false;
 }
 
+// Pages per word, as the terms table counts them: one for each page the word is on.
+void countWords(QHash<QString, qint64> &counts, QStringView body, int sign)
+{
+    QSet<QString> words;
+    for (const LibraryText::Token &t : LibraryText::Tokens(body))
+        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)));
+    for (const QString &word : words)
+        counts[word] += sign;
+}
+
+// Takes the pages of a file about to be replaced or dropped off the counts.
+bool uncountPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts)
+{
+    QSqlQuery old(db);
+    old.setForwardOnly(true);
+    old.prepare(QStringLiteral("SELECT body FROM pages WHERE rowid BETWEEN ? AND ?"));
+    old.addBindValue(firstRow(id));
+    old.addBindValue(lastRow(id));
+    if (!old.exec())
+        return b.Fail(old.lastError().text());
+    while (old.next())
+        countWords(counts, old.value(0).toString(), -1);
+    return true;
+}
+
+bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> &counts)
+{
+    QSqlQuery add(db);
+    QSqlQuery drop(db);
+    if (!add.prepare(QStringLiteral("INSERT INTO terms(term, pages) VALUES(?, ?) "
+                                    "ON CONFLICT(term) DO UPDATE SET pages = pages + excluded.pages"))
+        || !drop.prepare(QStringLiteral("DELETE FROM terms WHERE term = ? AND pages <= 0")))
+        return b.Fail(add.lastError().text() + drop.lastError().text());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() == 0)
+            continue;
+        add.bindValue(0, it.key());
+        add.bindValue(1, it.value());
+        if (!add.exec())
+            return b.Fail(add.lastError().text());
+        if (it.value() < 0) {
+            drop.bindValue(0, it.key());
+            if (!drop.exec())
+                return b.Fail(drop.lastError().text());
+        }
+    }
+    return true;
+}
+
+// Outside a batch the counts go with the file's rows; in one they are written once at Commit
+// (a file whose savepoint fails never gets here).
+bool keepCounts(Batch &b, const QSqlDatabase &db, QHash<QString, qint64> *pending, const QHash<QString, qint64> &counts)
+{
+    if (!pending)
+        return applyCounts(b, db, counts);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        (*pending)[it.key()] += it.value();
+    return true;
+}
+
 QVariant scalar(const QSqlDatabase &db, const QString &sql, bool *ok)
 {
     QSqlQuery query(db);
@@ -123,6 +188,7 @@ bool LibraryIndex::connect(QString *error)
         *error = db.lastError().text();
         return false;
     }
+    m_ownRank = LibraryRank::Install(db);
     return true;
 }
 
@@ -144,6 +210,8 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
     scalar(db, QStringLiteral("SELECT count(*) FROM files"), &ok);
     if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM pages WHERE rowid = 0"), &ok);
+    if (ok)
+        scalar(db, QStringLiteral("SELECT count(*) FROM terms WHERE term = ''"), &ok);
     if (ok && thorough)
         ok = scalar(db, QStringLiteral("PRAGMA quick_check"), &ok).toString() == QLatin1String("ok") && ok;
     return ok ? Verdict::Good : Verdict::Bad;
@@ -161,6 +229,8 @@ bool LibraryIndex::createSchema(QString *error)
             // indexes make short prefixes (LM*, TPS*) one list to read instead of thousands.
             && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"unicode61 tokenchars '-'\", "
                                      "prefix = '2 3')"))
+            // Pages per word for the ranking (see LibraryRank), kept with the pages.
+            && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
             && b.Exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
             && b.Exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     });
@@ -169,6 +239,7 @@ bool LibraryIndex::createSchema(QString *error)
 bool LibraryIndex::rebuild(QString *error)
 {
     m_batch = false;
+    m_pendingCounts.clear();
     Database().close();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString file = m_path + QLatin1String(suffix);
@@ -232,11 +303,13 @@ bool LibraryIndex::Commit(QString *error)
 {
     if (!std::exchange(m_batch, false))
         return true;
+    Batch counts(Database());
+    const bool counted = applyCounts(counts, Database(), std::exchange(m_pendingCounts, {}));
     QSqlQuery query(Database());
-    if (query.exec(QStringLiteral("COMMIT")))
+    if (counted && query.exec(QStringLiteral("COMMIT")))
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = counted ? query.lastError().text() : counts.Error();
     QSqlQuery(Database()).exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -278,6 +351,10 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
 
 bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
 {
+    QHash<QString, qint64> counts;
+    for (const auto &[number, text] : pages)
+        if (number >= 1 && number <= MaxPage)
+            countWords(counts, text, +1);
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
                                    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
@@ -291,7 +368,8 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
             return b.Fail(idQuery.lastError().text());
         const qint64 id = idQuery.value(0).toLongLong();
         file.Id = id;
-        if (!b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)}))
+        if (!uncountPages(b, Database(), id, counts)
+            || !b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)}))
             return false;
         QSqlQuery insert(Database());
         insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)"));
@@ -303,58 +381,153 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
             if (!insert.exec())
                 return b.Fail(insert.lastError().text());
         }
-        return true;
+        return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
     });
 }
+
 
 bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
 {
     if (ids.isEmpty())
         return true;
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
+        QHash<QString, qint64> counts;
         for (const qint64 id : ids) {
-            if (!b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)})
+            if (!uncountPages(b, Database(), id, counts)
+                || !b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)})
                 || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
                 return false;
         }
-        return true;
+        return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
     });
+}
+
+QList<qint64> LibraryIndex::PageCounts(const QList<LibraryTerm> &terms) const
+{
+    // Upper bounds for phrases and prefixes: walking the index for the true count is what made
+    // bm25() slow.
+    QSqlQuery word(Database());
+    QSqlQuery prefix(Database());
+    word.prepare(QStringLiteral("SELECT pages FROM terms WHERE term = ?"));
+    prefix.prepare(QStringLiteral("SELECT sum(pages) FROM (SELECT pages FROM terms WHERE term >= ? AND term < ? LIMIT %1)")
+                       .arg(MaxPrefixWords));
+    const QString last = QString::fromUcs4(U"\U0010FFFF", 1);
+    QList<qint64> counts;
+    for (const LibraryTerm &term : terms) {
+        qint64 fewest = std::numeric_limits<qint64>::max();
+        for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
+            const QString folded = LibraryRank::Fold(term.Tokens[i]);
+            QSqlQuery &lookup = term.Prefix && i + 1 == term.Tokens.size() ? prefix : word;
+            lookup.bindValue(0, folded);
+            if (&lookup == &prefix)
+                lookup.bindValue(1, folded + last);
+            fewest = std::min(fewest, lookup.exec() && lookup.next() ? lookup.value(0).toLongLong() : 0);
+            lookup.finish();
+        }
+        counts.append(fewest == std::numeric_limits<qint64>::max() ? 0 : fewest);
+    }
+    return counts;
 }
 
 QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, QString *error) const
 {
-    QList<LibraryResult> results;
     if (query.IsEmpty() || limit <= 0)
-        return results;
-    // The best page of each file among the ranked pages, then the page text and file for the
-    // few kept. Ranking costs per matching page; a query that matches more pages than
-    // MaxRankedPages ranks those of the files indexed last (highest rowids), which keeps a
-    // word found on nearly every page as quick as a rare one.
+        return {};
+    const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.Include) : QList<qint64>{}, 0,
+                                             std::numeric_limits<qint64>::max() >> PageBits, error);
+    return BestOfFiles(hits, query, limit, error);
+}
+
+std::pair<qint64, qint64> LibraryIndex::FileIds() const
+{
+    QSqlQuery query(Database());
+    if (query.exec(QStringLiteral("SELECT min(id), max(id) FROM files")) && query.next() && !query.value(0).isNull())
+        return {query.value(0).toLongLong(), query.value(1).toLongLong()};
+    return {0, -1};
+}
+
+QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile,
+                                          qint64 lastFile, QString *error) const
+{
+    // Ranking costs per matching page: a query that matches more pages than MaxRankedPages
+    // ranks those of the files indexed last (highest rowids), which keeps a word found on
+    // nearly every page as quick as a rare one.
+    QList<LibraryHit> hits;
+    if (query.IsEmpty() || firstFile > lastFile)
+        return hits;
+    QString rank = QStringLiteral("rank");
+    if (m_ownRank)
+        rank = QLatin1String(LibraryRank::FunctionName) + QStringLiteral("(pages") + QStringLiteral(", ?").repeated(counts.size())
+            + QLatin1Char(')');
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
-    sql.prepare(QStringLiteral(
-        "SELECT f.path, f.size, m.rid & %1, p.body FROM "
-        "(SELECT rid, min(r) AS best FROM "
-        "  (SELECT rowid AS rid, rank AS r FROM pages WHERE pages MATCH ? ORDER BY rowid DESC LIMIT ?) "
-        " GROUP BY rid >> %2 ORDER BY best LIMIT ?) AS m "
-        "JOIN pages AS p ON p.rowid = m.rid JOIN files AS f ON f.id = m.rid >> %2 ORDER BY m.best")
-                    .arg(MaxPage)
-                    .arg(PageBits));
+    sql.prepare(QStringLiteral("SELECT rowid, %1 FROM pages WHERE pages MATCH ? AND rowid BETWEEN ? AND ? "
+                               "ORDER BY rowid DESC LIMIT ?")
+                    .arg(rank));
+    if (m_ownRank)
+        for (const qint64 count : counts)
+            sql.addBindValue(count);
     sql.addBindValue(query.MatchExpression());
+    sql.addBindValue(firstRow(firstFile));
+    sql.addBindValue(lastRow(lastFile));
     sql.addBindValue(MaxRankedPages);
-    sql.addBindValue(std::min(limit, MaxResults));
     if (!sql.exec()) {
+        if (error)
+            *error = sql.lastError().text();
+        return hits;
+    }
+    while (sql.next())
+        hits.append({sql.value(0).toLongLong(), sql.value(1).toDouble()});
+    return hits;
+}
+
+QList<LibraryResult> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, const LibraryQuery &query, int limit,
+                                               QString *error) const
+{
+    // The best page of each file, best first; among equals the newer file (hits come newest
+    // first and the sort keeps their order).
+    QHash<qint64, qsizetype> slotOfFile;
+    QList<LibraryHit> best;
+    for (const LibraryHit &hit : hits) {
+        const auto slot = slotOfFile.constFind(hit.Row >> PageBits);
+        if (slot == slotOfFile.cend()) {
+            slotOfFile.insert(hit.Row >> PageBits, best.size());
+            best.append(hit);
+        } else if (hit.Score < best[*slot].Score) {
+            best[*slot] = hit;
+        }
+    }
+    std::stable_sort(best.begin(), best.end(), [](const LibraryHit &a, const LibraryHit &b) { return a.Score < b.Score; });
+    best.resize(std::min<qsizetype>(best.size(), std::min(limit, MaxResults)));
+    QList<LibraryResult> results;
+    if (best.isEmpty())
+        return results;
+
+    // The page text and file of the few kept, in one statement (rowids are our own integers).
+    QStringList rows;
+    for (const LibraryHit &hit : best)
+        rows.append(QString::number(hit.Row));
+    QSqlQuery sql(Database());
+    sql.setForwardOnly(true);
+    if (!sql.exec(QStringLiteral("SELECT p.rowid, f.path, f.size, p.body FROM pages AS p JOIN files AS f ON f.id = p.rowid >> %1 "
+                                 "WHERE p.rowid IN (%2)")
+                      .arg(PageBits)
+                      .arg(rows.join(QLatin1Char(','))))) {
         if (error)
             *error = sql.lastError().text();
         return results;
     }
+    QHash<qint64, LibraryResult> found;
     while (sql.next()) {
         LibraryResult result;
-        result.Path = sql.value(0).toString();
-        result.Size = sql.value(1).toLongLong();
-        result.Page = sql.value(2).toInt();
+        result.Path = sql.value(1).toString();
+        result.Size = sql.value(2).toLongLong();
+        result.Page = int(sql.value(0).toLongLong() & MaxPage);
         result.Snippet = BuildSnippet(sql.value(3).toString(), query.Include);
-        results.append(std::move(result));
+        found.insert(sql.value(0).toLongLong(), std::move(result));
     }
+    for (const LibraryHit &hit : best) // a file removed meanwhile is left out
+        if (auto it = found.find(hit.Row); it != found.end())
+            results.append(std::move(*it));
     return results;
 }

@@ -28,6 +28,12 @@ struct LibraryResult {
     LibrarySnippet Snippet;
 };
 
+// A ranked page: rowid (file id << 20 | page) and score, lower is better.
+struct LibraryHit {
+    qint64 Row = 0;
+    double Score = 0;
+};
+
 // Library.db in the data folder, beside History.log.
 QString LibraryDatabaseFile();
 
@@ -39,6 +45,7 @@ public:
     static constexpr int MaxResults = 200;
     static constexpr int MaxRankedPages = 5000;
     static constexpr int MaxPage = (1 << 20) - 1;
+    static constexpr int MaxPrefixWords = 20000; // words of the index a prefix's count adds up
 
     explicit LibraryIndex(QString path);
     ~LibraryIndex();
@@ -63,11 +70,28 @@ public:
     bool Begin(QString *error);
     bool Commit(QString *error);
     bool InBatch() const { return m_batch; }
+    // Whether queries rank with the counts kept in Library.db (LibraryRank) rather than bm25().
+    bool OwnRanking() const { return m_ownRank; }
 
     // Best first (BM25), one result per file, at most `limit`; beyond MaxRankedPages matching
     // pages, only those of the files indexed last are ranked. A query that is empty finds
     // nothing; a database error finds nothing and gives its text in `error` (never for users).
     QList<LibraryResult> Search(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
+
+    // Search in two steps, for a reader that ranks ranges of files on several connections.
+    // The matching pages of files firstFile..lastFile, newest first, at most MaxRankedPages, scored
+    // with `counts` (PageCounts of the included terms).
+    QList<LibraryHit> RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile, qint64 lastFile,
+                                QString *error = nullptr) const;
+    // The best page of each file among `hits`, best first, at most `limit`, with its snippet.
+    QList<LibraryResult> BestOfFiles(const QList<LibraryHit> &hits, const LibraryQuery &query, int limit,
+                                     QString *error = nullptr) const;
+    // The lowest and highest file id; first > second when there are none.
+    std::pair<qint64, qint64> FileIds() const;
+
+    // The pages each term is on, as the ranking takes them from the word counts: exact for a
+    // word, the rarest word's count for a phrase, the sum over the words a prefix starts.
+    QList<qint64> PageCounts(const QList<LibraryTerm> &terms) const;
 
     QSqlDatabase Database() const;
 
@@ -82,4 +106,6 @@ private:
     QString m_connection;
     bool m_rebuilt = false;
     bool m_batch = false;
+    bool m_ownRank = false;
+    QHash<QString, qint64> m_pendingCounts; // word counts of the batch, written at Commit
 };

@@ -31,8 +31,10 @@ QList<Needle> needlesOf(const QList<LibraryTerm> &terms)
 int matchKey(QStringView word, const QList<Needle> &needles)
 {
     for (const Needle &needle : needles) {
-        if (needle.Prefix ? word.startsWith(needle.Text, Qt::CaseInsensitive)
-                          : word.compare(needle.Text, Qt::CaseInsensitive) == 0)
+        // Case-insensitive comparison goes character by character: a word of another length
+        // cannot be equal, and most words are ruled out by the length alone.
+        if (needle.Prefix ? word.size() >= needle.Text.size() && word.startsWith(needle.Text, Qt::CaseInsensitive)
+                          : word.size() == needle.Text.size() && word.compare(needle.Text, Qt::CaseInsensitive) == 0)
             return needle.Key;
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "librarytext.h"
 
+#include <array>
+
 namespace LibraryText {
 
 namespace {
@@ -84,23 +86,36 @@ QString IndexForm(QStringView text)
 
 QList<Token> Tokens(QStringView indexForm)
 {
-    QList<Token> tokens;
-    qsizetype i = 0;
+    // Pages are mostly ASCII: those characters are told apart by a table, without decoding
+    // (the snippets of one result list tokenize a few hundred pages).
+    static constexpr auto asciiWord = [] {
+        std::array<bool, 128> table{};
+        for (char16_t c = 0; c < 128; ++c)
+            table[c] = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+        return table;
+    }();
+    const char16_t *text = indexForm.utf16();
     const qsizetype n = indexForm.size();
+    const auto inWord = [&](qsizetype i, qsizetype *width) {
+        if (text[i] < 0x80) {
+            *width = 1;
+            return asciiWord[text[i]];
+        }
+        return IsWordChar(codePointAt(indexForm, i, width));
+    };
+    QList<Token> tokens;
+    tokens.reserve(n / 8);
+    qsizetype i = 0;
     while (i < n) {
         qsizetype width = 1;
-        const char32_t c = codePointAt(indexForm, i, &width);
-        if (!IsWordChar(c) && c != u'-') {
+        if (!inWord(i, &width)) {
             i += width;
             continue;
         }
         const qsizetype begin = i;
-        while (i < n) {
-            const char32_t d = codePointAt(indexForm, i, &width);
-            if (!IsWordChar(d) && d != u'-')
-                break;
+        i += width;
+        while (i < n && inWord(i, &width))
             i += width;
-        }
         tokens.append({begin, i});
     }
     return tokens;

@@ -2,6 +2,7 @@
 #include "library/librarytext.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,20 @@ class tst_LibraryIndex : public QObject {
         if (!error.isEmpty())
             hits.append(error);
         return hits;
+    }
+
+    // Pages per word as the index's own tokenizer sees them, beside the counts Library.db keeps.
+    std::pair<QMap<QString, qint64>, QMap<QString, qint64>> wordCounts()
+    {
+        QSqlQuery q(m_index->Database());
+        q.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocab USING fts5vocab(main, pages, row)"));
+        QMap<QString, qint64> truth;
+        QMap<QString, qint64> kept;
+        for (q.exec(QStringLiteral("SELECT term, doc FROM temp.vocab")); q.next();)
+            truth.insert(q.value(0).toString(), q.value(1).toLongLong());
+        for (q.exec(QStringLiteral("SELECT term, pages FROM terms")); q.next();)
+            kept.insert(q.value(0).toString(), q.value(1).toLongLong());
+        return {truth, kept};
     }
 
 private slots:
@@ -73,6 +88,86 @@ private slots:
         QCOMPARE(found(QStringLiteral("ripple")), QStringList{QStringLiteral("new.pdf:%1").arg(LibraryIndex::MaxRankedPages)});
         // A rarer query still sees every file.
         QCOMPARE(found(QStringLiteral("\"ripple ripple\"")), QStringList{QStringLiteral("old.pdf:1")});
+    }
+
+    void wordCountsFollowThePages()
+    {
+        const auto same = [this] {
+            const auto [truth, kept] = wordCounts();
+            QCOMPARE(kept, truth);
+        };
+        // Case, diacritics, a Greek capital and a part number fold as the tokenizer folds them.
+        store(QStringLiteral("a.pdf"), {QStringLiteral("Low DROPOUT café Ω TPS7A4700-Q1"), QStringLiteral("low noise low")});
+        store(QStringLiteral("b.pdf"), {QStringLiteral("noise Cafe")});
+        same();
+        store(QStringLiteral("a.pdf"), {QStringLiteral("buck converter")}); // indexed again: its old words go
+        same();
+        QString error;
+        QVERIFY(m_index->Begin(&error));
+        store(QStringLiteral("c.pdf"), {QStringLiteral("noise"), QStringLiteral("noise ripple")});
+        const LibraryFile b = m_index->Files().value(QDir(m_dir->path()).filePath(QStringLiteral("b.pdf")));
+        QVERIFY(m_index->Remove({b.Id}, &error));
+        QVERIFY2(m_index->Commit(&error), qPrintable(error));
+        same();
+        QCOMPARE(wordCounts().second.value(QStringLiteral("noise")), 2);
+        QVERIFY(!wordCounts().second.contains(QStringLiteral("cafe"))); // nothing left at zero
+    }
+
+    void pageCountsOfTerms_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("counts");
+        QTest::newRow("words") << "regulator dropout absent" << QList<qint64>{3, 2, 0};
+        QTest::newRow("phrase: its rarest word") << "\"low dropout regulator\"" << QList<qint64>{2};
+        QTest::newRow("prefix: the words it starts") << "regul*" << QList<qint64>{4};
+        QTest::newRow("phrase ending in a prefix") << "\"low regul\"*" << QList<qint64>{3};
+        QTest::newRow("exclusions have none") << "dropout -noise" << QList<qint64>{2};
+    }
+    void pageCountsOfTerms()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, counts);
+        store(QStringLiteral("a.pdf"), {QStringLiteral("low dropout regulator"), QStringLiteral("regulator")});
+        store(QStringLiteral("b.pdf"), {QStringLiteral("low dropout regulator low"), QStringLiteral("regulation low")});
+        QCOMPARE(m_index->PageCounts(LibraryQuery::Parse(query).Include), counts);
+    }
+
+    // With the true page counts the index's ranking gives bm25()'s scores, row for row.
+    void scoresAreBm25_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("word") << "dropout";
+        QTest::newRow("words") << "dropout regulator";
+        QTest::newRow("phrase") << "\"low dropout\"";
+        QTest::newRow("phrase, word, exclusion") << "\"low dropout\" ripple -noise";
+        QTest::newRow("prefix") << "rippl*";
+    }
+    void scoresAreBm25()
+    {
+#ifndef VELLUMAR_LIBRARY_RANK
+        QSKIP("this build ranks with bm25() itself");
+#endif
+        QVERIFY(m_index->OwnRanking());
+        QFETCH(QString, query);
+        // "dropout" only ever follows "low": the phrase's count is its rarest word's.
+        store(QStringLiteral("a.pdf"), {QStringLiteral("low dropout regulator with ripple rejection"),
+                                       QStringLiteral("regulator regulator ripple noise"), QStringLiteral("low low low noise")});
+        store(QStringLiteral("b.pdf"), {QStringLiteral("a low dropout low dropout ripple"), QStringLiteral("dropout only in a phrase: low dropout")});
+        store(QStringLiteral("c.pdf"), {QStringLiteral("ripple ripple and a much longer page of words that thins the ripple out a lot")});
+        const LibraryQuery parsed = LibraryQuery::Parse(query);
+        const QList<qint64> counts = m_index->PageCounts(parsed.Include);
+        QSqlQuery q(m_index->Database());
+        QVERIFY(q.prepare(QStringLiteral("SELECT bm25(pages), vellumar_rank(pages%1) FROM pages WHERE pages MATCH ?")
+                              .arg(QStringLiteral(", ?").repeated(counts.size()))));
+        for (const qint64 count : counts)
+            q.addBindValue(count);
+        q.addBindValue(parsed.MatchExpression());
+        QVERIFY(q.exec());
+        int rows = 0;
+        for (; q.next(); ++rows)
+            QVERIFY2(qAbs(q.value(0).toDouble() - q.value(1).toDouble()) < 1e-9,
+                     qPrintable(QStringLiteral("%1 against %2").arg(q.value(1).toDouble()).arg(q.value(0).toDouble())));
+        QVERIFY(rows > 0);
     }
 
     void readerTouchesNothing()

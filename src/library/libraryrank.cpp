@@ -1,0 +1,208 @@
+#include "libraryrank.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#ifdef VELLUMAR_LIBRARY_RANK
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+// FTS5's bm25() constants, so single words rank exactly as before.
+constexpr double K1 = 1.2;
+constexpr double B = 0.75;
+
+// Page lengths read from the table's docsize rows with a cursor of our own. FTS5's
+// xColumnSize looks each one up from the root (~1 µs, most of a row's cost); matches come in
+// falling rowid order, so stepping the cursor down a few rows usually reaches the next one.
+class PageSizes {
+public:
+    PageSizes(sqlite3 *db, const char *table)
+    {
+        const QByteArray sql = QByteArray("SELECT id, sz FROM \"") + table + "_docsize\" WHERE id <= ?1 ORDER BY id DESC";
+        if (!db || sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~PageSizes() { sqlite3_finalize(m_statement); }
+    PageSizes(const PageSizes &) = delete;
+    PageSizes &operator=(const PageSizes &) = delete;
+
+    // The first column's length in tokens; false when the row cannot be read this way.
+    bool Length(sqlite3_int64 rowid, int *length)
+    {
+        if (!m_statement)
+            return false;
+        constexpr int MaxSteps = 16; // beyond that a fresh lookup is cheaper
+        for (int steps = 0; m_onRow && m_row > rowid && steps < MaxSteps; ++steps)
+            next();
+        if (!m_onRow || m_row != rowid) {
+            sqlite3_reset(m_statement);
+            sqlite3_bind_int64(m_statement, 1, rowid);
+            next();
+        }
+        return m_onRow && m_row == rowid && firstVarint(length);
+    }
+
+private:
+    void next()
+    {
+        m_onRow = sqlite3_step(m_statement) == SQLITE_ROW;
+        if (m_onRow)
+            m_row = sqlite3_column_int64(m_statement, 0);
+    }
+    // SQLite's variable-length integer: seven bits a byte, the high bit set on all but the
+    // last; a ninth byte gives all eight.
+    bool firstVarint(int *value) const
+    {
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(m_statement, 1));
+        const int size = sqlite3_column_bytes(m_statement, 1);
+        quint64 v = 0;
+        for (int i = 0; i < size && i < 9; ++i) {
+            const bool last = i == 8 || !(bytes[i] & 0x80);
+            v = i == 8 ? (v << 8) | bytes[i] : (v << 7) | (bytes[i] & 0x7f);
+            if (last) {
+                *value = int(std::min<quint64>(v, quint64(std::numeric_limits<int>::max())));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    sqlite3_stmt *m_statement = nullptr;
+    sqlite3_int64 m_row = 0;
+    bool m_onRow = false;
+};
+
+// What one query's calls share: computed on the first row.
+struct QueryData {
+    double AverageLength = 1;
+    std::vector<double> Idf;
+    std::unique_ptr<PageSizes> Sizes;
+};
+
+void deleteQueryData(void *data) { delete static_cast<QueryData *>(data); }
+
+QueryData *queryData(const Fts5ExtensionApi *api, Fts5Context *fts, int argc, sqlite3_value **argv, int *rc)
+{
+    if (auto *data = static_cast<QueryData *>(api->xGetAuxdata(fts, 0)))
+        return data;
+    sqlite3_int64 rows = 0;
+    sqlite3_int64 tokens = 0;
+    *rc = api->xRowCount(fts, &rows);
+    if (*rc == SQLITE_OK)
+        *rc = api->xColumnTotalSize(fts, 0, &tokens);
+    if (*rc != SQLITE_OK)
+        return nullptr;
+    rows = std::max<sqlite3_int64>(rows, 1);
+    auto data = std::make_unique<QueryData>();
+    data->AverageLength = double(tokens) / double(rows);
+    data->Sizes = std::make_unique<PageSizes>(static_cast<sqlite3 *>(api->xUserData(fts)), "pages");
+    const int phrases = api->xPhraseCount(fts);
+    data->Idf.resize(size_t(phrases));
+    for (int i = 0; i < phrases; ++i) {
+        const sqlite3_int64 found = i < argc ? std::clamp<sqlite3_int64>(sqlite3_value_int64(argv[i]), 0, rows) : rows;
+        const double idf = std::log((double(rows - found) + 0.5) / (double(found) + 0.5));
+        data->Idf[size_t(i)] = idf > 0 ? idf : 1e-6;
+    }
+    QueryData *kept = data.release();
+    *rc = api->xSetAuxdata(fts, kept, deleteQueryData); // deletes it itself on failure
+    return *rc == SQLITE_OK ? kept : nullptr;
+}
+
+void rank(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    int rc = SQLITE_OK;
+    QueryData *data = queryData(api, fts, argc, argv, &rc);
+    int length = 0;
+    if (rc == SQLITE_OK && !data->Sizes->Length(api->xRowid(fts), &length))
+        rc = api->xColumnSize(fts, 0, &length);
+    if (rc != SQLITE_OK) {
+        sqlite3_result_error_code(context, rc);
+        return;
+    }
+    const double norm = K1 * (1 - B + B * double(length) / data->AverageLength);
+    double score = 0;
+    for (size_t i = 0; i < data->Idf.size(); ++i) {
+        Fts5PhraseIter iter;
+        int column = 0;
+        int offset = 0;
+        double frequency = 0;
+        rc = api->xPhraseFirst(fts, int(i), &iter, &column, &offset);
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error_code(context, rc);
+            return;
+        }
+        for (; column >= 0; api->xPhraseNext(fts, &iter, &column, &offset))
+            frequency += 1;
+        if (frequency > 0)
+            score += data->Idf[i] * frequency * (K1 + 1) / (frequency + norm);
+    }
+    sqlite3_result_double(context, -score);
+}
+
+fts5_api *fts5Of(sqlite3 *db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_bind_pointer(statement, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return api;
+}
+
+// The handle is only usable here when the driver runs on the SQLite linked into this program:
+// a driver with a private copy (Qt's own Windows builds) has a handle this copy must not touch.
+// Such a copy's version may differ and its allocations do not count here, so both are compared.
+sqlite3 *sharedHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT sqlite_version()")) || !version.next()
+        || version.value(0).toString() != QLatin1String(sqlite3_libversion()) || sqlite3_memory_used() <= 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+} // namespace
+
+bool LibraryRank::Install(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sharedHandle(db);
+    fts5_api *api = handle ? fts5Of(handle) : nullptr;
+    return api && api->xCreateFunction(api, FunctionName, handle, rank, nullptr) == SQLITE_OK;
+}
+#else
+bool LibraryRank::Install(const QSqlDatabase &) { return false; }
+#endif
+
+QString LibraryRank::Fold(QStringView token)
+{
+    QString folded;
+    folded.reserve(token.size());
+    bool ascii = true;
+    for (const QChar c : token) {
+        const char16_t u = c.unicode();
+        ascii = ascii && u < 0x80;
+        folded.append(u >= u'A' && u <= u'Z' ? QChar(u + 32) : c);
+    }
+    if (ascii)
+        return folded;
+    QString plain;
+    for (const QChar c : folded.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            plain.append(c);
+    return plain.toLower().normalized(QString::NormalizationForm_C);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringView>
+
+// BM25 over the library's pages with the page counts the index keeps in its `terms` table.
+// FTS5's own bm25() counts the pages holding each phrase on every query, a walk through the
+// whole index (~100 ms for a phrase of two common words over 200,000 pages); this function takes
+// those counts as arguments instead, so a query costs only the pages it ranks.
+namespace LibraryRank {
+
+// The SQL name of the function: vellumar_rank(pages, count of phrase 1, count of phrase 2, ...).
+// A phrase without a count is treated as found on every page. Scores are negative, best lowest,
+// like bm25().
+inline constexpr char FunctionName[] = "vellumar_rank";
+
+// Registers the function on the connection. False when this build has no direct use of SQLite
+// or the driver's library is not the one linked here: the caller then ranks with bm25().
+bool Install(const QSqlDatabase &db);
+
+// The form of a word the `terms` table is keyed by: lower case without diacritics, as the
+// index's tokenizer folds it.
+QString Fold(QStringView token);
+
+} // namespace LibraryRank
