@@ -6,6 +6,8 @@
 // Generated data is kept in the temporary folder between runs.
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
+#include "library/libraryrank.h"
+#include "library/libraryreader.h"
 #include "library/librarytext.h"
 #include "pdffixtures.h"
 
@@ -312,32 +314,52 @@ void BM_Query(benchmark::State &state)
         QStringLiteral("stable ceramic capacitor"), QStringLiteral("-ldo noise"), QStringLiteral("\"junction temperature\" maximum")};
     if (const QString only = qEnvironmentVariable("VELLUMAR_BENCH_QUERY"); !only.isEmpty())
         queries = {only}; // one query alone, for a profiler
-    for (const QString &q : queries) // warm-up: pages of the file in memory
+    // The window's searcher (ranges of files on several connections) and one connection alone,
+    // taken in turns query by query so that both see the same machine.
+    LibraryReader reader(database, setting("VELLUMAR_BENCH_RANGES", LibraryReader::DefaultRanges()));
+    reader.Open();
+    for (const QString &q : queries) { // warm-up: pages of the file in memory
         index.Search(LibraryQuery::Parse(q));
-    QList<double> times;
-    QList<QList<double>> perQuery(queries.size());
+        reader.Search(LibraryQuery::Parse(q));
+    }
+    struct Series {
+        QList<double> All;
+        QList<QList<double>> PerQuery;
+        double At(double share) const { return All[std::min<qsizetype>(All.size() - 1, qsizetype(share * All.size()))]; }
+    };
+    Series ranged{{}, QList<QList<double>>(queries.size())};
+    Series single = ranged;
     for (auto _ : state) {
         for (qsizetype i = 0; i < queries.size(); ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(queries[i]));
-            benchmark::DoNotOptimize(results.size());
-            times.append(clock.nsecsElapsed() / 1e6);
-            perQuery[i].append(times.last());
+            const LibraryQuery query = LibraryQuery::Parse(queries[i]);
+            for (Series *series : {&ranged, &single}) {
+                QElapsedTimer clock;
+                clock.start();
+                const QList<LibraryResult> results = series == &ranged ? reader.Search(query) : index.Search(query);
+                benchmark::DoNotOptimize(results.size());
+                series->All.append(clock.nsecsElapsed() / 1e6);
+                series->PerQuery[i].append(series->All.last());
+            }
         }
     }
     // Each query's median on standard error: which kinds of query are slow.
-    for (qsizetype i = 0; i < queries.size(); ++i) {
-        std::sort(perQuery[i].begin(), perQuery[i].end());
-        fprintf(stderr, "%8.2f ms  %s\n", perQuery[i][perQuery[i].size() / 2], qPrintable(queries[i]));
+    fprintf(stderr, "  ranges  one conn.  query (median ms)\n");
+    for (Series *series : {&ranged, &single}) {
+        std::sort(series->All.begin(), series->All.end());
+        for (QList<double> &times : series->PerQuery)
+            std::sort(times.begin(), times.end());
     }
-    std::sort(times.begin(), times.end());
-    const auto at = [&times](double share) { return times[std::min<qsizetype>(times.size() - 1, qsizetype(share * times.size()))]; };
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        fprintf(stderr, "%8.2f %9.2f  %s\n", ranged.PerQuery[i][ranged.PerQuery[i].size() / 2],
+                single.PerQuery[i][single.PerQuery[i].size() / 2], qPrintable(queries[i]));
     state.counters["datasheets"] = datasheets;
     state.counters["own_ranking"] = index.OwnRanking();
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p95_ms"] = at(0.95);
-    state.counters["max_ms"] = times.last();
+    state.counters["ranges"] = setting("VELLUMAR_BENCH_RANGES", LibraryReader::DefaultRanges());
+    state.counters["p50_ms"] = ranged.At(0.50);
+    state.counters["p95_ms"] = ranged.At(0.95);
+    state.counters["max_ms"] = ranged.All.last();
+    state.counters["one_connection_p50_ms"] = single.At(0.50);
+    state.counters["one_connection_p95_ms"] = single.At(0.95);
     if (queries.size() == 1)
         return; // profiling one query: the size is read elsewhere
     const double text = textBytes(database);
@@ -352,6 +374,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // the PDFs are drawn without a display
+    LibraryRank::ConfigureSqlite(); // as the program does
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

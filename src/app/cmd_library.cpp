@@ -3,6 +3,7 @@
 #include "library/extractworker.h"
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
+#include "library/libraryreader.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
 #include "shell/settingsfile.h"
@@ -126,13 +127,13 @@ int RunFindCommand(int argc, char *argv[])
     }
     updateIndex(saveDirSet ? saveDir : WindowSaveFolder());
 
-    LibraryIndex index(LibraryDatabaseFile());
+    LibraryReader reader(LibraryDatabaseFile());
     QString error;
-    if (!index.OpenExisting(&error)) {
+    if (!reader.Open(&error)) {
         printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
         return ExitUsage;
     }
-    const QList<LibraryResult> results = index.Search(LibraryQuery::Parse(text));
+    const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));
     for (const LibraryResult &result : results) {
         const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
         printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "library/libraryrank.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
@@ -69,6 +70,7 @@ void SetApplicationIdentity()
 
 int main(int argc, char *argv[])
 {
+    LibraryRank::ConfigureSqlite(); // before any connection
     // The window-less commands never touch the display.
     if (argc > 1) {
         const std::string_view command(argv[1]);

@@ -435,13 +435,15 @@ QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, 
         return {};
     const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.Include) : QList<qint64>{}, 0,
                                              std::numeric_limits<qint64>::max() >> PageBits, error);
-    return BestOfFiles(hits, query, limit, error);
+    return error && !error->isEmpty() ? QList<LibraryResult>{} : Describe(BestOfFiles(hits, limit), query, error);
 }
 
 std::pair<qint64, qint64> LibraryIndex::FileIds() const
 {
     QSqlQuery query(Database());
-    if (query.exec(QStringLiteral("SELECT min(id), max(id) FROM files")) && query.next() && !query.value(0).isNull())
+    // Two subqueries: min() and max() together would scan the table instead of reading both ends.
+    if (query.exec(QStringLiteral("SELECT (SELECT min(id) FROM files), (SELECT max(id) FROM files)")) && query.next()
+        && !query.value(0).isNull())
         return {query.value(0).toLongLong(), query.value(1).toLongLong()};
     return {0, -1};
 }
@@ -481,11 +483,9 @@ QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList
     return hits;
 }
 
-QList<LibraryResult> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, const LibraryQuery &query, int limit,
-                                               QString *error) const
+QList<LibraryHit> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, int limit)
 {
-    // The best page of each file, best first; among equals the newer file (hits come newest
-    // first and the sort keeps their order).
+    // Among equals the newer file wins: hits come newest first and the sort keeps their order.
     QHash<qint64, qsizetype> slotOfFile;
     QList<LibraryHit> best;
     for (const LibraryHit &hit : hits) {
@@ -498,15 +498,19 @@ QList<LibraryResult> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, co
         }
     }
     std::stable_sort(best.begin(), best.end(), [](const LibraryHit &a, const LibraryHit &b) { return a.Score < b.Score; });
-    best.resize(std::min<qsizetype>(best.size(), std::min(limit, MaxResults)));
-    QList<LibraryResult> results;
-    if (best.isEmpty())
-        return results;
+    best.resize(std::min<qsizetype>(best.size(), std::clamp(limit, 0, MaxResults)));
+    return best;
+}
 
-    // The page text and file of the few kept, in one statement (rowids are our own integers).
+QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, const LibraryQuery &query, QString *error) const
+{
+    QList<LibraryResult> results;
+    if (pages.isEmpty())
+        return results;
+    // One statement for all (rowids are our own integers).
     QStringList rows;
-    for (const LibraryHit &hit : best)
-        rows.append(QString::number(hit.Row));
+    for (const LibraryHit &page : pages)
+        rows.append(QString::number(page.Row));
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
     if (!sql.exec(QStringLiteral("SELECT p.rowid, f.path, f.size, p.body FROM pages AS p JOIN files AS f ON f.id = p.rowid >> %1 "
@@ -526,8 +530,8 @@ QList<LibraryResult> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, co
         result.Snippet = BuildSnippet(sql.value(3).toString(), query.Include);
         found.insert(sql.value(0).toLongLong(), std::move(result));
     }
-    for (const LibraryHit &hit : best) // a file removed meanwhile is left out
-        if (auto it = found.find(hit.Row); it != found.end())
+    for (const LibraryHit &page : pages) // a file removed meanwhile is left out
+        if (auto it = found.find(page.Row); it != found.end())
             results.append(std::move(*it));
     return results;
 }

@@ -78,14 +78,15 @@ public:
     // nothing; a database error finds nothing and gives its text in `error` (never for users).
     QList<LibraryResult> Search(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
 
-    // Search in two steps, for a reader that ranks ranges of files on several connections.
+    // Search in three steps, for a reader that ranks ranges of files on several connections.
     // The matching pages of files firstFile..lastFile, newest first, at most MaxRankedPages, scored
     // with `counts` (PageCounts of the included terms).
     QList<LibraryHit> RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile, qint64 lastFile,
                                 QString *error = nullptr) const;
-    // The best page of each file among `hits`, best first, at most `limit`, with its snippet.
-    QList<LibraryResult> BestOfFiles(const QList<LibraryHit> &hits, const LibraryQuery &query, int limit,
-                                     QString *error = nullptr) const;
+    // The best page of each file among `hits`, best first, at most `limit`.
+    static QList<LibraryHit> BestOfFiles(const QList<LibraryHit> &hits, int limit);
+    // File, size, page and snippet of each page, in the same order.
+    QList<LibraryResult> Describe(const QList<LibraryHit> &pages, const LibraryQuery &query, QString *error = nullptr) const;
     // The lowest and highest file id; first > second when there are none.
     std::pair<qint64, qint64> FileIds() const;
 

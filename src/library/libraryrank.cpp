@@ -162,7 +162,8 @@ fts5_api *fts5Of(sqlite3 *db)
 
 // The handle is only usable here when the driver runs on the SQLite linked into this program:
 // a driver with a private copy (Qt's own Windows builds) has a handle this copy must not touch.
-// Such a copy's version may differ and its allocations do not count here, so both are compared.
+// Such a copy may be another version; if not, its connections still use its own file system
+// layer, which this copy's default is not.
 sqlite3 *sharedHandle(const QSqlDatabase &db)
 {
     if (!db.isOpen() || !db.driver())
@@ -172,9 +173,13 @@ sqlite3 *sharedHandle(const QSqlDatabase &db)
         return nullptr;
     QSqlQuery version(db);
     if (!version.exec(QStringLiteral("SELECT sqlite_version()")) || !version.next()
-        || version.value(0).toString() != QLatin1String(sqlite3_libversion()) || sqlite3_memory_used() <= 0)
+        || version.value(0).toString() != QLatin1String(sqlite3_libversion()))
         return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_vfs *vfs = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || vfs != sqlite3_vfs_find(nullptr))
+        return nullptr;
+    return connection;
 }
 } // namespace
 
@@ -184,8 +189,10 @@ bool LibraryRank::Install(const QSqlDatabase &db)
     fts5_api *api = handle ? fts5Of(handle) : nullptr;
     return api && api->xCreateFunction(api, FunctionName, handle, rank, nullptr) == SQLITE_OK;
 }
+void LibraryRank::ConfigureSqlite() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
 #else
 bool LibraryRank::Install(const QSqlDatabase &) { return false; }
+void LibraryRank::ConfigureSqlite() {}
 #endif
 
 QString LibraryRank::Fold(QStringView token)

@@ -18,6 +18,11 @@ inline constexpr char FunctionName[] = "vellumar_rank";
 // or the driver's library is not the one linked here: the caller then ranks with bm25().
 bool Install(const QSqlDatabase &db);
 
+// Call before any database is opened. SQLite otherwise keeps allocation statistics under one
+// process-wide lock, on which the library reader's parallel connections would queue (a query
+// over eight ranges took half as long again). Does nothing once SQLite has started.
+void ConfigureSqlite();
+
 // The form of a word the `terms` table is keyed by: lower case without diacritics, as the
 // index's tokenizer folds it.
 QString Fold(QStringView token);

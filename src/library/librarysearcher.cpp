@@ -33,13 +33,13 @@ void LibrarySearcher::runLatest()
     const LibraryQuery query = LibraryQuery::Parse(request.second);
     QList<LibraryResult> results;
     if (!query.IsEmpty()) {
-        if (!m_index) {
-            m_index = std::make_unique<LibraryIndex>(m_database);
-            if (!m_index->OpenExisting(nullptr))
-                m_index.reset(); // not made yet: the next request tries again
+        if (!m_reader) {
+            m_reader = std::make_unique<LibraryReader>(m_database);
+            if (!m_reader->Open())
+                m_reader.reset(); // not made yet: the next request tries again
         }
-        if (m_index)
-            results = m_index->Search(query);
+        if (m_reader)
+            results = m_reader->Search(query);
     }
     emit Found(request.first, results);
 }

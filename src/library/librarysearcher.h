@@ -1,5 +1,5 @@
 #pragma once
-#include "libraryindex.h"
+#include "libraryreader.h"
 
 #include <QMutex>
 #include <QObject>
@@ -26,7 +26,7 @@ private:
     void runLatest();
 
     QString m_database;
-    std::unique_ptr<LibraryIndex> m_index; // made in the searcher's thread
+    std::unique_ptr<LibraryReader> m_reader; // made in the searcher's thread
     QMutex m_mutex;
     std::optional<std::pair<quint64, QString>> m_pending;
     bool m_posted = false;

@@ -1,4 +1,5 @@
 #include "library/libraryindex.h"
+#include "library/libraryreader.h"
 #include "library/librarytext.h"
 
 #include <QFileInfo>
@@ -24,14 +25,22 @@ class tst_LibraryIndex : public QObject {
         QVERIFY2(m_index->Store(file, rows, &error), qPrintable(error));
     }
 
-    QStringList found(const QString &query, int limit = LibraryIndex::MaxResults)
+    static QStringList named(const QList<LibraryResult> &results, const QString &error)
     {
         QStringList hits;
-        QString error;
-        for (const LibraryResult &r : m_index->Search(LibraryQuery::Parse(query), limit, &error))
-            hits.append(QStringLiteral("%1:%2").arg(QFileInfo(r.Path).fileName()).arg(r.Page));
+        for (const LibraryResult &r : results)
+            hits.append(QStringLiteral("%1:%2 %3").arg(QFileInfo(r.Path).fileName()).arg(r.Page).arg(r.Snippet.Marked(u"[", u"]")));
         if (!error.isEmpty())
             hits.append(error);
+        return hits;
+    }
+
+    QStringList found(const QString &query, int limit = LibraryIndex::MaxResults)
+    {
+        QString error;
+        QStringList hits = named(m_index->Search(LibraryQuery::Parse(query), limit, &error), error);
+        for (QString &hit : hits)
+            hit.truncate(hit.indexOf(u' ')); // file and page
         return hits;
     }
 
@@ -168,6 +177,46 @@ private slots:
             QVERIFY2(qAbs(q.value(0).toDouble() - q.value(1).toDouble()) < 1e-9,
                      qPrintable(QStringLiteral("%1 against %2").arg(q.value(1).toDouble()).arg(q.value(0).toDouble())));
         QVERIFY(rows > 0);
+    }
+
+    // Ranges of files ranked on several connections give what one connection gives: the same
+    // files, pages, order and snippets, the newest pages ranked when there are too many.
+    void rangesAnswerAsOneConnection_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("dense word, beyond the ranked pages") << "ripple" << 8;
+        QTest::newRow("rare phrase in old files") << "\"ripple ripple\"" << 8;
+        QTest::newRow("word and exclusion") << "noise -ripple" << 3;
+        QTest::newRow("prefix") << "rippl*" << 5;
+        QTest::newRow("nothing") << "absent" << 4;
+        QTest::newRow("more ranges than files") << "noise" << 64;
+        QTest::newRow("one range") << "ripple noise" << 1;
+    }
+    void rangesAnswerAsOneConnection()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, ranges);
+        store(QStringLiteral("old.pdf"), {QStringLiteral("ripple ripple ripple ripple noise")});
+        for (int f = 0; f < 12; ++f) {
+            QStringList pages;
+            for (int i = 0; i < LibraryIndex::MaxRankedPages / 10; ++i)
+                pages.append(QStringLiteral("ripple page %1 of file %2 %3").arg(i).arg(f).arg(i % 7 ? "" : "noise ripple"));
+            store(QStringLiteral("f%1.pdf").arg(f), pages);
+        }
+        LibraryReader reader(m_index->Path(), ranges);
+        QVERIFY(reader.Open());
+        const LibraryQuery parsed = LibraryQuery::Parse(query);
+        QString error;
+        const QStringList byRanges = named(reader.Search(parsed, LibraryIndex::MaxResults, &error), error);
+        QCOMPARE(byRanges, named(m_index->Search(parsed), {}));
+    }
+
+    void readerBeforeTheIndexExists()
+    {
+        LibraryReader reader(QDir(m_dir->path()).filePath(QStringLiteral("none.db")), 4);
+        QVERIFY(!reader.Open());
+        QVERIFY(!QFileInfo::exists(QDir(m_dir->path()).filePath(QStringLiteral("none.db"))));
     }
 
     void readerTouchesNothing()

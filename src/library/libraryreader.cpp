@@ -1,0 +1,126 @@
+#include "libraryreader.h"
+
+#include <QMetaObject>
+#include <QSemaphore>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+
+// One range's connection, made, used and closed on its own thread (a Qt SQL connection belongs
+// to the thread that made it).
+class LibraryReader::Range {
+public:
+    explicit Range(const QString &database) : m_database(database)
+    {
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~Range()
+    {
+        QMetaObject::invokeMethod(m_context, [this] { m_index.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete m_context;
+    }
+
+    // Runs `job` on the range's thread with its connection, then releases `done`. Ok() tells
+    // whether the connection could be had and the job succeeded.
+    void Run(std::function<bool(const LibraryIndex &)> job, QSemaphore *done)
+    {
+        m_ok = false;
+        QMetaObject::invokeMethod(m_context, [this, job = std::move(job), done] {
+            if (!m_index) {
+                m_index = std::make_unique<LibraryIndex>(m_database);
+                if (!m_index->OpenExisting(nullptr))
+                    m_index.reset();
+            }
+            m_ok = m_index && job(*m_index);
+            done->release();
+        });
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    QString m_database;
+    QThread m_thread;
+    QObject *m_context = nullptr;
+    std::unique_ptr<LibraryIndex> m_index;
+    bool m_ok = false; // written by the range's thread before `done` is released
+};
+
+LibraryReader::LibraryReader(QString database, int ranges) : m_index(database)
+{
+    if (ranges > 1)
+        for (int i = 0; i < ranges; ++i)
+            m_ranges.push_back(std::make_unique<Range>(database));
+}
+
+LibraryReader::~LibraryReader() = default;
+
+int LibraryReader::DefaultRanges() { return std::clamp(QThread::idealThreadCount(), 1, MaxRanges); }
+
+bool LibraryReader::Open(QString *error) { return m_index.OpenExisting(error); }
+
+bool LibraryReader::runAll(const std::function<bool(qsizetype, const LibraryIndex &)> &job, qsizetype count)
+{
+    QSemaphore done;
+    for (qsizetype i = 0; i < count; ++i)
+        m_ranges[size_t(i)]->Run([&job, i](const LibraryIndex &index) { return job(i, index); }, &done);
+    done.acquire(int(count));
+    return std::all_of(m_ranges.cbegin(), m_ranges.cbegin() + count, [](const auto &range) { return range->Ok(); });
+}
+
+QList<LibraryResult> LibraryReader::Search(const LibraryQuery &query, int limit, QString *error)
+{
+    if (query.IsEmpty() || limit <= 0)
+        return {};
+    const auto [first, last] = m_index.FileIds();
+    const qint64 files = last - first + 1;
+    const qsizetype count = qsizetype(m_ranges.size());
+    if (count == 0 || files < count)
+        return m_index.Search(query, limit, error);
+
+    // Each range ranks its files; range 0 holds the newest, so the hits joined in range order
+    // are newest first, as one connection would have found them.
+    const bool ownRank = m_index.OwnRanking();
+    const QList<qint64> counts = ownRank ? m_index.PageCounts(query.Include) : QList<qint64>{};
+    std::vector<QList<LibraryHit>> found(static_cast<size_t>(count));
+    const bool ranked = runAll(
+        [&](qsizetype i, const LibraryIndex &index) {
+            // Scores from another kind of ranking would not compare.
+            if (index.OwnRanking() != ownRank)
+                return false;
+            QString failure;
+            found[size_t(i)] = index.RankPages(query, counts, last - files * (i + 1) / count + 1, last - files * i / count,
+                                               &failure);
+            return failure.isEmpty();
+        },
+        count);
+    if (!ranked)
+        return m_index.Search(query, limit, error); // one connection for the whole query
+    QList<LibraryHit> hits;
+    for (const QList<LibraryHit> &part : found)
+        hits.append(part.mid(0, LibraryIndex::MaxRankedPages - hits.size()));
+    const QList<LibraryHit> best = LibraryIndex::BestOfFiles(hits, limit);
+
+    // The snippets too are built on the ranges' threads, a share each.
+    const qsizetype shares = std::min<qsizetype>(count, best.size());
+    std::vector<QList<LibraryResult>> described(static_cast<size_t>(shares));
+    const bool ok = shares == 0
+        || runAll(
+            [&](qsizetype i, const LibraryIndex &index) {
+                const qsizetype from = best.size() * i / shares;
+                QString failure;
+                described[size_t(i)] = index.Describe(best.mid(from, best.size() * (i + 1) / shares - from), query, &failure);
+                return failure.isEmpty();
+            },
+            shares);
+    if (!ok)
+        return m_index.Describe(best, query, error);
+    QList<LibraryResult> results;
+    for (QList<LibraryResult> &part : described)
+        results.append(std::move(part));
+    return results;
+}
