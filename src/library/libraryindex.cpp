@@ -154,9 +154,10 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, bool *ok)
 
 QString LibraryDatabaseFile() { return QDir(DataPaths::DataFolder()).filePath(QStringLiteral("Library.db")); }
 
-LibraryIndex::LibraryIndex(QString path)
+LibraryIndex::LibraryIndex(QString path, Ranking ranking)
     : m_path(std::move(path)),
-      m_connection(QStringLiteral("library-%1").arg(g_connections.fetchAndAddRelaxed(1)))
+      m_connection(QStringLiteral("library-%1").arg(g_connections.fetchAndAddRelaxed(1))),
+      m_ranking(ranking)
 {
 }
 
@@ -188,7 +189,7 @@ bool LibraryIndex::connect(QString *error)
         *error = db.lastError().text();
         return false;
     }
-    m_ownRank = LibraryRank::Install(db);
+    m_ownRank = m_ranking == Ranking::Own && LibraryRank::Install(db);
     return true;
 }
 

@@ -47,7 +47,9 @@ public:
     static constexpr int MaxPage = (1 << 20) - 1;
     static constexpr int MaxPrefixWords = 20000; // words of the index a prefix's count adds up
 
-    explicit LibraryIndex(QString path);
+    // Bm25 ranks with FTS5's bm25(), as builds without LibraryRank do (same order for words).
+    enum class Ranking { Own, Bm25 };
+    explicit LibraryIndex(QString path, Ranking ranking = Ranking::Own);
     ~LibraryIndex();
     LibraryIndex(const LibraryIndex &) = delete;
     LibraryIndex &operator=(const LibraryIndex &) = delete;
@@ -107,6 +109,7 @@ private:
     QString m_connection;
     bool m_rebuilt = false;
     bool m_batch = false;
+    Ranking m_ranking;
     bool m_ownRank = false;
     QHash<QString, qint64> m_pendingCounts; // word counts of the batch, written at Commit
 };

@@ -162,21 +162,30 @@ private slots:
         store(QStringLiteral("a.pdf"), {QStringLiteral("low dropout regulator with ripple rejection"),
                                        QStringLiteral("regulator regulator ripple noise"), QStringLiteral("low low low noise")});
         store(QStringLiteral("b.pdf"), {QStringLiteral("a low dropout low dropout ripple"), QStringLiteral("dropout only in a phrase: low dropout")});
-        store(QStringLiteral("c.pdf"), {QStringLiteral("ripple ripple and a much longer page of words that thins the ripple out a lot")});
+        store(QStringLiteral("c.pdf"), {QStringLiteral("ripple ripple and a much longer page of words that thins the ripple out a lot"),
+                                       QStringLiteral("filler ").repeated(300) + QStringLiteral("low dropout ripple")}); // a length over 127
+        QStringList unrelated; // so that the words weigh something: on fewer than half the pages
+        for (int i = 0; i < 12; ++i)
+            unrelated.append(QStringLiteral("buck converter page %1").arg(i));
+        store(QStringLiteral("d.pdf"), unrelated);
         const LibraryQuery parsed = LibraryQuery::Parse(query);
         const QList<qint64> counts = m_index->PageCounts(parsed.Include);
-        QSqlQuery q(m_index->Database());
-        QVERIFY(q.prepare(QStringLiteral("SELECT bm25(pages), vellumar_rank(pages%1) FROM pages WHERE pages MATCH ?")
-                              .arg(QStringLiteral(", ?").repeated(counts.size()))));
-        for (const qint64 count : counts)
-            q.addBindValue(count);
-        q.addBindValue(parsed.MatchExpression());
-        QVERIFY(q.exec());
-        int rows = 0;
-        for (; q.next(); ++rows)
-            QVERIFY2(qAbs(q.value(0).toDouble() - q.value(1).toDouble()) < 1e-9,
-                     qPrintable(QStringLiteral("%1 against %2").arg(q.value(1).toDouble()).arg(q.value(0).toDouble())));
-        QVERIFY(rows > 0);
+        // Falling rowids, as searches read them, and rising ones: page lengths are read either way.
+        for (const char *order : {"DESC", "ASC"}) {
+            QSqlQuery q(m_index->Database());
+            QVERIFY(q.prepare(QStringLiteral("SELECT bm25(pages), vellumar_rank(pages%1) FROM pages WHERE pages MATCH ? "
+                                             "ORDER BY rowid %2")
+                                  .arg(QStringLiteral(", ?").repeated(counts.size()), QLatin1String(order))));
+            for (const qint64 count : counts)
+                q.addBindValue(count);
+            q.addBindValue(parsed.MatchExpression());
+            QVERIFY(q.exec());
+            int rows = 0;
+            for (; q.next(); ++rows)
+                QVERIFY2(q.value(0).toDouble() < -0.01 && qFuzzyCompare(q.value(0).toDouble(), q.value(1).toDouble()),
+                         qPrintable(QStringLiteral("%1 against %2").arg(q.value(1).toDouble()).arg(q.value(0).toDouble())));
+            QVERIFY(rows > 0);
+        }
     }
 
     // Ranges of files ranked on several connections give what one connection gives: the same
@@ -210,6 +219,22 @@ private slots:
         QString error;
         const QStringList byRanges = named(reader.Search(parsed, LibraryIndex::MaxResults, &error), error);
         QCOMPARE(byRanges, named(m_index->Search(parsed), {}));
+    }
+
+    // Where the function cannot be registered FTS5's bm25() ranks: the same answers for words.
+    void bm25WithoutTheFunction()
+    {
+        store(QStringLiteral("once.pdf"), {QStringLiteral("intro text"), QStringLiteral("one dropout mention among many other words")});
+        store(QStringLiteral("often.pdf"), {QStringLiteral("dropout dropout dropout voltage"), QStringLiteral("dropout once")});
+        store(QStringLiteral("rare.pdf"), {QStringLiteral("voltage regulator regulator"), QStringLiteral("dropout regulator")});
+        LibraryIndex plain(m_index->Path(), LibraryIndex::Ranking::Bm25);
+        QVERIFY(plain.OpenExisting(nullptr));
+        QVERIFY(!plain.OwnRanking());
+        for (const QString &query : {QStringLiteral("dropout"), QStringLiteral("dropout regulator"), QStringLiteral("dropout -voltage")}) {
+            QString error;
+            const LibraryQuery parsed = LibraryQuery::Parse(query);
+            QCOMPARE(named(plain.Search(parsed, LibraryIndex::MaxResults, &error), error), named(m_index->Search(parsed), {}));
+        }
     }
 
     void readerBeforeTheIndexExists()
