@@ -76,8 +76,9 @@ QList<LibraryResult> LibraryReader::Search(const LibraryQuery &query, int limit,
 {
     if (query.IsEmpty() || limit <= 0)
         return {};
-    const auto [first, last] = m_index.FileIds();
-    const qint64 files = last - first + 1;
+    const std::pair<qint64, qint64> ids = m_index.FileIds(); // plain names: lambdas below take them
+    const qint64 last = ids.second;
+    const qint64 files = last - ids.first + 1;
     const qsizetype count = qsizetype(m_ranges.size());
     if (count == 0 || files < count)
         return m_index.Search(query, limit, error);

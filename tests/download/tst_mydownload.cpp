@@ -394,8 +394,9 @@ private slots:
         MyDownLoad task;
         Watch watch(task);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
-        QTest::qWaitFor([&] { return watch.done(); }, 10000);
-        ::umask(old);
+        const bool done = QTest::qWaitFor([&] { return watch.done(); }, 10000);
+        ::umask(old); // before any check can return
+        QVERIFY(done);
         QCOMPARE(watch.codes.last(), 20);
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(task.FilePath()).constData(), &st), 0);

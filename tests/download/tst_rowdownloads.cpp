@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 using R = DownloadRoutes;
 using Kind = SearchResultsModel::Status::Kind;
@@ -279,7 +280,7 @@ private slots:
             {QPersistentModelIndex(m_model->index(0, 0)), QPersistentModelIndex(m_model->index(1, 0))},
             [&](int row) {
                 if (row == 1) { // the first one is saved while the second is asked about
-                    QTest::qWaitFor([&] { return kind(0) == Kind::Saved; }, 10000);
+                    std::ignore = QTest::qWaitFor([&] { return kind(0) == Kind::Saved; }, 10000); // checked below
                     endedWhileAsking = m_ended.size();
                 }
                 return row == 0;
