@@ -360,6 +360,7 @@ void BM_Query(benchmark::State &state)
     state.counters["max_ms"] = ranged.All.last();
     state.counters["one_connection_p50_ms"] = single.At(0.50);
     state.counters["one_connection_p95_ms"] = single.At(0.95);
+    state.counters["rss_MB"] = rssKB(QStringLiteral("self")) / 1024.0; // nine connections' page caches included
     if (queries.size() == 1)
         return; // profiling one query: the size is read elsewhere
     const double text = textBytes(database);
