@@ -4,6 +4,7 @@
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
 #include "library/libraryreader.h"
+#include "library/ui/pagepreview.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
 #include "shell/settingsfile.h"
@@ -142,10 +143,12 @@ int RunFindCommand(int argc, char *argv[])
     return results.isEmpty() ? ExitNone : ExitMatches;
 }
 
-int RunIndexWorker(int, char *[])
+namespace {
+// A child that reads PDFs ends with the program that started it, and a runaway PDF cannot take
+// the machine's memory.
+void confineWorker()
 {
 #ifdef Q_OS_LINUX
-    // Ends with the program that started it, and a runaway PDF cannot take the machine's memory.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 #ifndef WORKER_UNDER_ASAN // its shadow memory needs the address space
     const rlim_t limit = rlim_t(3) << 30;
@@ -153,5 +156,17 @@ int RunIndexWorker(int, char *[])
     setrlimit(RLIMIT_AS, &memory);
 #endif
 #endif
+}
+} // namespace
+
+int RunIndexWorker(int, char *[])
+{
+    confineWorker();
     return ExtractWorker::Run();
+}
+
+int RunPreviewCommand(int argc, char *argv[])
+{
+    confineWorker();
+    return RunPreviewWorker(argc, argv);
 }

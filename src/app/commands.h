@@ -6,6 +6,7 @@ int RunFetchCommand(int argc, char *argv[]);  // vellumar fetch ...
 int RunSearchCommand(int argc, char *argv[]); // vellumar search PART
 int RunFindCommand(int argc, char *argv[]);   // vellumar find QUERY
 int RunIndexWorker(int argc, char *argv[]);   // vellumar --index-worker (text extraction child)
+int RunPreviewCommand(int argc, char *argv[]); // vellumar --preview-worker PATH PAGE WIDTH (draws a page)
 
 // Application name, organisation and version, shared by the window and every command, so both
 // find the same per-user data folder.

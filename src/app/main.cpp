@@ -82,6 +82,8 @@ int main(int argc, char *argv[])
             return RunFindCommand(argc, argv);
         if (command == "--index-worker")
             return RunIndexWorker(argc, argv);
+        if (command == "--preview-worker")
+            return RunPreviewCommand(argc, argv);
     }
 
     QApplication app(argc, argv);

@@ -26,8 +26,9 @@ bool send(const QByteArray &frame)
 {
     return std::fwrite(frame.constData(), 1, size_t(frame.size()), stdout) == size_t(frame.size());
 }
+} // namespace
 
-void honourTestHooks(const QString &path)
+void HonourTestHooks(const QString &path)
 {
     const QString name = path.section(QLatin1Char('/'), -1);
     const QString crashOn = qEnvironmentVariable(CrashOnVariable);
@@ -40,9 +41,10 @@ void honourTestHooks(const QString &path)
     }
 }
 
+namespace {
 bool extract(const QString &path)
 {
-    honourTestHooks(path);
+    HonourTestHooks(path);
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));

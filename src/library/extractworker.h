@@ -17,4 +17,8 @@ constexpr qsizetype MaxFileText = 16 * 1024 * 1024;
 
 int Run();
 
+// Crashes or hangs when the file's name asks for it (the variables above); for every child
+// that reads PDFs.
+void HonourTestHooks(const QString &path);
+
 } // namespace ExtractWorker

@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "library/extractworker.h"
 #include "library/libraryresultmodel.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
@@ -6,6 +7,8 @@
 #include "urlcatcher.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -26,11 +29,12 @@ class tst_LibraryPage : public QObject {
 
     QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
 
-    void start()
+    void start(int timeLimitMs = 60000)
     {
         m_page = std::make_unique<LibraryPage>();
         m_page->resize(900, 500);
-        m_controller = std::make_unique<LibraryController>(m_page.get(), Options(QDir(m_dir->path()).filePath(QStringLiteral("Library.db"))));
+        m_controller = std::make_unique<LibraryController>(
+            m_page.get(), Options(QDir(m_dir->path()).filePath(QStringLiteral("Library.db")), timeLimitMs));
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
         m_controller->SetFolder(m_folder);
@@ -65,6 +69,8 @@ private slots:
 
     void cleanup()
     {
+        qunsetenv(ExtractWorker::CrashOnVariable);
+        qunsetenv(ExtractWorker::HangOnVariable);
         m_controller.reset();
         m_page.reset();
     }
@@ -138,6 +144,47 @@ private slots:
         type(QStringLiteral("vlm3021"));
         QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
         QTRY_COMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLM3021.pdf"))});
+    }
+
+    // A file whose text was read but whose page crashes or hangs the PDF library when drawn:
+    // the preview says so, and the next page is drawn.
+    void previewThatCrashesOrHangsTheReader_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::newRow("crash") << QByteArray(ExtractWorker::CrashOnVariable);
+        QTest::newRow("hang") << QByteArray(ExtractWorker::HangOnVariable);
+    }
+    void previewThatCrashesOrHangsTheReader()
+    {
+        QFETCH(QByteArray, variable);
+        start(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        qputenv(variable.constData(), "VLR1117"); // from now on only children that draw read it
+        QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
+        type(QStringLiteral("marker3word"));
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(shown.last().first().toString(), pdf(QStringLiteral("VLR1117.pdf")));
+        QVERIFY(m_page->PicLibraryPreview->pixmap().isNull());
+        QCOMPARE(m_page->PicLibraryPreview->text(), QStringLiteral("This page cannot be shown."));
+
+        type(QStringLiteral("vlm3021"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && shown.last().first().toString() == pdf(QStringLiteral("VLM3021.pdf")), 10000);
+        QVERIFY(!m_page->PicLibraryPreview->pixmap().isNull());
+    }
+
+    // A strip of a page, far taller than wide, is drawn from its top, not as an image of gigabytes.
+    void tallPageDrawnFromItsTop()
+    {
+        const QString path = pdf(QStringLiteral("strip.pdf"));
+        {
+            QPdfWriter writer(path);
+            writer.setPageSize(QPageSize(QSizeF(20, 5000), QPageSize::Millimeter, QStringLiteral("strip")));
+            QPainter painter(&writer);
+            painter.drawText(QPointF(10, 100), QStringLiteral("top"));
+        }
+        const QImage image = RenderPdfPage(path, 1, 400);
+        QCOMPARE(image.width(), 400);
+        QCOMPARE(image.height(), MaxPreviewHeight);
     }
 
     void narrowPagePutsThePreviewUnderTheList()

@@ -26,7 +26,10 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
       m_debounce(new QTimer(this)),
       m_refresh(new QTimer(this)),
       m_folderPause(new QTimer(this)),
-      m_searcher(new LibrarySearcher(options.Database))
+      m_searcher(new LibrarySearcher(options.Database)),
+      m_workerProgram(options.Program),
+      m_previewTimeLimitMs(options.FileTimeLimitMs),
+      m_previewTimer(new QTimer(this))
 {
     m_page->ListLibrary->setModel(m_model);
     QHeaderView *header = m_page->ListLibrary->header();
@@ -62,11 +65,12 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     connect(m_page->ListLibrary->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &LibraryController::requestPreview);
     connect(&m_preview, &QFutureWatcher<QImage>::finished, this, [this] {
-        const QImage image = m_preview.future().isValid() && m_preview.future().resultCount() > 0 ? m_preview.result() : QImage();
-        m_page->PicLibraryPreview->setPixmap(QPixmap::fromImage(image));
-        if (image.isNull())
-            m_page->PicLibraryPreview->setText(tr("This page cannot be shown."));
-        emit PreviewShown(m_previewPath, m_previewPage);
+        showPreview(m_preview.future().isValid() && m_preview.future().resultCount() > 0 ? m_preview.result() : QImage());
+    });
+    m_previewTimer->setSingleShot(true);
+    connect(m_previewTimer, &QTimer::timeout, this, [this] {
+        if (m_previewWorker)
+            m_previewWorker->kill(); // a page that hangs the PDF library: reported as not shown
     });
     m_page->FEditLibrary->installEventFilter(this);
     // A wider or narrower pane gets the page drawn again at its new width.
@@ -103,6 +107,7 @@ LibraryController::~LibraryController()
     m_searchThread.quit();
     m_searchThread.wait();
     m_preview.disconnect(this);
+    stopPreviewWorker();
 }
 
 void LibraryController::SetFolder(const QString &folder)
@@ -174,6 +179,7 @@ void LibraryController::requestPreview()
         return;
     m_previewPath = path;
     m_previewPage = page;
+    stopPreviewWorker();
     if (path.isEmpty()) {
         m_preview.setFuture({});
         m_page->PicLibraryPreview->clear();
@@ -181,6 +187,10 @@ void LibraryController::requestPreview()
     }
     const QScrollArea *area = m_page->PreviewArea;
     const int width = std::max(120, area->viewport()->width() - area->verticalScrollBar()->sizeHint().width());
+    if (!m_workerProgram.isEmpty()) {
+        renderInWorker(path, page, width);
+        return;
+    }
     // Drawn on a pool thread: a large page does not hold up typing.
     auto promise = std::make_shared<QPromise<QImage>>();
     m_preview.setFuture(promise->future());
@@ -189,6 +199,56 @@ void LibraryController::requestPreview()
         promise->addResult(RenderPdfPage(path, page, width));
         promise->finish();
     });
+}
+
+void LibraryController::renderInWorker(const QString &path, int page, int width)
+{
+    // A PDF whose text was read may still crash or hang the library when drawn (images, fonts):
+    // drawn in a child process, that ends the child, not the program.
+    auto *worker = new QProcess(this);
+    m_previewWorker = worker;
+    worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(worker, &QProcess::finished, this, [this, worker](int code, QProcess::ExitStatus status) {
+        if (worker != m_previewWorker)
+            return;
+        m_previewWorker = nullptr;
+        m_previewTimer->stop();
+        worker->deleteLater();
+        QImage image;
+        if (status == QProcess::NormalExit && code == 0)
+            image = QImage::fromData(worker->readAllStandardOutput(), "PNG");
+        showPreview(image);
+    });
+    connect(worker, &QProcess::errorOccurred, this, [this, worker](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || worker != m_previewWorker)
+            return;
+        m_previewWorker = nullptr;
+        m_previewTimer->stop();
+        worker->deleteLater();
+        showPreview({});
+    });
+    m_previewTimer->start(m_previewTimeLimitMs);
+    worker->start(m_workerProgram, {QStringLiteral("--preview-worker"), path, QString::number(page), QString::number(width)});
+}
+
+void LibraryController::stopPreviewWorker()
+{
+    QProcess *worker = std::exchange(m_previewWorker, nullptr);
+    if (!worker)
+        return;
+    m_previewTimer->stop();
+    worker->disconnect(this);
+    worker->kill();
+    worker->waitForFinished(1000);
+    delete worker;
+}
+
+void LibraryController::showPreview(const QImage &image)
+{
+    m_page->PicLibraryPreview->setPixmap(QPixmap::fromImage(image));
+    if (image.isNull())
+        m_page->PicLibraryPreview->setText(tr("This page cannot be shown."));
+    emit PreviewShown(m_previewPath, m_previewPage);
 }
 
 void LibraryController::onProgress(int done, int total)

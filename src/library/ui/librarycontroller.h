@@ -2,6 +2,7 @@
 #include "library/libraryindexer.h"
 
 #include <QFutureWatcher>
+#include <QProcess>
 #include <QImage>
 #include <QObject>
 #include <QThread>
@@ -46,6 +47,9 @@ private:
     void showResults(quint64 generation, const QList<LibraryResult> &results);
     void openCurrent();
     void requestPreview();
+    void renderInWorker(const QString &path, int page, int width);
+    void stopPreviewWorker();
+    void showPreview(const QImage &image);
     void onProgress(int done, int total);
     void onFinished(const QString &error);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,7 +69,11 @@ private:
     bool m_openWhenShown = false;
     QString m_progressText;
     QString m_lastQuery;
-    QFutureWatcher<QImage> m_preview;
+    QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)
+    QString m_workerProgram;           // draws previews in a process of its own
+    int m_previewTimeLimitMs;
+    QProcess *m_previewWorker = nullptr; // the newest request's
+    QTimer *m_previewTimer;
     QString m_previewPath;
     int m_previewPage = 0;
 };

@@ -1,6 +1,12 @@
 #include "pagepreview.h"
 
+#include "library/extractworker.h"
+
+#include <QBuffer>
+
 #include <poppler-qt6.h>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -20,5 +26,33 @@ QImage RenderPdfPage(const QString &path, int pageNumber, int width)
     if (points.width() <= 0)
         return {};
     const double dpi = 72.0 * width / points.width();
+    // A page far taller than wide (a strip) is drawn from its top only: the whole would be an
+    // image of gigabytes.
+    if (points.height() * dpi / 72.0 > MaxPreviewHeight)
+        return page->renderToImage(dpi, dpi, 0, 0, width, MaxPreviewHeight);
     return page->renderToImage(dpi, dpi);
+}
+
+int RunPreviewWorker(int argc, char *argv[])
+{
+    if (argc != 5)
+        return 2;
+    bool pageOk = false;
+    bool widthOk = false;
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const int page = QByteArray(argv[3]).toInt(&pageOk);
+    const int width = QByteArray(argv[4]).toInt(&widthOk);
+    if (!pageOk || !widthOk || width > MaxPreviewHeight)
+        return 2;
+    ExtractWorker::HonourTestHooks(path);
+    Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, {}); // a broken file is not news
+    const QImage image = RenderPdfPage(path, page, width);
+    if (image.isNull())
+        return 1;
+    QByteArray png;
+    QBuffer buffer(&png);
+    // Uncompressed: the pipe is quicker than the compression.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 100))
+        return 1;
+    return std::fwrite(png.constData(), 1, size_t(png.size()), stdout) == size_t(png.size()) && std::fflush(stdout) == 0 ? 0 : 1;
 }
