@@ -1,4 +1,5 @@
 #pragma once
+#include "library/extractworker.h"
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
 #include "pdffixtures.h"
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // The library tests' common steps: datasheets written into a save folder, the program itself
 // as the index worker, a pass run to its end.
@@ -23,6 +25,15 @@ inline QStringList DatasheetPages(const QString &part, int pages)
                          .arg(i)
                          .arg(i));
     return texts;
+}
+
+// A data table of the two ways a child that reads PDFs is made to fail on a marked file: the
+// variable to set to (part of) the file's name.
+inline void AddWorkerFaultRows()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::newRow("crash") << QByteArray(ExtractWorker::CrashOnVariable);
+    QTest::newRow("hang") << QByteArray(ExtractWorker::HangOnVariable);
 }
 
 inline LibraryIndexer::Options Options(const QString &database, int timeLimitMs = 60000)

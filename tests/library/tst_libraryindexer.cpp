@@ -202,12 +202,7 @@ private slots:
         QCOMPARE(indexed.size(), 1);
     }
 
-    void workerCrashOrHang_data()
-    {
-        QTest::addColumn<QByteArray>("variable");
-        QTest::newRow("crash") << QByteArray(ExtractWorker::CrashOnVariable);
-        QTest::newRow("hang") << QByteArray(ExtractWorker::HangOnVariable);
-    }
+    void workerCrashOrHang_data() { AddWorkerFaultRows(); }
     void workerCrashOrHang()
     {
         QFETCH(QByteArray, variable);

@@ -148,12 +148,7 @@ private slots:
 
     // A file whose text was read but whose page crashes or hangs the PDF library when drawn:
     // the preview says so, and the next page is drawn.
-    void previewThatCrashesOrHangsTheReader_data()
-    {
-        QTest::addColumn<QByteArray>("variable");
-        QTest::newRow("crash") << QByteArray(ExtractWorker::CrashOnVariable);
-        QTest::newRow("hang") << QByteArray(ExtractWorker::HangOnVariable);
-    }
+    void previewThatCrashesOrHangsTheReader_data() { AddWorkerFaultRows(); }
     void previewThatCrashesOrHangsTheReader()
     {
         QFETCH(QByteArray, variable);
