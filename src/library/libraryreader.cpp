@@ -1,11 +1,16 @@
 #include "libraryreader.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 // One range's connection, made, used and closed on its own thread (a Qt SQL connection belongs
 // to the thread that made it).
@@ -25,12 +30,14 @@ public:
         delete m_context;
     }
 
-    // Runs `job` on the range's thread with its connection, then releases `done`. Ok() tells
-    // whether the connection could be had and the job succeeded.
-    void Run(std::function<bool(const LibraryIndex &)> job, QSemaphore *done)
+    // Runs `job` on the range's thread with its connection (made anew for a new generation),
+    // then releases `done`. Ok() tells whether the connection could be had and the job succeeded.
+    void Run(std::function<bool(const LibraryIndex &)> job, int generation, QSemaphore *done)
     {
         m_ok = false;
-        QMetaObject::invokeMethod(m_context, [this, job = std::move(job), done] {
+        QMetaObject::invokeMethod(m_context, [this, job = std::move(job), generation, done] {
+            if (std::exchange(m_generation, generation) != generation)
+                m_index.reset();
             if (!m_index) {
                 m_index = std::make_unique<LibraryIndex>(m_database);
                 if (!m_index->OpenExisting(nullptr))
@@ -47,6 +54,7 @@ private:
     QThread m_thread;
     QObject *m_context = nullptr;
     std::unique_ptr<LibraryIndex> m_index;
+    int m_generation = 0;
     bool m_ok = false; // written by the range's thread before `done` is released
 };
 
@@ -61,13 +69,34 @@ LibraryReader::~LibraryReader() = default;
 
 int LibraryReader::DefaultRanges() { return std::clamp(QThread::idealThreadCount(), 1, MaxRanges); }
 
-bool LibraryReader::Open(QString *error) { return m_index.OpenExisting(error); }
+namespace {
+// What tells a file made anew under the same name from the one opened.
+QByteArray identityOf(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+#else
+    Q_UNUSED(path);
+    return QByteArrayLiteral("-"); // an open file cannot be deleted there, so it is never replaced under us
+#endif
+}
+} // namespace
+
+bool LibraryReader::Open(QString *error)
+{
+    ++m_generation;
+    m_identity = identityOf(m_index.Path());
+    return m_index.OpenExisting(error);
+}
 
 bool LibraryReader::runAll(const std::function<bool(qsizetype, const LibraryIndex &)> &job, qsizetype count)
 {
     QSemaphore done;
     for (qsizetype i = 0; i < count; ++i)
-        m_ranges[size_t(i)]->Run([&job, i](const LibraryIndex &index) { return job(i, index); }, &done);
+        m_ranges[size_t(i)]->Run([&job, i](const LibraryIndex &index) { return job(i, index); }, m_generation, &done);
     done.acquire(int(count));
     return std::all_of(m_ranges.cbegin(), m_ranges.cbegin() + count, [](const auto &range) { return range->Ok(); });
 }
@@ -75,6 +104,8 @@ bool LibraryReader::runAll(const std::function<bool(qsizetype, const LibraryInde
 QList<LibraryResult> LibraryReader::Search(const LibraryQuery &query, int limit, QString *error)
 {
     if (query.IsEmpty() || limit <= 0)
+        return {};
+    if (identityOf(m_index.Path()) != m_identity && !Open(error))
         return {};
     const std::pair<qint64, qint64> ids = m_index.FileIds(); // plain names: lambdas below take them
     const qint64 last = ids.second;

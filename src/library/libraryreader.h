@@ -30,7 +30,8 @@ public:
     // Opens a good Library.db as it is (LibraryIndex::OpenExisting); false until one exists.
     bool Open(QString *error = nullptr);
     // As LibraryIndex::Search. A range whose connection cannot be used falls back to one
-    // connection for the whole query.
+    // connection for the whole query. A Library.db made anew since (the indexer rebuilds a
+    // damaged one) is opened again first: open connections would go on reading the old file.
     QList<LibraryResult> Search(const LibraryQuery &query, int limit = LibraryIndex::MaxResults, QString *error = nullptr);
 
 private:
@@ -40,4 +41,6 @@ private:
 
     LibraryIndex m_index;
     std::vector<std::unique_ptr<Range>> m_ranges;
+    QByteArray m_identity; // of the file opened: device and inode where there are such
+    int m_generation = 0;  // counts the openings; a range opens again when it changes
 };

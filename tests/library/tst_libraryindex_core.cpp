@@ -237,6 +237,32 @@ private slots:
         }
     }
 
+    // The indexer rebuilds a damaged Library.db by deleting it and making it anew; a reader
+    // that had it open reads the new one from its next query on.
+    void readerFollowsARebuiltIndex()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("an open file is not deleted here");
+#endif
+        store(QStringLiteral("old.pdf"), {QStringLiteral("ripple")});
+        LibraryReader reader(m_index->Path(), 4);
+        QVERIFY(reader.Open());
+        QCOMPARE(reader.Search(LibraryQuery::Parse(QStringLiteral("ripple"))).size(), 1);
+
+        const QString path = m_index->Path();
+        m_index.reset();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        m_index = std::make_unique<LibraryIndex>(path);
+        QVERIFY(m_index->Open(false, nullptr));
+        for (int i = 0; i < 6; ++i)
+            store(QStringLiteral("new%1.pdf").arg(i), {QStringLiteral("ripple %1").arg(i)});
+        QString error;
+        const QStringList hits = named(reader.Search(LibraryQuery::Parse(QStringLiteral("ripple")), LibraryIndex::MaxResults, &error), error);
+        QCOMPARE(hits, named(m_index->Search(LibraryQuery::Parse(QStringLiteral("ripple"))), {}));
+        QCOMPARE(hits.size(), 6);
+    }
+
     void readerBeforeTheIndexExists()
     {
         LibraryReader reader(QDir(m_dir->path()).filePath(QStringLiteral("none.db")), 4);
