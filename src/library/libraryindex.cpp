@@ -386,7 +386,6 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
     });
 }
 
-
 bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
 {
     if (ids.isEmpty())
@@ -434,9 +433,15 @@ QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, 
 {
     if (query.IsEmpty() || limit <= 0)
         return {};
+    QString failure;
     const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.Include) : QList<qint64>{}, 0,
-                                             std::numeric_limits<qint64>::max() >> PageBits, error);
-    return error && !error->isEmpty() ? QList<LibraryResult>{} : Describe(BestOfFiles(hits, limit), query, error);
+                                             std::numeric_limits<qint64>::max() >> PageBits, &failure);
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return {};
+    }
+    return Describe(BestOfFiles(hits, limit), query, error);
 }
 
 std::pair<qint64, qint64> LibraryIndex::FileIds() const

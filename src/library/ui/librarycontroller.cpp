@@ -208,24 +208,18 @@ void LibraryController::renderInWorker(const QString &path, int page, int width)
     auto *worker = new QProcess(this);
     m_previewWorker = worker;
     worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(worker, &QProcess::finished, this, [this, worker](int code, QProcess::ExitStatus status) {
-        if (worker != m_previewWorker)
-            return;
+    const auto ended = [this, worker](const QImage &image) {
         m_previewWorker = nullptr;
         m_previewTimer->stop();
         worker->deleteLater();
-        QImage image;
-        if (status == QProcess::NormalExit && code == 0)
-            image = QImage::fromData(worker->readAllStandardOutput(), "PNG");
         showPreview(image);
+    };
+    connect(worker, &QProcess::finished, this, [worker, ended](int code, QProcess::ExitStatus status) {
+        ended(status == QProcess::NormalExit && code == 0 ? QImage::fromData(worker->readAllStandardOutput(), "PNG") : QImage());
     });
-    connect(worker, &QProcess::errorOccurred, this, [this, worker](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || worker != m_previewWorker)
-            return;
-        m_previewWorker = nullptr;
-        m_previewTimer->stop();
-        worker->deleteLater();
-        showPreview({});
+    connect(worker, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended({});
     });
     m_previewTimer->start(m_previewTimeLimitMs);
     worker->start(m_workerProgram, {QStringLiteral("--preview-worker"), path, QString::number(page), QString::number(width)});
@@ -237,10 +231,14 @@ void LibraryController::stopPreviewWorker()
     if (!worker)
         return;
     m_previewTimer->stop();
-    worker->disconnect(this);
+    worker->disconnect(this); // its answer is no longer wanted
+    if (worker->state() == QProcess::NotRunning) {
+        worker->deleteLater();
+        return;
+    }
+    // Gone once it has ended: the window does not wait for it.
+    connect(worker, &QProcess::finished, worker, &QObject::deleteLater);
     worker->kill();
-    worker->waitForFinished(1000);
-    delete worker;
 }
 
 void LibraryController::showPreview(const QImage &image)
