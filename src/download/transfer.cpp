@@ -2,6 +2,7 @@
 
 #include "partfile.h"
 #include "titlerewrite.h"
+#include "services/networkfailure.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,20 +18,6 @@ constexpr qint64 PdfReadBuffer = 512 * 1024;
 constexpr qint64 LookStep = 256 * 1024;
 // Progress is told at most this often.
 constexpr int ProgressEveryMs = 100;
-
-QString networkFailure(const QNetworkReply *reply, bool timedOut)
-{
-    switch (reply->error()) {
-    case QNetworkReply::NoError: return {};
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("connection refused");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("connection lost");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("host not found");
-    case QNetworkReply::TimeoutError: return QStringLiteral("timed out");
-    case QNetworkReply::OperationCanceledError:
-        return timedOut ? QStringLiteral("timed out") : QStringLiteral("cancelled");
-    default: return reply->errorString();
-    }
-}
 
 int httpStatus(const QNetworkReply *reply)
 {
@@ -185,7 +172,7 @@ void DownloadTransfer::finished()
 {
     m_idle.stop();
     m_lowSpeed.stop();
-    if (const QString why = networkFailure(m_reply, m_timedOut); !why.isEmpty())
+    if (const QString why = NetworkFailureText(m_reply, m_timedOut); !why.isEmpty())
         return fail(why);
     readyRead(); // whatever arrived with the end
     if (!m_reply)

@@ -13,9 +13,11 @@
 // With FetchInput::Allowed the local loop handles user input too: for a caller that is ready for
 // it and lets the user end the fetch (with AbortPageFetches).
 constexpr qint64 DefaultPageLimitBytes = 32 << 20; // result pages are a few hundred kilobytes
+constexpr int DefaultPageIdleMs = 30000;
+constexpr int DefaultPageDeadlineMs = 60000;
 enum class FetchInput { Held, Allowed };
-QString GetUrlStr(const QString &url, int idleTimeoutMs = 30000, qint64 maxBytes = DefaultPageLimitBytes,
-                  int deadlineMs = 60000, FetchInput input = FetchInput::Held);
+QString GetUrlStr(const QString &url, int idleTimeoutMs = DefaultPageIdleMs, qint64 maxBytes = DefaultPageLimitBytes,
+                  int deadlineMs = DefaultPageDeadlineMs, FetchInput input = FetchInput::Held);
 
 // Ends every GetUrlStr in progress at once (nested ones included); each returns what arrived.
 // For the program's end (closing the window, the close command, a termination signal) and for a

@@ -1,6 +1,7 @@
 #include "pagerequest.h"
 
 #include "codepage.h"
+#include "networkfailure.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -12,19 +13,13 @@
 #include <algorithm>
 
 namespace {
+// A reply cancelled here without a reason of our own (stop, deadline, cut) was ended by Qt's
+// transfer time-out: "timed out".
 QString failureOf(const QNetworkReply *reply, int status)
 {
     if (status >= 400)
         return QStringLiteral("HTTP %1").arg(status);
-    switch (reply->error()) {
-    case QNetworkReply::NoError: return {};
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("connection refused");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("connection lost");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("host not found");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("timed out");
-    default: return reply->errorString();
-    }
+    return NetworkFailureText(reply, true);
 }
 } // namespace
 

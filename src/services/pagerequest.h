@@ -23,9 +23,8 @@ public:
 
     // A page still arriving after `deadlineMs` (a site that trickles a byte now and then, which
     // the idle time-out never catches) ends "timed out" with what it has.
-    static constexpr int DefaultDeadlineMs = 60000;
-    PageRequest(QNetworkAccessManager *manager, const QString &url, int idleTimeoutMs = 30000,
-                qint64 maxBytes = DefaultPageLimitBytes, int deadlineMs = DefaultDeadlineMs, QObject *parent = nullptr);
+    PageRequest(QNetworkAccessManager *manager, const QString &url, int idleTimeoutMs = DefaultPageIdleMs,
+                qint64 maxBytes = DefaultPageLimitBytes, int deadlineMs = DefaultPageDeadlineMs, QObject *parent = nullptr);
     ~PageRequest() override;
 
     bool IsFinished() const { return m_done; }

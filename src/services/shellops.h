@@ -13,6 +13,9 @@ QString DesktopFolder();
 bool FileExists(const QString &path);   // a file, not a folder
 bool FolderExists(const QString &path); // false for an empty text
 
+// Why `path` is no file the user may remove (missing, a folder, read-only); nothing when it is one.
+Outcome<void> Removable(const QString &path);
+
 // Deletes without forcing: a file the user may not write counts as read-only and stays.
 // A failure carries a readable description.
 Outcome<void> DeleteFile(const QString &path);

@@ -64,7 +64,7 @@ void SearchController::SearchCommand()
         + QueryValue(FEditPart->text());
     // The window takes input while the page comes, so Escape can end a slow one; what else may
     // happen meanwhile may also happen between the rows below.
-    const QString page = GetUrlStr(url, 30000, DefaultPageLimitBytes, 60000, FetchInput::Allowed);
+    const QString page = GetUrlStr(url, DefaultPageIdleMs, DefaultPageLimitBytes, DefaultPageDeadlineMs, FetchInput::Allowed);
     if (m_stopped)
         return; // closed during the fetch: no rows, no download
     // A page cut short by Escape is not read: its last row could carry half a link.
