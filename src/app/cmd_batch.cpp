@@ -5,6 +5,7 @@
 #include "batch/partslist.h"
 #include "download/downloadpool.h"
 #include "search/resultparser.h"
+#include "search/searchpage.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
@@ -318,15 +319,14 @@ int RunSearchCommand(int argc, char *argv[])
         complain("search", QStringLiteral("give exactly one part name (see --help)"));
         return BadInput;
     }
-    if (parts.first().size() < 3) {
+    if (parts.first().size() < MinSearchLength) {
         complain("search", QStringLiteral("a part name must be longer than 2 characters"));
         return BadInput;
     }
     loadConfiguration("search", parser);
 
     QNetworkAccessManager network;
-    PageRequest request(&network, AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
-                                      + QueryValue(parts.first()));
+    PageRequest request(&network, SearchPageUrl(parts.first()));
     QObject::connect(&request, &PageRequest::Finished, &app, &QCoreApplication::quit);
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &app, [&app] { app.exit(Interrupted); });

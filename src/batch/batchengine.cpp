@@ -4,6 +4,7 @@
 
 #include "download/filenames.h"
 #include "history/historyfile.h"
+#include "search/searchpage.h"
 #include "services/appconfig.h"
 #include "services/formatsize.h"
 #include "services/pagerequest.h"
@@ -73,7 +74,7 @@ void BatchEngine::startSearch(int index)
 {
     BatchItem &item = m_items[index];
     item.State = BatchState::Searching;
-    const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=") + QueryValue(item.Name);
+    const QString url = SearchPageUrl(item.Name);
     auto *request = new PageRequest(m_network, url, m_options.SearchTimeoutMs);
     m_searches.insert(index, request);
     connect(request, &PageRequest::Finished, this, [this, index, request] { searchDone(index, request); });

@@ -192,7 +192,9 @@ Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, co
         ? Json(items, saveFolder, cancelled, inputError)
         : Csv(items);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Unbuffered, as WriteFileWhole: a full disk shows in the write, not only in a flush that
+    // could leave an empty report in the file's place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
         return Outcome<void>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
     return {};
 }

@@ -3,6 +3,7 @@
 // readers of a table, a plain list and a schematic XML file.
 #include "listtext.h"
 #include "partslist.h"
+#include "search/searchpage.h"
 
 #include <QSet>
 
@@ -33,7 +34,7 @@ public:
         }
         m_seen.insert(key);
         ++m_entries;
-        (name.size() < 3 ? m_list->TooShort : m_list->Names).append(name);
+        (name.size() < MinSearchLength ? m_list->TooShort : m_list->Names).append(name);
         return true;
     }
 

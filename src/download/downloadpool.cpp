@@ -78,7 +78,6 @@ DownloadJobId DownloadPool::Enqueue(const QString &pageUrl, const QString &saveF
     const DownloadJobId id = m_nextId++;
     m_waiting.push_back({id, pageUrl, saveFolder});
     m_linkJobs.insert(pageUrl, id);
-    emit WaitingCountChanged(WaitingCount());
     emit TotalsChanged();
     scheduleDispatch();
     return id;
@@ -96,7 +95,6 @@ void DownloadPool::scheduleDispatch()
 void DownloadPool::dispatch()
 {
     m_dispatchQueued = false;
-    const int waitingBefore = WaitingCount();
     for (int i = 0; i < TaskCount && !m_waiting.empty(); ++i) {
         MyDownLoad &task = *m_tasks[i];
         if (task.Step() != 0)
@@ -111,8 +109,6 @@ void DownloadPool::dispatch()
         }
         --i; // the same task may have stayed idle; try it again
     }
-    if (WaitingCount() != waitingBefore)
-        emit WaitingCountChanged(WaitingCount());
     emit TotalsChanged();
 }
 
@@ -153,7 +149,6 @@ bool DownloadPool::Cancel(DownloadJobId id)
         return false;
     const DownloadJobResult result = notStarted(*it, DownloadJobResult::Outcome::Cancelled, QStringLiteral("cancelled"));
     m_waiting.erase(it);
-    emit WaitingCountChanged(WaitingCount());
     emit TotalsChanged();
     finishJob(result);
     return true;

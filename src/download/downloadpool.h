@@ -91,8 +91,6 @@ signals:
     void JobStarted(DownloadJobId id, int index);
     // A queued job ended: saved, failed or cancelled. Sent after the task's own 20 or 11.
     void JobFinished(const DownloadJobResult &result);
-    // The number of waiting jobs changed.
-    void WaitingCountChanged(int waiting);
 
 private:
     struct Waiting {

@@ -165,7 +165,7 @@ void DownloadTransfer::readyRead()
         if (const QString why = m_part->LostReason(); !why.isEmpty())
             return fail(why);
     }
-    tellProgress(false);
+    tellProgress();
 }
 
 void DownloadTransfer::finished()
@@ -213,9 +213,9 @@ void DownloadTransfer::lowSpeedTick()
         fail(QStringLiteral("too slow"));
 }
 
-void DownloadTransfer::tellProgress(bool force)
+void DownloadTransfer::tellProgress()
 {
-    if (!force && m_sinceTold.isValid() && m_sinceTold.elapsed() < ProgressEveryMs)
+    if (m_sinceTold.isValid() && m_sinceTold.elapsed() < ProgressEveryMs)
         return;
     m_sinceTold.start();
     post([sink = m_sink.Progress, id = m_id, received = m_received, total = m_total] { sink(id, received, total); });

@@ -58,7 +58,7 @@ private:
     void finished();
     void fileDone();
     void lowSpeedTick();
-    void tellProgress(bool force);
+    void tellProgress();
     template <typename F> void post(F &&call);
 
     QPointer<QObject> m_owner;

@@ -29,7 +29,6 @@ public:
         bool operator==(const Status &) const = default;
         QString Text() const;
         bool IsError() const { return State == Kind::Failed; }
-        bool IsActive() const { return State == Kind::Waiting || State == Kind::Running; }
         bool MayRetry() const { return State == Kind::Failed || State == Kind::Cancelled; }
     };
 

@@ -115,12 +115,14 @@ bool BatchController::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_partBox && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = QApplication::clipboard()->text();
-        // Only a paste of several lines is a list; a single name pastes as usual.
-        if (key->matches(QKeySequence::Paste) && text.trimmed().contains(QLatin1Char('\n'))) {
-            OfferText(text);
-            return true;
+        // Only a paste of several lines is a list; a single name pastes as usual. The clipboard
+        // is asked only for a paste: on X11 each read is a round trip to the program holding it.
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            const QString text = QApplication::clipboard()->text();
+            if (text.trimmed().contains(QLatin1Char('\n'))) {
+                OfferText(text);
+                return true;
+            }
         }
     }
     return QObject::eventFilter(watched, event);
@@ -242,10 +244,8 @@ void BatchController::relayDownloads()
         m_hooks.Report(QStringLiteral(" Start: "),
                        m_pool->Task(task)->FileName() + QLatin1Char(',') + m_engine->Items().at(index).PartNo);
     });
-    if (m_windowRecords) {
-        connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) { emit FileSaved(record); });
+    if (m_windowRecords)
         return;
-    }
     connect(m_pool, &DownloadPool::TaskStateChanged, this, [this, tasks](int task, int state) {
         if (!tasks->contains(task))
             return;
@@ -259,7 +259,6 @@ void BatchController::relayDownloads()
     });
     connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) {
         m_hooks.Report(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
-        emit FileSaved(record);
     });
 }
 

@@ -36,8 +36,8 @@ public:
 
     // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,
     // shown by `searchList`. With `windowRecords` the window's own completion handling reports,
-    // lists and records each saved file; otherwise this controller reports and records them
-    // and tells FileSaved, so the window can list them.
+    // lists and records each saved file; otherwise this controller reports them and the engine
+    // records them.
     BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList, QWidget *window,
                     Hooks hooks, bool windowRecords, QObject *parent = nullptr);
     ~BatchController() override;
@@ -62,7 +62,6 @@ public:
 
 signals:
     void RunningChanged(bool running);
-    void FileSaved(const HistoryRecord &record);
     void BatchFinished();
 
 protected:

@@ -1,6 +1,7 @@
 #include "searchcontroller.h"
 
 #include "search/resultparser.h"
+#include "search/searchpage.h"
 #include "search/searchresultsmodel.h"
 #include "services/appconfig.h"
 #include "services/pagefetcher.h"
@@ -44,7 +45,7 @@ void SearchController::SearchCommand()
     // The button's enabled state is the busy flag: it also stops Enter during a search.
     if (!PButtonSearch->isEnabled() || m_stopped)
         return;
-    if (FEditPart->text().size() < 3) {
+    if (FEditPart->text().size() < MinSearchLength) {
         MsgBoxEx(tr("型号名称必须大于2个字符！"), MsgBox::Notice);
         return;
     }
@@ -60,8 +61,7 @@ void SearchController::SearchCommand()
     m_model->Clear();
     QCoreApplication::processEvents();
 
-    const QString url = AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=")
-        + QueryValue(FEditPart->text());
+    const QString url = SearchPageUrl(FEditPart->text());
     // The window takes input while the page comes, so Escape can end a slow one; what else may
     // happen meanwhile may also happen between the rows below.
     const QString page = GetUrlStr(url, DefaultPageIdleMs, DefaultPageLimitBytes, DefaultPageDeadlineMs, FetchInput::Allowed);

@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// The site answers searches for names of at least this many characters.
+constexpr qsizetype MinSearchLength = 3;
+
+// The address of the site's result page for `partName` (the configured search host, the name
+// encoded in the code page).
+QString SearchPageUrl(const QString &partName);
