@@ -9,6 +9,7 @@
 #include "library/libraryrank.h"
 #include "library/libraryreader.h"
 #include "library/librarytext.h"
+#include "benchsupport.h"
 #include "pdffixtures.h"
 
 #include <QDir>
@@ -123,16 +124,7 @@ QString pdfFolder(int files)
     return folder;
 }
 
-qint64 rssKB(const QString &pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
+qint64 rssKB(const QString &pid) { return std::max<qint64>(bench::StatusKb("VmRSS:", pid), 0); }
 
 // This process and its children, summed.
 qint64 familyRssKB()

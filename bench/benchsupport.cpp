@@ -11,10 +11,9 @@
 #include <benchmark/benchmark.h>
 
 namespace bench {
-namespace {
-qint64 statusKb(const QByteArray &field)
+qint64 StatusKb(const QByteArray &field, const QString &pid)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
@@ -23,9 +22,10 @@ qint64 statusKb(const QByteArray &field)
     return -1;
 }
 
+namespace {
 qint64 statusBytes(const QByteArray &field)
 {
-    const qint64 kb = statusKb(field);
+    const qint64 kb = StatusKb(field);
     return kb < 0 ? -1 : kb * 1024;
 }
 } // namespace

@@ -16,6 +16,8 @@ namespace bench {
 
 // Peak resident memory since the last ResetPeakRss(), in bytes; -1 where it cannot be read (Linux).
 qint64 PeakRss();
+// A field of /proc/PID/status in kilobytes ("VmRSS:"); -1 where it cannot be read.
+qint64 StatusKb(const QByteArray &field, const QString &pid = QStringLiteral("self"));
 // Resident memory now, in bytes; -1 where it cannot be read (Linux).
 qint64 CurrentRss();
 void ResetPeakRss();
