@@ -166,14 +166,7 @@ void DownloadedFilesController::RescanFolder()
     m_model->Clear();
     m_batches.Start(
         [folder = FEditPath->text()](const auto &feed, const auto &) {
-            std::vector<FolderEntry> entries = ScanPdfFolder(folder);
-            // In slices, so the list's own work per turn stays small.
-            constexpr size_t slice = 1000;
-            for (size_t from = 0; from < entries.size(); from += slice) {
-                const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(from);
-                const auto end = entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), from + slice));
-                feed(std::vector<FolderEntry>(std::make_move_iterator(begin), std::make_move_iterator(end)));
-            }
+            feed(ScanPdfFolder(folder));
             return QString();
         },
         [this](const QString &) { emit ScanDone(); });

@@ -34,13 +34,7 @@ void HistoryController::LoadHistory()
             const Outcome<void> read = ReadHistoryFileInBatches(
                 path,
                 [&](std::vector<HistoryRecord> &&piece) {
-                    // Small batches: the list takes one in a millisecond or two.
-                    constexpr size_t batch = 1000;
-                    for (size_t from = 0; from < piece.size() && !cancelled(); from += batch) {
-                        const auto begin = piece.begin() + static_cast<std::ptrdiff_t>(from);
-                        const auto end = piece.begin() + static_cast<std::ptrdiff_t>(std::min(piece.size(), from + batch));
-                        feed(std::vector<HistoryRecord>(std::make_move_iterator(begin), std::make_move_iterator(end)));
-                    }
+                    feed(std::move(piece));
                     return !cancelled();
                 });
             return read.reason();

@@ -22,8 +22,9 @@ template <typename Item>
 class RowBatches {
 public:
     using Batch = std::vector<Item>;
-    // Runs on the worker: hands each batch to `feed`, returns an error text (empty when fine).
-    // It should stop early once `cancelled()` is true.
+    // Runs on the worker: hands each batch to `feed` (of any size: it is cut into batches of
+    // MaxBatch), returns an error text (empty when fine). It should stop early once
+    // `cancelled()` is true.
     using Producer = std::function<QString(const std::function<void(Batch &&)> &feed,
                                            const std::function<bool()> &cancelled)>;
     using Insert = std::function<void(Batch &&batch)>;
@@ -59,16 +60,21 @@ public:
                 QMetaObject::invokeMethod(context, [timer] { timer->start(); }, Qt::QueuedConnection);
             };
             const QString error = producer(
-                [&](Batch &&batch) {
-                    {
-                        // A reader far ahead of the list would hold the whole file twice over.
-                        QMutexLocker lock(&shared->mutex);
-                        while (shared->batches.size() >= MaxQueued && !shared->cancelled)
-                            shared->taken.wait(&shared->mutex);
-                        shared->batches.push_back(std::move(batch));
-                        shared->produced.wakeAll();
+                [&](Batch &&rows) {
+                    for (size_t from = 0; from < rows.size() && !shared->cancelled; from += MaxBatch) {
+                        const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(from);
+                        const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + MaxBatch));
+                        Batch batch(std::make_move_iterator(begin), std::make_move_iterator(end));
+                        {
+                            // A reader far ahead of the list would hold the whole file twice over.
+                            QMutexLocker lock(&shared->mutex);
+                            while (shared->batches.size() >= MaxQueued && !shared->cancelled)
+                                shared->taken.wait(&shared->mutex);
+                            shared->batches.push_back(std::move(batch));
+                            shared->produced.wakeAll();
+                        }
+                        wake();
                     }
-                    wake();
                 },
                 [&] { return shared->cancelled.load(); });
             {
@@ -123,6 +129,7 @@ public:
 private:
     static constexpr qint64 SliceMs = 10;
     static constexpr size_t MaxQueued = 16;
+    static constexpr size_t MaxBatch = 1000; // rows the list takes in a millisecond or two
 
     struct Shared {
         QMutex mutex;
