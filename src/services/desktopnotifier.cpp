@@ -1,12 +1,10 @@
 #include "desktopnotifier.h"
 
+#include "buscall.h"
 #include "version.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -32,10 +30,6 @@ void DesktopNotifier::Notify(const QString &summary, const QString &body, Done d
 {
     if (!done)
         done = [](bool, const QString &) {};
-    if (!m_bus.isConnected()) {
-        QTimer::singleShot(0, this, [done] { done(false, QStringLiteral("no session bus")); });
-        return;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry()}};
     call << QCoreApplication::applicationName() // app_name
@@ -45,13 +39,5 @@ void DesktopNotifier::Notify(const QString &summary, const QString &body, Done d
          << QStringList()                       // no actions
          << hints
          << int(-1);                            // expire_timeout: the service's default
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, AnswerTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError())
-            done(false, reply.error().message());
-        else
-            done(true, {});
-    });
+    CallOnBus(m_bus, call, AnswerTimeoutMs, this, std::move(done));
 }
