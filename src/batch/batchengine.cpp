@@ -8,7 +8,6 @@
 #include "services/appconfig.h"
 #include "services/formatsize.h"
 #include "services/pagerequest.h"
-#include "services/shellops.h"
 #include "services/timetext.h"
 
 #include <QDateTime>
@@ -50,10 +49,19 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
     return true;
 }
 
+std::optional<QString> BatchEngine::savedInHistory(const QString &link) const
+{
+    if (m_options.SavedInHistory)
+        return m_options.SavedInHistory(link);
+    if (const auto had = m_historyFiles.constFind(link); had != m_historyFiles.cend())
+        return *had;
+    return std::nullopt;
+}
+
 void BatchEngine::loadHistory()
 {
     m_historyFiles.clear();
-    if (m_options.Again || m_options.HistoryPath.isEmpty())
+    if (m_options.Again || m_options.HistoryPath.isEmpty() || m_options.SavedInHistory)
         return;
     // An unreadable history only means nothing counts as had: the downloads still run.
     if (const auto read = ReadHistoryFile(m_options.HistoryPath))
@@ -116,16 +124,13 @@ void BatchEngine::matched(int index, const PartMatch &match)
     }
     m_links.insert(item.PageUrl, index);
     if (!m_options.Again) {
-        if (const auto had = m_historyFiles.constFind(item.PageUrl); had != m_historyFiles.cend()) {
+        if (const std::optional<QString> had = savedInHistory(item.PageUrl)) {
             item.File = *had;
             return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
         }
-        if (const auto name = FileNames::DerivedPdfName(item.PageUrl)) {
-            const QString path = FileNames::JoinPath(m_options.SaveFolder, *name);
-            if (ShellOps::FileExists(path)) {
-                item.File = path;
-                return end(index, BatchState::AlreadyHave, QStringLiteral("in the save folder"));
-            }
+        if (const std::optional<QString> path = FileNames::SavedCopy(item.PageUrl, m_options.SaveFolder)) {
+            item.File = *path;
+            return end(index, BatchState::AlreadyHave, QStringLiteral("in the save folder"));
         }
     }
     const DownloadJobId job = m_pool->Enqueue(item.PageUrl, m_options.SaveFolder);

@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class PageRequest;
 class QNetworkAccessManager;
@@ -39,6 +41,9 @@ public:
         QString SaveFolder;
         bool Again = false;      // fetch what the history or the folder already holds
         QString HistoryPath;     // read for "already have"; empty: no history
+        // Instead of reading HistoryPath: where a history already in memory (the window's list)
+        // says a link was saved, nothing when it holds no record of it.
+        std::function<std::optional<QString>(const QString &link)> SavedInHistory;
         bool RecordHistory = true; // append a record per saved file (off where the window does it)
         int ParallelSearches = 4;
         int SearchTimeoutMs = 30000;
@@ -80,6 +85,7 @@ private:
     void end(int index, BatchState state, const QString &reason = {});
     void checkFinished();
     void loadHistory();
+    std::optional<QString> savedInHistory(const QString &link) const;
 
     DownloadPool *m_pool;
     QNetworkAccessManager *m_network;

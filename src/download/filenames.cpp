@@ -84,6 +84,15 @@ QString NumberedName(const QString &name, int n)
 
 QString JoinPath(const QString &folder, const QString &name) { return folder + QDir::separator() + name; }
 
+std::optional<QString> SavedCopy(const QString &pageUrl, const QString &folder)
+{
+    const std::optional<QString> name = DerivedPdfName(pageUrl);
+    if (!name || folder.isEmpty())
+        return std::nullopt;
+    const QString path = JoinPath(folder, *name);
+    return QFileInfo(path).isFile() ? std::optional<QString>(path) : std::nullopt;
+}
+
 #ifdef Q_OS_UNIX
 Outcome<MoveResult> RenameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to)
 {

@@ -44,4 +44,7 @@ Outcome<QString> MoveToFreeName(const QString &source, const QString &folder, co
 // Folder text and name joined the way every saved path is built (the folder is used unchanged).
 QString JoinPath(const QString &folder, const QString &name);
 
+// The file a download of `pageUrl` into `folder` would be saved as, when it is there already.
+std::optional<QString> SavedCopy(const QString &pageUrl, const QString &folder);
+
 } // namespace FileNames

@@ -6,7 +6,6 @@
 #include "search/searchresultsmodel.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 using Status = SearchResultsModel::Status;
 using Kind = Status::Kind;
@@ -115,8 +114,7 @@ void RowDownloads::MarkKnownRows(int first, int last, const std::function<bool(c
             continue;
         if (inHistory(r.Url)) {
             m_model.SetStatus(row, {Kind::InHistory, -1, {}});
-        } else if (const std::optional<QString> name = FileNames::DerivedPdfName(r.Url);
-                   name && !folder.isEmpty() && QFileInfo(FileNames::JoinPath(folder, *name)).isFile()) {
+        } else if (FileNames::SavedCopy(r.Url, folder)) {
             m_model.SetStatus(row, {Kind::InFolder, -1, {}});
         }
     }

@@ -183,6 +183,7 @@ bool BatchController::offer(const PartsList &list, const QString &source)
     BatchEngine::Options options;
     options.SaveFolder = folder;
     options.HistoryPath = DataPaths::HistoryFile();
+    options.SavedInHistory = m_hooks.SavedInHistory;
     options.RecordHistory = !m_windowRecords;
     m_engine->Start(list, options);
     m_hooks.Report(QStringLiteral(" Batch: "), QStringLiteral("%1 part names from %2").arg(list.Names.size()).arg(source));

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class DesktopMessage;
 class DownloadPool;
@@ -32,6 +33,9 @@ public:
         std::function<QString()> ChooseListFile;
         // Shows the summary; default: BatchSummaryDialog, modal.
         std::function<void(const QList<BatchItem> &, const QString &folder)> ShowSummary;
+        // The window's history list, asked instead of reading History.log again on the window's
+        // thread (see BatchEngine::Options::SavedInHistory). Default: the file is read.
+        std::function<std::optional<QString>(const QString &link)> SavedInHistory;
     };
 
     // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,

@@ -11,6 +11,7 @@
 #include "download/ui/queuecontroller.h"
 #include "download/rowdownloads.h"
 #include "history/ui/downloadedfilescontroller.h"
+#include "history/historymodel.h"
 #include "history/ui/historycontroller.h"
 #include "history/ui/listmenus.h"
 #include "library/libraryindex.h"
@@ -402,6 +403,10 @@ void frmMain::createBatchController()
     hooks.SaveFolder = [this] { return FEditPath->text(); };
     hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
     hooks.Started = [this] { SelectPage(PageSearch); };
+    hooks.SavedInHistory = [this](const QString &link) -> std::optional<QString> {
+        const QPersistentModelIndex row = m_history->FindLink(link);
+        return row.isValid() ? std::optional<QString>(m_history->Model().Record(row.row()).Path) : std::nullopt;
+    };
     m_batch = std::make_unique<BatchController>(m_pool.get(), &m_search->Model(), ListSearch, this, std::move(hooks),
                                                 true);
     m_batch->Install(FEditPart);
