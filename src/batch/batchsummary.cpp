@@ -1,5 +1,7 @@
 #include "batchsummary.h"
 
+#include "services/csvtext.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,16 +10,6 @@
 namespace BatchSummary {
 namespace {
 constexpr qsizetype WidestColumn = 48;
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QStringList cells(const BatchItem &item) { return {item.Name, MatchText(item), StateText(item), DetailText(item)}; }
 
@@ -137,15 +129,9 @@ QString Table(const QList<BatchItem> &items)
 QByteArray Csv(const QList<BatchItem> &items)
 {
     QString text;
-    auto line = [&text](const QStringList &row) {
-        QStringList quoted;
-        for (const QString &cell : row)
-            quoted << csvField(cell);
-        text += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
-    line(Headers());
+    text += CsvText::Record(Headers());
     for (const BatchItem &item : items)
-        line(cells(item));
+        text += CsvText::Record(cells(item));
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 

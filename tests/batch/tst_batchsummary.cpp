@@ -73,6 +73,10 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBFName,Match,State,File or reason\r\n"));
         QVERIFY(bytes.contains("\r\n\"Res, \"\"10k\"\"\",,not found,no results\r\n"));
         QVERIFY(bytes.contains("\r\nNE55,NE555P (nearest),saved,/d/NE555P.pdf\r\n"));
+        // A name from someone else's list must not run as a formula in the report.
+        BatchItem hostile{QStringLiteral("=cmd|' /C calc'!A0")};
+        hostile.State = BatchState::NotFound;
+        QVERIFY(BatchSummary::Csv({hostile}).contains("\r\n'=cmd|' /C calc'!A0,,not found,\r\n"));
     }
 
     void json()
