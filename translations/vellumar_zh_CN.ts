@@ -330,6 +330,14 @@
         <source>This page cannot be shown.</source>
         <translation>无法显示此页。</translation>
     </message>
+    <message>
+        <source>No datasheet holds these words</source>
+        <translation>没有数据手册包含这些词</translation>
+    </message>
+    <message>
+        <source>Type words found inside your datasheets</source>
+        <translation>输入数据手册中的词语</translation>
+    </message>
 </context>
 <context>
     <name>LibraryPage</name>
@@ -499,6 +507,18 @@
     <message>
         <source>型号名称必须大于2个字符！</source>
         <translation>型号名称必须大于2个字符！</translation>
+    </message>
+    <message>
+        <source>没有与 %1 匹配的型号</source>
+        <translation>没有与 %1 匹配的型号</translation>
+    </message>
+    <message>
+        <source>数据手册网站返回了错误：%1</source>
+        <translation>数据手册网站返回了错误：%1</translation>
+    </message>
+    <message>
+        <source>无法连接数据手册网站：%1</source>
+        <translation>无法连接数据手册网站：%1</translation>
     </message>
 </context>
 <context>
