@@ -134,7 +134,7 @@ void TestFetchCommand::mixedList()
 
     // The files, with no part file beside them, and the history: the old record, then one per
     // saved file in the window's format.
-    QCOMPARE(filesIn(m_save), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
+    QCOMPARE(filesIn(m_save), (QStringList{"VLM3021.pdf", "VLR1117-3.3.pdf"}));
     const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
     QVERIFY2(read, qPrintable(read.reason()));
     const std::vector<HistoryRecord> &records = *read;

@@ -122,7 +122,7 @@ void TestBatchController::checkOutcomeRows()
     QCOMPARE(m_model->RowAt(0).No, QStringLiteral("1"));
     QCOMPARE(m_model->RowAt(0).Url, m_site->PageUrl(QStringLiteral("VLM3021")));
     QCOMPARE(state.value(QStringLiteral("VLM3021")), QStringLiteral("saved: VLM3021, VLM3021.pdf"));
-    QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.pdf"));
+    QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.3.pdf"));
     QCOMPARE(state.value(QStringLiteral("ZZZ999")), QStringLiteral("not found: no results"));
     QCOMPARE(state.value(QStringLiteral("VLD2003")), QStringLiteral("failed: search: HTTP 502"));
     QCOMPARE(state.value(QStringLiteral("VLT0555")), QStringLiteral("already have: VLT0555, in the history"));
@@ -158,7 +158,7 @@ void TestBatchController::droppedFile()
     checkOutcomeRows();
     QVERIFY(summary.seen);
     QCOMPARE(summary.rows.size(), 5);
-    QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.pdf")}));
+    QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.3.pdf")}));
     const QByteArray saved = FileBytes(csv);
     QVERIFY(saved.startsWith("\xEF\xBB\xBFName,Match,State,File or reason\r\n"));
     QVERIFY(saved.contains("\r\nVLD2003,,failed,search: HTTP 502\r\n"));
