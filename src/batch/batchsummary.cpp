@@ -1,11 +1,11 @@
 #include "batchsummary.h"
 
 #include "services/csvtext.h"
+#include "services/filewrite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace BatchSummary {
 namespace {
@@ -128,8 +128,7 @@ QString Table(const QList<BatchItem> &items)
 
 QByteArray Csv(const QList<BatchItem> &items)
 {
-    QString text;
-    text += CsvText::Record(Headers());
+    QString text = CsvText::Record(Headers());
     for (const BatchItem &item : items)
         text += CsvText::Record(cells(item));
     return "\xEF\xBB\xBF" + text.toUtf8();
@@ -177,12 +176,7 @@ Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, co
     const QByteArray bytes = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
         ? Json(items, saveFolder, cancelled, inputError)
         : Csv(items);
-    QSaveFile file(path);
-    // Unbuffered, as WriteFileWhole: a full disk shows in the write, not only in a flush that
-    // could leave an empty report in the file's place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-        return Outcome<void>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return {};
+    return WriteOutputFile(path, bytes);
 }
 
 } // namespace BatchSummary
