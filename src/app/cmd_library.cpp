@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "download/pdfcheck.h"
 
 #include "library/extractworker.h"
 #include "library/libraryindex.h"
@@ -169,4 +170,10 @@ int RunPreviewCommand(int argc, char *argv[])
 {
     confineWorker();
     return RunPreviewWorker(argc, argv);
+}
+
+int RunCheckWorker(int, char *[])
+{
+    confineWorker();
+    return PdfCheck::RunWorker();
 }
