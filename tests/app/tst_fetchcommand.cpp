@@ -407,7 +407,7 @@ void TestFetchCommand::sharedDataFolder()
 void TestFetchCommand::saveFolderFromSettings()
 {
     // A Set.ini folder that is gone: the Desktop (HOME here) takes its place.
-    writeFile(file(QStringLiteral("Set.ini")), "0,0,0,0\r\n\"/nonexistent/folder\"\r\n");
+    writeFile(file(QStringLiteral("Set.ini")), "0,0,0,0\r\n\"" + file(QStringLiteral("gone/folder")).toUtf8() + "\"\r\n");
     QTemporaryDir home;
     auto *process = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
