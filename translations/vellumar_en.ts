@@ -442,6 +442,14 @@
 <context>
     <name>PartsList</name>
     <message>
+        <source>%1: not a regular file (a named pipe, a device or a socket), not read</source>
+        <translation>%1: not a regular file (a named pipe, a device or a socket), not read</translation>
+    </message>
+    <message>
+        <source>%1: not a readable parts list: elements nested more than %2 deep (line %3)</source>
+        <translation>%1: not a readable parts list: elements nested more than %2 deep (line %3)</translation>
+    </message>
+    <message>
         <source>%1: too large for an XML parts list (%2 MB; at most %3 MB)</source>
         <translation>%1: too large for an XML parts list (%2 MB; at most %3 MB)</translation>
     </message>

@@ -437,6 +437,14 @@
 <context>
     <name>PartsList</name>
     <message>
+        <source>%1: not a regular file (a named pipe, a device or a socket), not read</source>
+        <translation>%1: 不是普通文件（可能是管道、设备或套接字），不读取</translation>
+    </message>
+    <message>
+        <source>%1: not a readable parts list: elements nested more than %2 deep (line %3)</source>
+        <translation>%1: 不是可读的型号列表：元素嵌套超过 %2 层（第 %3 行）</translation>
+    </message>
+    <message>
         <source>%1: too large for an XML parts list (%2 MB; at most %3 MB)</source>
         <translation>%1: 作为 XML 型号列表太大（%2 MB；最多 %3 MB）</translation>
     </message>
