@@ -152,16 +152,21 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     switch (result.State) {
     case DownloadJobResult::Outcome::Saved: {
         item.File = result.FilePath;
-        QString note;
         const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
                                    FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
-        if (m_options.RecordHistory) {
-            if (const auto appended = AppendHistoryRecord(m_options.HistoryPath, record); !appended)
-                note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason();
+        if (!m_options.RecordHistory) {
+            emit FileSaved(index, record);
+            end(index, BatchState::Saved);
+            break;
         }
-        emit FileSaved(index, record);
-        end(index, BatchState::Saved, note);
-        break;
+        // Told as saved once the record is in the file; the batch ends after the last one.
+        m_writer.Append(m_options.HistoryPath, {record}, [this, index, record](const Outcome<void> &appended) {
+            emit FileSaved(index, record);
+            end(index, BatchState::Saved,
+                appended ? QString() : QStringLiteral("saved, but not recorded in the history: ") + appended.reason());
+            checkFinished();
+        });
+        return;
     }
     case DownloadJobResult::Outcome::Failed:
         end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);
