@@ -52,7 +52,7 @@ bool extract(const QString &path)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));
     // A locked document has no page catalogue to ask (the library crashes on it).
     if (document->isLocked())
-        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::NoText, 0));
+        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Locked, 0));
     const int pages = std::max(0, document->numPages());
     qsizetype kept = 0;
     for (int i = 0; i < pages && kept < MaxFileText; ++i) {
