@@ -334,6 +334,14 @@
         <source>This page cannot be shown.</source>
         <translation>This page cannot be shown.</translation>
     </message>
+    <message>
+        <source>No datasheet holds these words</source>
+        <translation>No datasheet holds these words</translation>
+    </message>
+    <message>
+        <source>Type words found inside your datasheets</source>
+        <translation>Type words found inside your datasheets</translation>
+    </message>
 </context>
 <context>
     <name>LibraryPage</name>
@@ -406,6 +414,14 @@
 </context>
 <context>
     <name>PartsList</name>
+    <message>
+        <source>%1: not a regular file (a named pipe, a device or a socket), not read</source>
+        <translation>%1: not a regular file (a named pipe, a device or a socket), not read</translation>
+    </message>
+    <message>
+        <source>%1: not a readable parts list: elements nested more than %2 deep (line %3)</source>
+        <translation>%1: not a readable parts list: elements nested more than %2 deep (line %3)</translation>
+    </message>
     <message>
         <source>%1: too large for an XML parts list (%2 MB; at most %3 MB)</source>
         <translation>%1: too large for an XML parts list (%2 MB; at most %3 MB)</translation>
@@ -503,6 +519,18 @@
     <message>
         <source>型号名称必须大于2个字符！</source>
         <translation>The part name must be longer than 2 characters.</translation>
+    </message>
+    <message>
+        <source>没有与 %1 匹配的型号</source>
+        <translation>No part matches %1</translation>
+    </message>
+    <message>
+        <source>数据手册网站返回了错误：%1</source>
+        <translation>The datasheet site answered with an error: %1</translation>
+    </message>
+    <message>
+        <source>无法连接数据手册网站：%1</source>
+        <translation>The datasheet site could not be reached: %1</translation>
     </message>
 </context>
 <context>

@@ -330,6 +330,14 @@
         <source>This page cannot be shown.</source>
         <translation>无法显示此页。</translation>
     </message>
+    <message>
+        <source>No datasheet holds these words</source>
+        <translation>没有数据手册包含这些词</translation>
+    </message>
+    <message>
+        <source>Type words found inside your datasheets</source>
+        <translation>输入数据手册中的词语</translation>
+    </message>
 </context>
 <context>
     <name>LibraryPage</name>
@@ -402,6 +410,14 @@
 </context>
 <context>
     <name>PartsList</name>
+    <message>
+        <source>%1: not a regular file (a named pipe, a device or a socket), not read</source>
+        <translation>%1: 不是普通文件（可能是管道、设备或套接字），不读取</translation>
+    </message>
+    <message>
+        <source>%1: not a readable parts list: elements nested more than %2 deep (line %3)</source>
+        <translation>%1: 不是可读的型号列表：元素嵌套超过 %2 层（第 %3 行）</translation>
+    </message>
     <message>
         <source>%1: too large for an XML parts list (%2 MB; at most %3 MB)</source>
         <translation>%1: 作为 XML 型号列表太大（%2 MB；最多 %3 MB）</translation>
@@ -499,6 +515,18 @@
     <message>
         <source>型号名称必须大于2个字符！</source>
         <translation>型号名称必须大于2个字符！</translation>
+    </message>
+    <message>
+        <source>没有与 %1 匹配的型号</source>
+        <translation>没有与 %1 匹配的型号</translation>
+    </message>
+    <message>
+        <source>数据手册网站返回了错误：%1</source>
+        <translation>数据手册网站返回了错误：%1</translation>
+    </message>
+    <message>
+        <source>无法连接数据手册网站：%1</source>
+        <translation>无法连接数据手册网站：%1</translation>
     </message>
 </context>
 <context>

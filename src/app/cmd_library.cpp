@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "cmdsupport.h"
 
 #include "library/extractworker.h"
 #include "library/libraryindex.h"
@@ -37,11 +38,7 @@ constexpr int ExitMatches = 0;
 constexpr int ExitNone = 1;
 constexpr int ExitUsage = 2;
 
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
+void printTo(std::FILE *stream, const QString &text) { CommandSupport::Print(stream, text); }
 
 bool usableFolder(const QString &folder)
 {
@@ -121,7 +118,14 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("vellumar find: give the words to find, e.g. vellumar find \"low dropout\" 1.5A\n"));
         return ExitUsage;
     }
-    const QString data = DataPaths::Init(dataDir);
+    const Outcome<QString> folder = CommandSupport::InitDataFolder("find", dataDir);
+    if (!folder) {
+        CommandSupport::Complain("find", folder.reason());
+        return ExitUsage;
+    }
+    const QString data = *folder;
+    for (const QString &problem : CommandSupport::DataFileProblems())
+        CommandSupport::Complain("find", problem);
     if (!usableFolder(data)) {
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;

@@ -1,3 +1,4 @@
+#include "cmdsupport.h"
 #include "commands.h"
 #include "library/libraryrank.h"
 #include "services/appconfig.h"
@@ -122,7 +123,10 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(0);
     });
 
-    DataPaths::Init(parser.value(dataDir));
+    if (const Outcome<QString> folder = CommandSupport::InitDataFolder("", parser.value(dataDir)); !folder) {
+        CommandSupport::Complain("", folder.reason());
+        return 2;
+    }
     QStringList problems;
     QString configError;
     AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);

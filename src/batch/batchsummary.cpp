@@ -1,16 +1,29 @@
 #include "batchsummary.h"
 
+#include "services/filewrite.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace BatchSummary {
 namespace {
 constexpr qsizetype WidestColumn = 48;
 
-QString csvField(const QString &text)
+// A cell a spreadsheet would take for a formula (a name from a list or a part number from the
+// site) gets a leading apostrophe, which makes it text.
+bool looksLikeFormula(const QString &text)
 {
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+}
+
+QString csvField(QString text)
+{
+    if (looksLikeFormula(text))
+        text.prepend(QLatin1Char('\''));
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')))
         return text;
@@ -191,12 +204,7 @@ Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, co
     const QByteArray bytes = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
         ? Json(items, saveFolder, cancelled, inputError)
         : Csv(items);
-    QSaveFile file(path);
-    // Unbuffered, as WriteFileWhole: a full disk shows in the write, not only in a flush that
-    // could leave an empty report in the file's place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-        return Outcome<void>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return {};
+    return WriteOutputFile(path, bytes);
 }
 
 } // namespace BatchSummary

@@ -58,15 +58,18 @@ QString fitted(const QString &head, const QString &tail)
 std::optional<QString> DerivedPdfName(const QString &pageUrl)
 {
     const QString segment = pageUrl.mid(pageUrl.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = segment.indexOf(QLatin1Char('.'));
+    // Cut at the last ".": part numbers carry dots of their own (VLR1117-3.3.html).
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return std::nullopt;
     QString base = segment.left(dot);
     for (QChar &c : base)
         if (forbidden(c))
             c = QLatin1Char('_');
-    // The base holds no "." (it is cut at the first one), so only an empty base would make a
-    // hidden ".pdf" that no folder listing shows.
+    // A name starting with "." is hidden from folder listings: leading dots go, and an empty
+    // base becomes "_".
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
     if (base.isEmpty())
         base = QStringLiteral("_");
     return fitted(base, QStringLiteral(".pdf"));

@@ -14,9 +14,9 @@ namespace FileNames {
 // The longest file name the file system takes (bytes of the encoded name; UTF-16 units on Windows).
 constexpr int MaxNameLength = 255;
 
-// The text after the last "/" of the address, cut before its first ".", followed by ".pdf";
-// characters a file name cannot hold become "_", an empty base becomes "_", and a base too long
-// for the file system is shortened. Nothing when that text holds no ".".
+// The text after the last "/" of the address, cut before its last ".", followed by ".pdf";
+// characters a file name cannot hold become "_", leading dots go, an empty base becomes "_",
+// and a base too long for the file system is shortened. Nothing when that text holds no ".".
 std::optional<QString> DerivedPdfName(const QString &pageUrl);
 
 // Candidate n for `name`: n = 0 is the name itself, otherwise "(n)" goes before the last ".",

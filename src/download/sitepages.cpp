@@ -28,14 +28,24 @@ Outcome<PartPage> ReadPartPage(const QString &page, const QString &hostMarker)
     if (gt < 0)
         return missing<PartPage>("file size on the part page not found after its label");
     const qsizetype b = gt + 2;
-    // Looked for only within the longest size text there can be, so a huge cell costs nothing.
-    const qsizetype e = QStringView(page).mid(b, MaxSizeText + 1).indexOf(QLatin1Char('<'));
+    const qsizetype e = page.indexOf(QLatin1Char('<'), b);
     if (e < 0)
-        return missing<PartPage>(b + MaxSizeText < page.size() ? "no file size on the part page"
-                                                                       : "file size on the part page not closed");
+        return missing<PartPage>("file size on the part page not closed");
     PartPage result;
     result.HostPageUrl = QStringLiteral("http://") + page.mid(p, q - p);
-    result.FileSize = page.mid(b, e).remove(QLatin1Char(' '));
+    // The limit applies to the size as shown: blanks the page pads it with do not count. The
+    // size is only shown, so one still too long is left empty and the file is fetched anyway.
+    QString size;
+    for (const QChar c : QStringView(page).mid(b, e - b)) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (size.size() == MaxSizeText) {
+            size.clear();
+            break;
+        }
+        size += c;
+    }
+    result.FileSize = size;
     return result;
 }
 

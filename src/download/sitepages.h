@@ -13,8 +13,8 @@ struct PartPage {
 };
 
 // The part page: the first `hostMarker` starts the link to the PDF host page; the size follows
-// the first "File Size" after the link, between `">` and the next "<". A size text longer than
-// MaxSizeText characters counts as missing.
+// the first "File Size" after the link, between `">` and the next "<", blanks removed. A size
+// still longer than MaxSizeText characters is given as empty.
 constexpr qsizetype MaxSizeText = 64;
 Outcome<PartPage> ReadPartPage(const QString &page, const QString &hostMarker);
 

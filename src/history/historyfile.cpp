@@ -281,8 +281,16 @@ Outcome<void> AppendHistoryRecord(const QString &path, const HistoryRecord &reco
         }
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
+    const qint64 before = file.size();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = FileErrorText(path, file.errorString());
+        // A record cut short by a full disk would be a damaged line: the file goes back to
+        // what it held.
+        file.resize(before);
+        return Outcome<void>::Fail(why);
+    }
     file.close();
     return {};
 }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 namespace {
 // The fetches in progress (nested ones too: a fetch lets timers run while it waits).
@@ -25,7 +26,7 @@ void AbortPageFetches()
             fetch->Stop();
 }
 
-QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs, FetchInput input)
+PageRequest::Outcome FetchPage(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs, FetchInput input)
 {
     // A manager per call: nothing (connections, cookies, cache) carries over to the next fetch.
     QNetworkAccessManager manager;
@@ -39,7 +40,20 @@ QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int de
     }
     // The loop may also have been left because the program is ending: what arrived is used.
     request.Stop();
-    return request.Result().Text;
+    return request.Result();
+}
+
+QString GetUrlStr(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs, FetchInput input)
+{
+    return FetchPage(url, idleTimeoutMs, maxBytes, deadlineMs, input).Text;
+}
+
+QString FailureWithHost(const QString &failure, const QString &url)
+{
+    const QUrl address(url);
+    const QString host = address.port() > 0 ? QStringLiteral("%1:%2").arg(address.host()).arg(address.port())
+                                            : address.host();
+    return host.isEmpty() ? failure : failure + QStringLiteral(": ") + host;
 }
 
 QString QueryValue(const QString &text)

@@ -52,3 +52,12 @@ private:
     bool m_done = false;
     Outcome m_outcome;
 };
+
+// GetUrlStr with the way it ended: the body, and the failure ("connection refused", "HTTP 500",
+// "stopped" when AbortPageFetches ended it) for a caller that tells the user why a page is empty.
+PageRequest::Outcome FetchPage(const QString &url, int idleTimeoutMs = DefaultPageIdleMs,
+                               qint64 maxBytes = DefaultPageLimitBytes, int deadlineMs = DefaultPageDeadlineMs,
+                               FetchInput input = FetchInput::Held);
+
+// "connection refused: 127.0.0.1:9": a failure with the host (and port) it happened at.
+QString FailureWithHost(const QString &failure, const QString &url);

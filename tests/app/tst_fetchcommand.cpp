@@ -16,6 +16,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -133,7 +134,7 @@ void TestFetchCommand::mixedList()
 
     // The files, with no part file beside them, and the history: the old record, then one per
     // saved file in the window's format.
-    QCOMPARE(filesIn(m_save), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
+    QCOMPARE(filesIn(m_save), (QStringList{"VLM3021.pdf", "VLR1117-3.3.pdf"}));
     const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
     QVERIFY2(read, qPrintable(read.reason()));
     const std::vector<HistoryRecord> &records = *read;
@@ -175,7 +176,7 @@ void TestFetchCommand::everythingThere()
 void TestFetchCommand::badInput_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QByteArray>("listFile"); // written to list.csv when not empty
+    QTest::addColumn<QByteArray>("listFile"); // written to list.csv when not empty; "fifo": a named pipe there
     QTest::addColumn<QString>("message");
 
     QTest::newRow("no such file") << QStringList{"--list", "@missing.txt"} << QByteArray() << "missing.txt: no such file";
@@ -184,6 +185,15 @@ void TestFetchCommand::badInput_data()
     QTest::newRow("no part names") << QStringList{"--list", "@list.csv"} << QByteArray("MPN\n\n") << "list.csv: no part names";
     QTest::newRow("a binary file") << QStringList{"--list", "@list.csv"} << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                    << "list.csv: not a text file";
+    QTest::newRow("XML nested 100,000 deep inside a value")
+        << QStringList{"--list", "@list.csv"}
+        << QByteArray("<export><components><comp ref=\"U1\"><value>VLM3021</value></comp><comp ref=\"U2\"><value>")
+               + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</value></comp></components></export>"
+        << "list.csv: not a readable parts list: elements nested more than 256 deep";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe: refused, not waited on") << QStringList{"--list", "@list.csv"} << QByteArray("fifo")
+                                                         << "list.csv: not a regular file";
+#endif
     QTest::newRow("names all too short") << QStringList{"R1", "C2"} << QByteArray() << "no part names of three characters";
     QTest::newRow("nothing to fetch") << QStringList{} << QByteArray() << "no part names (give PART";
     QTest::newRow("both names and a list") << QStringList{"LM317", "--list", "@list.csv"} << QByteArray("LM317\n")
@@ -195,6 +205,11 @@ void TestFetchCommand::badInput()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, listFile);
+#ifdef Q_OS_UNIX
+    if (listFile == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("list.csv"))).constData(), 0600), 0);
+    else
+#endif
     if (!listFile.isEmpty())
         writeFile(file(QStringLiteral("list.csv")), listFile);
     for (QString &a : args)
@@ -210,6 +225,7 @@ void TestFetchCommand::badInput()
     QCOMPARE(report.value(QStringLiteral("exitStatus")).toInt(), 2);
     QVERIFY(report.value(QStringLiteral("error")).toString().contains(message.section(QLatin1Char('.'), 0, 0)));
     QVERIFY(filesIn(m_save).isEmpty());
+    QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
 }
 
 // Damaged and huge lists give their readable rows, say what they skipped, and end.
@@ -332,7 +348,7 @@ void TestFetchCommand::sharedDataFolder()
 void TestFetchCommand::saveFolderFromSettings()
 {
     // A Set.ini folder that is gone: the Desktop (HOME here) takes its place.
-    writeFile(file(QStringLiteral("Set.ini")), "0,0,0,0\r\n\"/nonexistent/folder\"\r\n");
+    writeFile(file(QStringLiteral("Set.ini")), "0,0,0,0\r\n\"" + file(QStringLiteral("gone/folder")).toUtf8() + "\"\r\n");
     QTemporaryDir home;
     auto *process = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -93,7 +93,7 @@ void TestBatchWindow::checkOutcomes(const QString &source)
     for (int i = 0; i < rows.rowCount(); ++i)
         state.insert(rows.RowAt(i).PartNo, rows.RowAt(i).Description);
     QCOMPARE(state.value(QStringLiteral("VLM3021")), QStringLiteral("saved: VLM3021, VLM3021.pdf"));
-    QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.pdf"));
+    QCOMPARE(state.value(QStringLiteral("VLR1117")), QStringLiteral("saved: VLR1117-3.3 (nearest), VLR1117-3.3.pdf"));
     QCOMPARE(state.value(QStringLiteral("ZZZ999")), QStringLiteral("not found: no results"));
     QCOMPARE(state.value(QStringLiteral("VLD2003")), QStringLiteral("failed: search: HTTP 502"));
     QCOMPARE(state.value(QStringLiteral("VLT0555")), QStringLiteral("already have: VLT0555, in the history"));
@@ -108,7 +108,7 @@ void TestBatchWindow::checkOutcomes(const QString &source)
     QVERIFY2(read, qPrintable(read.reason()));
     const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(3));
-    QCOMPARE(QDir(m_save).entryList(QDir::Files | QDir::Hidden), (QStringList{"VLM3021.pdf", "VLR1117-3.pdf"}));
+    QCOMPARE(QDir(m_save).entryList(QDir::Files | QDir::Hidden), (QStringList{"VLM3021.pdf", "VLR1117-3.3.pdf"}));
     QCOMPARE(RowCount(m_window->ListHistory), 3);
     QCOMPARE(RowCount(m_window->ListDownLoad), 2);
 }
@@ -126,7 +126,7 @@ void TestBatchWindow::droppedFile()
     }, &summary, csv);
     checkOutcomes(QStringLiteral("bom.csv"));
     QCOMPARE(summary.rows.size(), 5);
-    QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.pdf")}));
+    QCOMPARE(summary.rows.at(1), (QStringList{"VLR1117", "VLR1117-3.3 (nearest)", "saved", QDir(m_save).filePath("VLR1117-3.3.pdf")}));
     const QByteArray saved = ReadBytes(csv);
     QVERIFY(saved.startsWith("\xEF\xBB\xBFName,Match,State,File or reason\r\n"));
     QVERIFY(saved.contains("\r\nZZZ999,,not found,no results\r\n"));

@@ -36,6 +36,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -289,6 +290,25 @@ private slots:
         QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 12 saved")), 1);
         QCOMPARE(m_notifications.Calls.last().Summary, QStringLiteral("Vellumar"));
         QTRY_VERIFY(!m_w->Progress->isVisible());
+    }
+
+    // The indicator follows the bytes of a running download, not only its start and end.
+    void progressFollowsTheBytes()
+    {
+        m_site->Downloads->Add(QStringLiteral("Q0"), {.Pdf = R::LargePdf(256 * 1024, AppConfig::Current().SiteTitlePhrase),
+                                                      .StatedSize = QStringLiteral("256 KB"), .PdfFile = R::Slow(8 * 1024, 20)});
+        start(parts(1));
+        search();
+        SelectRows(m_w->ListSearch, {0});
+        ClickControl(m_w.get(), "PButtonDownLoad");
+        static const QRegularExpression percent(QStringLiteral("(\\d+)%"));
+        const auto shown = [this] {
+            const QRegularExpressionMatch m = percent.match(m_w->Progress->Bar()->format());
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown() > 0 && shown() < 100, 15000);
+        QCOMPARE(countOf(Kind::Running), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(Kind::Saved), 1, 15000);
     }
 
     // Cancel of a waiting row with Delete, of a running one through its menu, and of one whose

@@ -28,7 +28,9 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name"); // empty: no name can be derived
         QTest::newRow("html page") << "http://site.example/datasheet/LM317.html" << "LM317.pdf";
-        QTest::newRow("cut at first dot") << "http://site.example/abc.def.html" << "abc.pdf";
+        QTest::newRow("cut at the last dot") << "http://site.example/abc.def.html" << "abc.def.pdf";
+        QTest::newRow("dotted part number") << "http://site.example/d/VLR1117-3.3.html" << "VLR1117-3.3.pdf";
+        QTest::newRow("leading dot: no hidden file") << "http://site.example/d/.profile.html" << "profile.pdf";
         QTest::newRow("segment starts with dot: no hidden file") << "http://site.example/d/.html" << "_.pdf";
         QTest::newRow("segment of dots only") << "http://site.example/d/...html" << "_.pdf";
         QTest::newRow("255 bytes fit") << "http://s/" + QString(251, 'a') + ".html" << QString(251, 'a') + ".pdf";

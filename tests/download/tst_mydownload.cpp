@@ -146,7 +146,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name"); // empty: refused
         QTest::newRow("LM317.html") << "/datasheet/LM317.html" << "LM317.pdf";
-        QTest::newRow("abc.def.html") << "/datasheet/abc.def.html" << "abc.pdf";
+        QTest::newRow("abc.def.html: cut at the last dot") << "/datasheet/abc.def.html" << "abc.def.pdf";
+        QTest::newRow("voltage in the part number") << "/datasheet/VLR1117-3.3.html" << "VLR1117-3.3.pdf";
+        QTest::newRow("another voltage, another name") << "/datasheet/VLR1117-5.0.html" << "VLR1117-5.0.pdf";
         QTest::newRow("segment starting with a dot") << "/datasheet/.html" << "_.pdf";
         QTest::newRow("colon in the name") << "/datasheet/A:B.html" << "A_B.pdf";
         QTest::newRow("trailing slash") << "/datasheet/" << "";
@@ -169,6 +171,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
         QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
         QCOMPARE(entries(), QStringList{name});
+        // The name written into the PDF is the saved one.
+        QCOMPARE(FileBytes(task.FilePath()), rewritten(pdf(), name));
+    }
+
+    // The stated size is only shown: padding does not count against its limit, and one still
+    // too long is left empty while the file is saved all the same.
+    void statedSizes_data()
+    {
+        QTest::addColumn<QString>("stated");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("blank inside") << "12 KB" << "12KB";
+        QTest::newRow("padded beyond 64 characters") << "4.88" + QString(62, ' ') + "KB" << "4.88KB";
+        QTest::newRow("64 characters without blanks") << QString(62, '9') + "KB" << QString(62, '9') + "KB";
+        QTest::newRow("65 characters without blanks") << QString(63, '9') + "KB" << "";
+    }
+    void statedSizes()
+    {
+        QFETCH(QString, stated);
+        QFETCH(QString, shown);
+        m_routes->Add("LM317", {.StatedSize = stated});
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(watch.codes, (QList<int>{MyDownLoad::PagePartRead, MyDownLoad::FileSaved}));
+        QCOMPARE(task.FileSize(), shown);
+        QCOMPARE(entries(), QStringList{"LM317.pdf"});
     }
 
     void unstartableAddressIsRefused_data()
@@ -240,45 +269,59 @@ private slots:
 
     void failures_data()
     {
+        // The idle limit (no byte at all) and the low-speed window; most rows run under 300 and
+        // 600 ms: 50 bytes every 100 ms are too slow, every other row is faster or silent.
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<int>("lowSpeedMs");
         QTest::addColumn<QString>("stage"); // part, host or pdf
         QTest::addColumn<DownloadRoutes::Tweak>("tweak");
         QTest::addColumn<QString>("reason");
         using R = DownloadRoutes;
+        auto row = [](const char *name, int idleMs = 300, int lowSpeedMs = 600) -> QTestData & {
+            return QTest::newRow(name) << idleMs << lowSpeedMs;
+        };
         const QByteArray pdf = R::SmallPdf(AppConfig::Defaults().SiteTitlePhrase);
-        QTest::newRow("part page 404") << "part" << R::ErrorStatus(404) << "HTTP 404";
-        QTest::newRow("host page 500") << "host" << R::ErrorStatus(500) << "HTTP 500";
-        QTest::newRow("PDF 404") << "pdf" << R::ErrorStatus(404) << "HTTP 404";
-        QTest::newRow("part page without the host marker")
+        row("part page 404") << "part" << R::ErrorStatus(404) << "HTTP 404";
+        row("host page 500") << "host" << R::ErrorStatus(500) << "HTTP 500";
+        row("PDF 404") << "pdf" << R::ErrorStatus(404) << "HTTP 404";
+        row("part page without the host marker")
             << "part" << R::Body("<html>File Size\">1 KB</td></html>") << "no PDF link on the part page";
-        QTest::newRow("part page without a size")
+        row("part page without a size")
             << "part" << R::Body(R::PartPageHtml("http://127.0.0.1/pdfpage/X", "1").replace("File Size", "Size"))
             << "no file size on the part page";
-        QTest::newRow("host page without the data link")
+        row("host page without the data link")
             << "host" << R::Body("<a href=\"/other/x.pdf\">") << "no PDF file link on the PDF host page";
-        QTest::newRow("part page never answers") << "part" << R::NeverAnswer() << "timed out";
-        QTest::newRow("PDF never answers") << "pdf" << R::NeverAnswer() << "timed out";
-        QTest::newRow("PDF stalls mid-body")
+        row("part page never answers") << "part" << R::NeverAnswer() << "timed out";
+        row("PDF never answers") << "pdf" << R::NeverAnswer() << "timed out";
+        row("PDF stalls mid-body")
             << "pdf" << R::Both(R::Slow(100, 60000), R::NoContentLength()) << "timed out";
-        QTest::newRow("PDF connection cut") << "pdf" << R::DropAfter(300) << "connection lost";
-        QTest::newRow("PDF cut short without a length")
+        row("PDF connection cut") << "pdf" << R::DropAfter(300) << "connection lost";
+        row("PDF cut short without a length")
             << "pdf" << R::Both(R::Body(pdf.left(pdf.size() - 200)), R::NoContentLength()) << "PDF cut short";
-        QTest::newRow("PDF is an HTML page") << "pdf" << R::Body("<html><body>Sorry</body></html>") << "not a PDF";
-        QTest::newRow("PDF is an error page between PDF markers")
+        row("PDF is an HTML page") << "pdf" << R::Body("<html><body>Sorry</body></html>") << "not a PDF";
+        row("PDF is an error page between PDF markers")
             << "pdf" << R::Body("%PDF-<html><body><h1>503 Service Unavailable</h1><p>Please try again later.</p></body></html>%%EOF")
             << "not a PDF";
-        QTest::newRow("PDF trickles in") << "pdf" << R::Slow(50, 100) << "too slow";
-        QTest::newRow("part page trickles in") << "part" << R::Slow(20, 100) << "too slow";
-        QTest::newRow("PDF 400 with a slow body") << "pdf" << R::Both(R::ErrorStatus(400), R::Slow(10, 50)) << "HTTP 400";
-        QTest::newRow("host page 403 without a length") << "host" << R::Both(R::ErrorStatus(403), R::NoContentLength())
+        // A silent transfer is left to the idle limit, also when the low-speed window is shorter.
+        row("PDF silent after its first piece, idle limit the longer", 900, 300)
+            << "pdf" << R::Both(R::Body(R::LargePdf(8192, AppConfig::Defaults().SiteTitlePhrase)), R::Both(R::Slow(2048, 60000), R::NoContentLength()))
+            << "timed out";
+        row("part page never answers, idle limit the longer", 900, 300) << "part" << R::NeverAnswer() << "timed out";
+        row("PDF trickles in") << "pdf" << R::Slow(50, 100) << "too slow";
+        row("part page trickles in") << "part" << R::Slow(20, 100) << "too slow";
+        row("PDF 400 with a slow body") << "pdf" << R::Both(R::ErrorStatus(400), R::Slow(10, 50)) << "HTTP 400";
+        row("host page 403 without a length") << "host" << R::Both(R::ErrorStatus(403), R::NoContentLength())
                                                         << "HTTP 403";
-        QTest::newRow("PDF of zero bytes") << "pdf" << R::Body(QByteArray()) << "not a PDF";
-        QTest::newRow("page too large") << "part" << R::Body(QByteArray(70000, 'x')) << "page too large";
-        QTest::newRow("PDF too large") << "pdf" << R::Body(pdf + QByteArray(70000, ' ')) << "file too large";
-        QTest::newRow("PDF too large, no length")
+        row("PDF of zero bytes") << "pdf" << R::Body(QByteArray()) << "not a PDF";
+        row("page too large") << "part" << R::Body(QByteArray(70000, 'x')) << "page too large";
+        row("PDF too large") << "pdf" << R::Body(pdf + QByteArray(70000, ' ')) << "file too large";
+        row("PDF too large, no length")
             << "pdf" << R::Both(R::Body(pdf + QByteArray(70000, ' ')), R::NoContentLength()) << "file too large";
     }
     void failures()
     {
+        QFETCH(int, idleMs);
+        QFETCH(int, lowSpeedMs);
         QFETCH(QString, stage);
         QFETCH(DownloadRoutes::Tweak, tweak);
         QFETCH(QString, reason);
@@ -287,8 +330,8 @@ private slots:
         m_routes->Add("X", part);
 
         MyDownLoad task;
-        task.SetTimeout(300);
-        task.SetLowSpeedTime(600); // 50 bytes every 100 ms are too slow; every other row is faster or silent
+        task.SetTimeout(idleMs);
+        task.SetLowSpeedTime(lowSpeedMs);
         task.SetPageLimit(65536);
         task.SetFileLimit(65536);
         Watch watch(task);

@@ -34,12 +34,16 @@ private slots:
             << QStringLiteral("\"pdfh.x\" File Size <td>12 KB</td>") << "" << "" << "file size on the part page not found after its label";
         QTest::newRow("no < after the size")
             << QStringLiteral("\"pdfh.x\" File Size\">12 KB") << "" << "" << "file size on the part page not closed";
-        QTest::newRow("size text of 64 characters")
-            << QString(Good).replace("12 KB", QString(62, ' ') + "KB") << "http://pdfh.example.com/view?id=7" << "KB" << "";
-        QTest::newRow("size text of 65 characters counts as missing")
-            << QString(Good).replace("12 KB", QString(63, ' ') + "KB") << "" << "" << "no file size on the part page";
-        QTest::newRow("7 MB size text counts as missing")
-            << QString(Good).replace("12 KB", QString(7 << 20, ' ') + "1 KB") << "" << "" << "no file size on the part page";
+        QTest::newRow("blanks do not count against the limit")
+            << QString(Good).replace("12 KB", "4.88" + QString(62, ' ') + "KB") << "http://pdfh.example.com/view?id=7" << "4.88KB" << "";
+        QTest::newRow("7 MB of blanks around the size")
+            << QString(Good).replace("12 KB", QString(7 << 20, ' ') + "1 KB") << "http://pdfh.example.com/view?id=7" << "1KB" << "";
+        QTest::newRow("size of 64 characters")
+            << QString(Good).replace("12 KB", QString(62, '9') + " KB") << "http://pdfh.example.com/view?id=7" << QString(62, '9') + "KB" << "";
+        QTest::newRow("size of 65 characters is shown empty")
+            << QString(Good).replace("12 KB", QString(63, '9') + " KB") << "http://pdfh.example.com/view?id=7" << "" << "";
+        QTest::newRow("7 MB size is shown empty")
+            << QString(Good).replace("12 KB", QString(7 << 20, 'x')) << "http://pdfh.example.com/view?id=7" << "" << "";
         QTest::newRow("empty page") << QString() << "" << "" << "no PDF link on the part page";
     }
     void partPage()

@@ -200,6 +200,31 @@ private slots:
         QCOMPARE(records[1], kSecond);
     }
 
+    // Whatever the file ends with, an append adds the record's line and changes nothing before
+    // it; only a line cut short gets the line end it lacks.
+    void appendAddsExactlyOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("between");
+        const QByteArray first = HistoryLine(kFirst);
+        QTest::newRow("missing file") << QByteArray() << QByteArray();
+        QTest::newRow("CR LF") << first << QByteArray();
+        QTest::newRow("lone LF") << first.chopped(2) + "\n" << QByteArray();
+        QTest::newRow("lone CR") << first.chopped(2) + "\r" << QByteArray();
+        QTest::newRow("cut short") << first.chopped(2) << QByteArray("\r\n");
+    }
+    void appendAddsExactlyOneLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, between);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        if (!before.isEmpty())
+            QVERIFY(writeAll(path, before));
+        QVERIFY(AppendHistoryRecord(path, kSecond));
+        QCOMPARE(FileBytes(path), before + between + HistoryLine(kSecond));
+    }
+
     void manyRecordsBeyondSixteenBits()
     {
         QByteArray bytes;

@@ -4,6 +4,7 @@
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
 #include "library/ui/pagepreview.h"
+#include "services/ui/emptylisttext.h"
 #include "urlcatcher.h"
 
 #include <QLabel>
@@ -144,6 +145,38 @@ private slots:
         type(QStringLiteral("vlm3021"));
         QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
         QTRY_COMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLM3021.pdf"))});
+    }
+
+    // No result: the preview is empty (not an error) and the list says what is missing.
+    void noResultsSayWhyAndLeaveThePreviewEmpty()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        const EmptyListText *empty = EmptyListText::Of(m_page->ListLibrary);
+        QCOMPARE(empty->Text(), QStringLiteral("Type words found inside your datasheets"));
+        QVERIFY(empty->Shown());
+
+        QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
+        type(QStringLiteral("regulator"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 2);
+        QVERIFY(!empty->Shown());
+        QTRY_VERIFY(!m_page->PicLibraryPreview->pixmap().isNull());
+
+        QSignalSpy results(m_controller.get(), &LibraryController::ResultsShown);
+        type(QStringLiteral("nothinglikeit"));
+        QVERIFY(results.wait(5000));
+        QCOMPARE(m_controller->Model()->rowCount(), 0);
+        QCOMPARE(empty->Text(), QStringLiteral("No datasheet holds these words"));
+        QVERIFY(empty->Shown());
+        QCoreApplication::processEvents(); // where an answer for the cleared preview would land
+        QVERIFY(m_page->PicLibraryPreview->pixmap().isNull());
+        QCOMPARE(m_page->PicLibraryPreview->text(), QString());
+
+        results.clear();
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_Backspace);
+        QVERIFY(results.wait(5000));
+        QCOMPARE(empty->Text(), QStringLiteral("Type words found inside your datasheets"));
     }
 
     // A file whose text was read but whose page crashes or hangs the PDF library when drawn:

@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("letters after digits") << "LM317T" << QStringList{"lm317t"};
         QTest::newRow("digits first") << "74HC595," << QStringList{"74hc595"};
         QTest::newRow("long chain") << "BAT54-7-F" << QStringList{"bat54-7-f"};
+        QTest::newRow("four-character run keeps its suffix") << "LM35-DZ sensor" << QStringList{"lm35-dz", "sensor"};
         QTest::newRow("package with part-like run") << "DO-214AC" << QStringList{"do-214ac"};
         QTest::newRow("plain words split") << "low-noise" << QStringList{"low", "noise"};
         QTest::newRow("short mixed run splits") << "I2C-compatible" << QStringList{"compatible", "i2c"};

@@ -9,6 +9,7 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
+#include "services/ui/emptylisttext.h"
 #include "reportentries.h"
 #include "testsite.h"
 
@@ -194,30 +195,41 @@ private slots:
         QVERIFY(w->PButtonSearch->isEnabled());
     }
 
-    // A failed or broken fetch: the rows that could be read, the result line, no message.
+    // A failed or broken fetch: the rows that could be read, the result line with the reason,
+    // no message box; an empty list says in words why it is empty, and "no such part" reads
+    // otherwise than a site that failed.
     void failedFetch_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("rows");
-        QTest::newRow("error status") << int(SearchRoutes::Mode::ErrorStatus) << 0;
-        QTest::newRow("empty body") << int(SearchRoutes::Mode::EmptyBody) << 0;
-        QTest::newRow("page broken off in a block") << int(SearchRoutes::Mode::BrokenBody) << 3;
-        QTest::newRow("connection dropped") << int(SearchRoutes::Mode::Drop) << -1;
-        QTest::newRow("site unreachable") << -1 << 0;
+        QTest::addColumn<QString>("reason"); // "%1": the site's host and port
+        QTest::addColumn<QString>("emptyText");
+        QTest::newRow("error status") << int(SearchRoutes::Mode::ErrorStatus) << 0 << "HTTP 500: %1"
+                                      << "数据手册网站返回了错误：HTTP 500: %1";
+        QTest::newRow("empty body: no such part") << int(SearchRoutes::Mode::EmptyBody) << 0 << QString()
+                                                  << "没有与 VLM 匹配的型号";
+        QTest::newRow("page broken off in a block") << int(SearchRoutes::Mode::BrokenBody) << 3 << QString() << QString();
+        QTest::newRow("connection dropped") << int(SearchRoutes::Mode::Drop) << -1 << "connection lost: %1" << QString();
+        QTest::newRow("site unreachable") << -1 << 0 << "connection refused: %1" << "无法连接数据手册网站：connection refused: %1";
     }
     void failedFetch()
     {
         QFETCH(int, mode);
         QFETCH(int, rows);
+        QFETCH(QString, reason);
+        QFETCH(QString, emptyText);
         const QString word = QStringLiteral("VLM");
+        QString host = m_site->BaseUrl().mid(7);
         if (mode < 0) {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             const quint16 closed = probe.serverPort();
             probe.close();
-            configure(QStringLiteral("http://127.0.0.1:%1").arg(closed));
+            host = QStringLiteral("127.0.0.1:%1").arg(closed);
+            configure(QStringLiteral("http://") + host);
         } else {
             m_routes->SetMode(SearchRoutes::Mode(mode));
+            m_routes->SetStatus(500);
         }
         if (rows < 0) {
             // What the first half of the page holds.
@@ -229,8 +241,23 @@ private slots:
         search(word);
         QVERIFY(!box.seen);
         QCOMPARE(RowCount(window()->ListSearch), rows);
-        QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: %1").arg(rows)}));
+        const QString result = reason.isEmpty() ? QString::number(rows) : QStringLiteral("%1 (%2)").arg(rows).arg(reason.arg(host));
+        QCOMPARE(ReportEntries(m_window->ListReport), (QStringList{QStringLiteral(" Search: VLM"), QStringLiteral(" Result: ") + result}));
         QVERIFY(window()->PButtonSearch->isEnabled());
+        const EmptyListText *empty = EmptyListText::Of(window()->ListSearch);
+        if (rows == 0) {
+            QCOMPARE(empty->Text(), emptyText.arg(host));
+            QVERIFY(empty->Shown());
+        } else {
+            QVERIFY(!empty->Shown());
+        }
+
+        // A search that finds rows hides the text.
+        m_routes->SetMode(SearchRoutes::Mode::Normal);
+        configure(m_site->BaseUrl());
+        search(QStringLiteral("VLM30"));
+        QCOMPARE(RowCount(window()->ListSearch), 3);
+        QVERIFY(!empty->Shown());
     }
 
     // The part name goes into the query percent-encoded in the program's code page, so nothing

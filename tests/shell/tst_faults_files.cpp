@@ -215,7 +215,8 @@ private slots:
     }
 
     // The data folder's disk is full: the history rewrite and the settings write fail with the
-    // old files whole; an append keeps the records before it.
+    // old files whole; an append that finds room for its lock but not its record says why and
+    // leaves the file as it was.
     void fullDiskKeepsTheOldFiles()
     {
         const QString data = QDir(m_dir->path()).filePath(QStringLiteral("Data"));
@@ -225,12 +226,17 @@ private slots:
         if (!mount.Mount(data, 256 * 1024, &why))
             QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
         DataPaths::Init(data);
-        const std::vector<HistoryRecord> three{record(1), record(2), record(3)}; // files that do not exist
-        QVERIFY(WriteFileBytes(DataPaths::HistoryFile(), historyBytes(three)));
+        // Files that do not exist; the last record makes History.log end on a page of the
+        // file system, so an append needs pages of its own.
+        std::vector<HistoryRecord> four{record(1), record(2), record(3)};
+        const qsizetype used = historyBytes(four).size() + HistoryLine(record(4)).size();
+        four.push_back(record(4, 1 + int((4096 - used % 4096) % 4096)));
+        QCOMPARE(historyBytes(four).size() % 4096, 0);
+        QVERIFY(WriteFileBytes(DataPaths::HistoryFile(), historyBytes(four)));
         QVERIFY(WriteFileBytes(DataPaths::SettingsFile(), SettingsBytes({0, 1, 0, 0, m_folder})));
+        QFile filler(QDir(data).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         {
-            QFile filler(QDir(data).filePath(QStringLiteral("filler")));
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             const QByteArray block(4096, 'f');
             while (filler.write(block) == block.size()) {
             }
@@ -240,7 +246,7 @@ private slots:
 
         auto w = OpenWindow();
         WaitForLoad(*w);
-        QCOMPARE(RowCount(w->ListHistory), 3);
+        QCOMPARE(RowCount(w->ListHistory), 4);
 
         // Forgetting a record whose file is gone rewrites History.log: refused by the disk.
         ModalAnswer question, stop;
@@ -250,20 +256,25 @@ private slots:
         QVERIFY(question.seen);
         QTRY_VERIFY(stop.seen);
         QCOMPARE(stop.icon, QMessageBox::Critical);
-        QCOMPARE(RowCount(w->ListHistory), 2);
+        QCOMPARE(RowCount(w->ListHistory), 3);
         QCOMPARE(FileBytes(DataPaths::HistoryFile()), historyBefore);
 
-        // An append may find room in the file's last block or not; the records before it stay.
-        const HistoryRecord added = record(4);
+        // One page free: room for the lock, not for a record longer than a page. The append
+        // fails with the disk's reason and leaves the file as it was.
+        QVERIFY(filler.resize(filler.size() - 4096));
+        const HistoryRecord added = record(5, 6000);
         QString error;
-        w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error);
+        QVERIFY(!w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error));
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        QCOMPARE(FileBytes(DataPaths::HistoryFile()), historyBefore);
         const auto read = ReadHistoryFile(DataPaths::HistoryFile());
         QVERIFY2(read, qPrintable(read.reason()));
-        const std::vector<HistoryRecord> &after = *read;
-        QVERIFY(after.size() >= 3);
-        QCOMPARE(std::vector<HistoryRecord>(after.begin(), after.begin() + 3), three);
+        QCOMPARE(*read, four);
 
-        // The settings written at the close: refused, the old file whole, the window closed.
+        // The settings written at the close, on a full disk again: refused, the old file whole,
+        // the window closed.
+        while (filler.write(QByteArray(4096, 'f')) == 4096) {
+        }
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
         QCOMPARE(FileBytes(DataPaths::SettingsFile()), settingsBefore);

@@ -8,6 +8,7 @@
 #include "shell/ui/frmmain.h"
 #include "shell/ui/linklabel.h"
 #include "shell/ui/tabcontrol.h"
+#include "shell/ui/windowmemory.h"
 #include "shell/windowstate.h"
 #include "windowclicks.h"
 
@@ -126,6 +127,40 @@ private slots:
         QTRY_COMPARE(w->frameGeometry().size(), screen);
         QCOMPARE(w->TControlShow->width(), w->width() - 16);
         QCOMPARE(w->PButtonDownLoad->geometry().right(), w->width() - 9);
+
+        // The last column takes the room beside the others, and gives it back in the normal size;
+        // what is remembered is its own width.
+        const auto filled = [](const QTreeView *list) {
+            int sum = 0;
+            for (int i = 0; i < list->header()->count(); ++i)
+                sum += list->columnWidth(i);
+            return sum >= list->viewport()->width();
+        };
+        QTRY_VERIFY(filled(w->ListSearch));
+        QVERIFY(w->ListSearch->columnWidth(4) > 120);
+        ShowPageOf(w->ListHistory);
+        QTRY_VERIFY(filled(w->ListHistory));
+        QCOMPARE(WindowMemory::Capture(w.get(), 0).ColumnWidths.value(QStringLiteral("ListSearch")).last(), 120);
+        w->showNormal();
+        w->resize(frmMain::DefaultSize); // the test platform keeps the maximised size
+        ShowPageOf(w->ListSearch);
+        QTRY_COMPARE(w->ListSearch->columnWidth(4), 120);
+    }
+
+    // A double-click on a header's divider fits the column left of it to its longest text.
+    void doubleClickOnADividerFitsTheColumn()
+    {
+        const QString name = QStringLiteral("VLR1117-3.3 low-dropout regulator with a long name.pdf");
+        writeFile(QDir(m_folder->path()).filePath(name));
+        auto w = start();
+        ShowPageOf(w->ListDownLoad);
+        QTRY_COMPARE(w->ListDownLoad->model()->rowCount(), 1);
+        QHeaderView *header = w->ListDownLoad->header();
+        const int narrow = w->ListDownLoad->columnWidth(1);
+        QVERIFY(narrow < w->ListDownLoad->fontMetrics().horizontalAdvance(name));
+        const QPoint divider(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider);
+        QTRY_VERIFY(w->ListDownLoad->columnWidth(1) >= w->ListDownLoad->fontMetrics().horizontalAdvance(name));
     }
 
     void windowIsRememberedAcrossARestart()

@@ -4,6 +4,7 @@
 #include "library/librarysearcher.h"
 #include "librarypage.h"
 #include "pagepreview.h"
+#include "services/ui/emptylisttext.h"
 #include "services/ui/shellopen.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     header->resizeSection(LibraryResultModel::ColumnPage, 36);
     header->resizeSection(LibraryResultModel::ColumnSize, 64);
 
+    showEmptyText();
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(DebounceMs);
     m_refresh->setSingleShot(true);
@@ -65,6 +67,8 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     connect(m_page->ListLibrary->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &LibraryController::requestPreview);
     connect(&m_preview, &QFutureWatcher<QImage>::finished, this, [this] {
+        if (m_previewPath.isEmpty())
+            return; // the empty future that ends a preview no longer wanted: nothing to draw
         showPreview(m_preview.future().isValid() && m_preview.future().resultCount() > 0 ? m_preview.result() : QImage());
     });
     m_previewTimer->setSingleShot(true);
@@ -153,6 +157,7 @@ void LibraryController::showResults(quint64 generation, const QList<LibraryResul
             break;
         }
     }
+    showEmptyText();
     if (m_model->rowCount() > 0)
         m_page->ListLibrary->setCurrentIndex(m_model->index(row, 0));
     else
@@ -160,6 +165,13 @@ void LibraryController::showResults(quint64 generation, const QList<LibraryResul
     emit ResultsShown(m_model->rowCount());
     if (std::exchange(m_openWhenShown, false))
         openCurrent();
+}
+
+void LibraryController::showEmptyText()
+{
+    const bool typed = !m_page->FEditLibrary->text().trimmed().isEmpty();
+    EmptyListText::Of(m_page->ListLibrary)
+        ->SetText(typed ? tr("No datasheet holds these words") : tr("Type words found inside your datasheets"));
 }
 
 void LibraryController::openCurrent()

@@ -44,6 +44,7 @@ signals:
 
 private:
     void search();
+    void showEmptyText();
     void showResults(quint64 generation, const QList<LibraryResult> &results);
     void openCurrent();
     void requestPreview();

@@ -4,7 +4,8 @@
 #include "search/searchpage.h"
 #include "search/searchresultsmodel.h"
 #include "services/appconfig.h"
-#include "services/pagefetcher.h"
+#include "services/pagerequest.h"
+#include "services/ui/emptylisttext.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/windowparts.h"
 
@@ -24,6 +25,7 @@ SearchController::SearchController(QLineEdit *fEditPart, QPushButton *pButtonSea
       m_model(new SearchResultsModel(this)), ChkAutoDownLoad(chkAutoDownLoad), m_report(report), m_pages(pages)
 {
     ListSearch->setModel(m_model);
+    m_empty = EmptyListText::Of(ListSearch);
     FEditPart->installEventFilter(this);
     connect(PButtonSearch, &QPushButton::clicked, this, &SearchController::SearchCommand);
     connect(ListSearch, &QAbstractItemView::doubleClicked, this, [this] { ListSearch_DblClick(); });
@@ -58,17 +60,19 @@ void SearchController::SearchCommand()
     m_cancelled = false;
     m_report.AddReport(QStringLiteral(" Search: "), FEditPart->text());
     m_pages.SelectPage(Page::Search);
+    m_empty->SetText(QString());
     m_model->Clear();
     QCoreApplication::processEvents();
 
     const QString url = SearchPageUrl(FEditPart->text());
     // The window takes input while the page comes, so Escape can end a slow one; what else may
     // happen meanwhile may also happen between the rows below.
-    const QString page = GetUrlStr(url, DefaultPageIdleMs, DefaultPageLimitBytes, DefaultPageDeadlineMs, FetchInput::Allowed);
+    const PageRequest::Outcome fetched =
+        FetchPage(url, DefaultPageIdleMs, DefaultPageLimitBytes, DefaultPageDeadlineMs, FetchInput::Allowed);
     if (m_stopped)
         return; // closed during the fetch: no rows, no download
     // A page cut short by Escape is not read: its last row could carry half a link.
-    ResultParser parser(m_cancelled ? QString() : page);
+    ResultParser parser(m_cancelled ? QString() : fetched.Text);
     qsizetype start = 0;
     while (!m_stopped && !m_cancelled) {
         const std::optional<SearchRow> row = parser.ParseNextRow(start, &start);
@@ -81,7 +85,22 @@ void SearchController::SearchCommand()
     if (m_stopped)
         return; // the window is closing: nothing more is reported or started
 
-    m_report.AddReport(QStringLiteral(" Result: "), QString::number(m_model->rowCount()));
+    // A failed fetch says why, in the report and where the rows would be: an empty list must
+    // not read as "no such part".
+    const bool failed = !m_cancelled && !fetched.Failure.isEmpty();
+    const QString reason = failed ? FailureWithHost(fetched.Failure, url) : QString();
+    QString result = QString::number(m_model->rowCount());
+    if (failed)
+        result += QStringLiteral(" (%1)").arg(reason);
+    m_report.AddReport(QStringLiteral(" Result: "), result);
+    if (m_cancelled)
+        m_empty->SetText(QString());
+    else if (!failed)
+        m_empty->SetText(tr("没有与 %1 匹配的型号").arg(FEditPart->text()));
+    else if (fetched.Status >= 400)
+        m_empty->SetText(tr("数据手册网站返回了错误：%1").arg(reason));
+    else
+        m_empty->SetText(tr("无法连接数据手册网站：%1").arg(reason));
     if (m_model->rowCount() > 0) {
         ListSearch->setCurrentIndex(m_model->index(0, 0));
         if (ChkAutoDownLoad->checkState() == Qt::Checked && m_download && !m_cancelled)

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+class EmptyListText;
 class SearchResultsModel;
 
 // What the dispatcher reads of the search list: the selected rows.
@@ -69,6 +70,7 @@ private:
 
     QTreeView *ListSearch;
     SearchResultsModel *m_model;
+    EmptyListText *m_empty = nullptr; // why the list is empty after a search
     const QCheckBox *ChkAutoDownLoad;
     ActivityReport &m_report;
     PageSelector &m_pages;

@@ -30,6 +30,7 @@
 #include "services/ui/anchorlayout.h"
 #include "services/ui/appstyle.h"
 #include "services/ui/baseline.h"
+#include "services/ui/columnfill.h"
 #include "services/ui/filterbar.h"
 #include "services/ui/msgboxex.h"
 #include "shell/closeserver.h"
@@ -79,7 +80,7 @@ QTreeView *makeList(QWidget *parent)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->header()->setSectionsMovable(false);
-    list->header()->setStretchLastSection(false);
+    new ColumnFill(list);
     place(list, 120, 420, 6075, 4035);
     return list;
 }

@@ -1,5 +1,7 @@
 #include "windowmemory.h"
 
+#include "services/ui/columnfill.h"
+
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -45,6 +47,9 @@ WindowState Capture(const QWidget *window, int page)
         QList<int> widths;
         for (int i = 0; i < header->count(); ++i)
             widths.append(header->sectionSize(i));
+        // A last column that fills the list is kept at its own width, not the room it took.
+        if (const int own = ColumnFill::OwnLastWidth(header); own > 0 && !widths.isEmpty())
+            widths.last() = own;
         state.ColumnWidths.insert(name, widths);
     }
     return state;
