@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "cmdsupport.h"
+#include "download/pdfcheck.h"
 
 #include "library/extractworker.h"
 #include "library/libraryindex.h"
@@ -173,4 +174,10 @@ int RunPreviewCommand(int argc, char *argv[])
 {
     confineWorker();
     return RunPreviewWorker(argc, argv);
+}
+
+int RunCheckWorker(int, char *[])
+{
+    confineWorker();
+    return PdfCheck::RunWorker();
 }

@@ -1,5 +1,6 @@
 #include "cmdsupport.h"
 #include "commands.h"
+#include "download/pdfchecker.h"
 #include "library/libraryrank.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
@@ -72,6 +73,8 @@ void SetApplicationIdentity()
 int main(int argc, char *argv[])
 {
     LibraryRank::ConfigureSqlite(); // before any connection
+    // Downloaded PDFs are checked by this program in child processes, never in this one.
+    PdfChecker::UseThisProgram();
     // The window-less commands never touch the display.
     if (argc > 1) {
         const std::string_view command(argv[1]);
@@ -85,6 +88,8 @@ int main(int argc, char *argv[])
             return RunIndexWorker(argc, argv);
         if (command == "--preview-worker")
             return RunPreviewCommand(argc, argv);
+        if (command == "--check-worker")
+            return RunCheckWorker(argc, argv);
     }
 
     QApplication app(argc, argv);
