@@ -140,6 +140,8 @@ int RunFindCommand(int argc, char *argv[])
         return ExitUsage;
     }
     const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));
+    if (!results.isEmpty() && !results.first().Nearest.isEmpty()) // on its own stream: the lines stay one per hit
+        printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
     for (const LibraryResult &result : results) {
         const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
         printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
