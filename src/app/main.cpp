@@ -1,4 +1,6 @@
+#include "cmdsupport.h"
 #include "commands.h"
+#include "download/pdfchecker.h"
 #include "library/libraryrank.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
@@ -7,6 +9,7 @@
 #include "services/ui/appstyle.h"
 #include "services/ui/msgboxex.h"
 #include "shell/terminationwatcher.h"
+#include "shell/windowstate.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "version.h"
@@ -71,6 +74,8 @@ void SetApplicationIdentity()
 int main(int argc, char *argv[])
 {
     LibraryRank::ConfigureSqlite(); // before any connection
+    // Downloaded PDFs are checked by this program in child processes, never in this one.
+    PdfChecker::UseThisProgram();
     // The window-less commands never touch the display.
     if (argc > 1) {
         const std::string_view command(argv[1]);
@@ -84,6 +89,8 @@ int main(int argc, char *argv[])
             return RunIndexWorker(argc, argv);
         if (command == "--preview-worker")
             return RunPreviewCommand(argc, argv);
+        if (command == "--check-worker")
+            return RunCheckWorker(argc, argv);
     }
 
     QApplication app(argc, argv);
@@ -122,12 +129,18 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(0);
     });
 
-    DataPaths::Init(parser.value(dataDir));
+    if (const Outcome<QString> folder = CommandSupport::InitDataFolder("", parser.value(dataDir)); !folder) {
+        CommandSupport::Complain("", folder.reason());
+        return 2;
+    }
     QStringList problems;
     QString configError;
     AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
-    // Empty: no translator, the built-in texts. The problems are read again to be in that language.
-    if (!config.Language.isEmpty() && Translations::Install(config.Language) && !problems.isEmpty()) {
+    // The user's choice, the administrator's default or the system's language; empty: no
+    // translator, the built-in texts. The problems are read again to be in that language.
+    const QString language =
+        Translations::Choose(ReadWindowState(DataPaths::WindowFile()).Language, config.Language, QLocale::system());
+    if (!language.isEmpty() && Translations::Install(language) && !problems.isEmpty()) {
         problems.clear();
         config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
     }
@@ -135,8 +148,9 @@ int main(int argc, char *argv[])
     CodePage::Select(config.CodePage);
     if (!configError.isEmpty())
         MsgBoxEx(configError, MsgBox::Error);
-    for (const QString &problem : problems)
-        MsgBoxEx(problem, MsgBox::Notice);
+    // Every problem in one box: the administrator mends them all at once.
+    if (!problems.isEmpty())
+        MsgBoxEx(ConfigProblemsText(problems), MsgBox::OkOnly | MsgBox::WarningIcon);
     if (terminated)
         return 0;
 

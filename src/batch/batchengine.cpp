@@ -3,6 +3,7 @@
 #include "partslist.h"
 
 #include "download/filenames.h"
+#include "download/mydownload.h"
 #include "history/historyfile.h"
 #include "search/searchpage.h"
 #include "services/appconfig.h"
@@ -152,18 +153,21 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     switch (result.State) {
     case DownloadJobResult::Outcome::Saved: {
         item.File = result.FilePath;
+        const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
         const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
                                    FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
         if (!m_options.RecordHistory) {
             emit FileSaved(index, record);
-            end(index, BatchState::Saved);
+            end(index, BatchState::Saved, locked);
             break;
         }
         // Told as saved once the record is in the file; the batch ends after the last one.
-        m_writer.Append(m_options.HistoryPath, {record}, [this, index, record](const Outcome<void> &appended) {
+        m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
             emit FileSaved(index, record);
             end(index, BatchState::Saved,
-                appended ? QString() : QStringLiteral("saved, but not recorded in the history: ") + appended.reason());
+                appended ? locked
+                         : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
+                               + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
             checkFinished();
         });
         return;

@@ -141,7 +141,7 @@ void readText(LineSource &lines, std::optional<Line> first, Collector &names)
         }
         if (!meaningful(line))
             continue;
-        if (!names.Add(line.text))
+        if (!names.Add(line.text, line.number))
             return;
     }
 }
@@ -172,7 +172,7 @@ void readTable(LineSource &lines, const TableShape &shape, Collector &names)
                 firstEmpty = lineNumber;
             return true;
         }
-        return names.Add(fields.at(shape.column));
+        return names.Add(fields.at(shape.column), lineNumber);
     };
     auto unclosed = [&]() {
         const Line opener = held.takeFirst().line;

@@ -19,12 +19,17 @@ class Collector {
 public:
     explicit Collector(PartsList *list) : m_list(list) {}
 
-    // False once the list is full: reading stops.
-    bool Add(QString name)
+    // False once the list is full: reading stops. `line` (1-based, 0 when unknown) names the
+    // place in notes.
+    bool Add(QString name, qint64 line = 0)
     {
         name = name.trimmed();
         if (name.isEmpty())
             return true;
+        if (name.size() > MaxNameChars) {
+            TooLong(line);
+            return true;
+        }
         const QString key = name.toCaseFolded();
         if (m_seen.contains(key))
             return true;
@@ -41,10 +46,14 @@ public:
     void Note(qint64 line, const QString &what)
     {
         if (m_list->Notes.size() < MaxNotes)
-            m_list->Notes << QStringLiteral("line %1: %2").arg(line).arg(what);
+            m_list->Notes << (line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(what) : what);
         else
             ++m_untold;
     }
+
+    // A text far longer than any part number: a site refuses such a search, and it is no name
+    // to print either.
+    void TooLong(qint64 line) { Note(line, QStringLiteral("not a part name: too long, skipped")); }
 
     void Finish()
     {

@@ -6,7 +6,55 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace PartsListReader {
+
+Outcome<std::unique_ptr<QFile>> OpenListFile(const QString &path)
+{
+    using Result = Outcome<std::unique_ptr<QFile>>;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Result::Fail(QCoreApplication::translate("PartsList", "%1: no such file").arg(path));
+    if (info.isDir())
+        return Result::Fail(QCoreApplication::translate("PartsList", "%1: a folder, not a parts list").arg(path));
+    const QString notRegular =
+        QCoreApplication::translate("PartsList", "%1: not a regular file (a named pipe, a device or a socket), not read").arg(path);
+    auto file = std::make_unique<QFile>();
+#ifdef Q_OS_UNIX
+    // Opened without waiting (a named pipe's open waits for a writer for ever) and checked on the
+    // open descriptor, so that nothing can be swapped in between the check and the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Result::Fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Result::Fail(notRegular);
+    }
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Result::Fail(QStringLiteral("%1: %2").arg(path, file->errorString()));
+    }
+#else
+    if (!info.isFile())
+        return Result::Fail(notRegular);
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return Result::Fail(QStringLiteral("%1: %2").arg(path, file->errorString()));
+#endif
+    if (file->isSequential())
+        return Result::Fail(notRegular);
+    return Result(std::move(file));
+}
+
 namespace {
 using namespace detail;
 
@@ -107,17 +155,10 @@ Outcome<PartsList> Read(QIODevice *device, const QString &label)
 
 Outcome<PartsList> ReadFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: no such file").arg(path));
-    if (info.isDir())
-        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: a folder, not a parts list").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome<PartsList>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (file.isSequential())
-        return Outcome<PartsList>::Fail(QCoreApplication::translate("PartsList", "%1: not a regular file").arg(path));
-    return Read(&file, path);
+    Outcome<std::unique_ptr<QFile>> file = OpenListFile(path);
+    if (!file)
+        return Outcome<PartsList>::Fail(file.reason());
+    return Read(file->get(), path);
 }
 
 PartsList FromText(const QString &text)
@@ -127,11 +168,13 @@ PartsList FromText(const QString &text)
     Collector names(&list);
     QString unified = text;
     unified.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    qint64 number = 0;
     for (const QString &line : unified.split(QLatin1Char('\n'))) {
+        ++number;
         const QString t = line.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
             continue;
-        if (!names.Add(t))
+        if (!names.Add(t, number))
             break;
     }
     names.Finish();

@@ -26,6 +26,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -43,6 +47,8 @@ private slots:
     void pastedList();
     void answeredNo();
     void contextMenuEntry();
+    void hostileDrops_data();
+    void hostileDrops();
     void searchTakesTheListMidway();
 
 private:
@@ -218,6 +224,42 @@ void TestBatchController::contextMenuEntry()
     QVERIFY(notice.seen);
     QVERIFY(notice.text.contains(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
     QVERIFY(!m_controller->IsRunning());
+}
+
+void TestBatchController::hostileDrops_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // "fifo": a named pipe
+    QTest::addColumn<QString>("message");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe, not waited on") << QByteArray("fifo") << ": not a regular file";
+#endif
+    QTest::newRow("XML nested 100,000 deep")
+        << QByteArray("<export><components><comp ref=\"U1\"><value>")
+               + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</value></comp></components></export>"
+        << ": not a readable parts list: elements nested more than 256 deep";
+}
+
+// Dropped lists that once hung or ended the window: a message naming the file, nothing started.
+void TestBatchController::hostileDrops()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString list = data(QStringLiteral("bom.xml"));
+#ifdef Q_OS_UNIX
+    if (bytes == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    else
+#endif
+        QVERIFY(writeFile(list, bytes));
+    ModalAnswer notice;
+    AnswerNextBox(&notice, QMessageBox::Ok);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(list)});
+    QVERIFY(DropOn(m_window.get(), m_window->rect().center(), &mime));
+    QTRY_VERIFY(notice.seen);
+    QVERIFY2(notice.text.contains(list + message), qPrintable(notice.text));
+    QVERIFY(!m_controller->IsRunning());
+    QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
 }
 
 // A search that replaces the rows while the batch runs keeps its rows as they are.

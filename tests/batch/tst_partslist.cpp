@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 Outcome<PartsList> readBytes(const QByteArray &bytes, const QString &label)
 {
@@ -89,6 +93,14 @@ void TestPartsList::formats_data()
     QTest::newRow("empty part cells skipped")
         << QByteArray("Ref,MPN\nR1,\nU1,LM317\nC1,  \n") << "bom.csv" << "" << "csv" << "MPN" << QStringList{"LM317"}
         << QStringList{};
+    QTest::newRow("CSV: a doubled quote before the separator stays in its field")
+        << QByteArray("Note,MPN\n\"12\"\", wide\",LM317\n") << "bom.csv" << "" << "csv" << "MPN"
+        << QStringList{"LM317"} << QStringList{};
+    QTest::newRow("XML: of several part-number fields the best-ranked, not the last")
+        << QByteArray("<export><components><comp ref=\"U1\"><value>x</value><fields>"
+                      "<field name=\"MPN\">LM317T</field><field name=\"Part Number\">150-0026</field>"
+                      "</fields></comp></components></export>")
+        << "board.xml" << "" << "xml" << "MPN" << QStringList{"LM317T"} << QStringList{};
     QTest::newRow("schematic XML: MPN-like field, else value")
         << netlist << "board.xml" << "" << "xml" << "MPN" << QStringList{"LM317T", "NE555", "TL431"} << QStringList{};
     QTest::newRow("text in the program's code page (GBK)")
@@ -137,6 +149,13 @@ void TestPartsList::refused_data()
     QTest::newRow("XML broken before its first part")
         << QByteArray("<?xml version=\"1.0\"?>\n<export><components><comp ref=\"U1\"><value>LM3") << "b.xml"
         << QStringList{"b.xml: not a readable parts list"};
+    QTest::newRow("XML nested deeper than the limit inside a value: nothing read from it")
+        << QByteArray("<export><components><comp ref=\"U1\"><value>LM317</value></comp><comp ref=\"U2\"><value>")
+               + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</value></comp></components></export>"
+        << "b.xml" << QStringList{"b.xml: not a readable parts list: elements nested more than 256 deep"};
+    QTest::newRow("XML nested deeper than the limit anywhere")
+        << QByteArray("<export>") + QByteArray("<x>").repeated(300) << "b.xml"
+        << QStringList{"elements nested more than 256 deep"};
     QTest::newRow("XML without parts") << QByteArray("<export><design/></export>") << "b.xml" << QStringList{"no part names"};
 }
 
@@ -169,6 +188,17 @@ void TestPartsList::damagedRows_data()
     QTest::newRow("a line beyond the limit is skipped")
         << QByteArray("LM317\n") + QByteArray(PartsListReader::MaxLineChars + 10, 'A') + "\nNE555\n" << "p.txt"
         << QStringList{"LM317", "NE555"} << "line 2: longer than";
+    QTest::newRow("text: a name over 200 characters is skipped, never kept")
+        << QByteArray("LM317\n") + QByteArray(201, 'A') + "\nNE555\n" + QByteArray(200, 'B') + "\n" << "p.txt"
+        << QStringList{"LM317", "NE555", QString(200, 'B')} << "line 2: not a part name: too long";
+    QTest::newRow("CSV: an overlong cell")
+        << QByteArray("Ref,MPN\nU1,") + QByteArray(5000, 'x') + "\nU2,LM317\n" << "bom.csv" << QStringList{"LM317"}
+        << "line 2: not a part name: too long";
+    QTest::newRow("XML: an overlong value, its blanks around it not counted")
+        << QByteArray("<export><components><comp ref=\"U1\"><value>") + QByteArray(300, 'x') + "</value></comp>\n"
+               "<comp ref=\"U2\"><value>" + QByteArray(500, ' ') + "LM317" + QByteArray(500, ' ') + "</value></comp>\n"
+               "<comp ref=\"U3\"><value><b>NE</b>555</value></comp></components></export>"
+        << "b.xml" << QStringList{"LM317", "NE555"} << "line 1: not a part name: too long";
     QTest::newRow("XML broken halfway: the parts before it")
         << QByteArray(netlist).replace("  <comp ref=\"U3\">", "  <comp ref=\"U3\"><<") << "b.xml"
         << QStringList{"LM317T", "NE555"} << "XML error";
@@ -201,6 +231,17 @@ void TestPartsList::fromFile()
     const Outcome<PartsList> folder = PartsListReader::ReadFile(dir.path());
     QVERIFY(!folder);
     QVERIFY(folder.reason().contains(QStringLiteral("a folder")));
+#ifdef Q_OS_UNIX
+    // A named pipe without a writer: refused at once, not waited on.
+    const QString fifo = dir.filePath(QStringLiteral("f.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Outcome<PartsList> pipe = PartsListReader::ReadFile(fifo);
+    QVERIFY(!pipe);
+    QVERIFY2(pipe.reason().startsWith(fifo + QStringLiteral(": not a regular file")), qPrintable(pipe.reason()));
+    const Outcome<PartsList> device = PartsListReader::ReadFile(QStringLiteral("/dev/zero"));
+    QVERIFY(!device);
+    QVERIFY(device.reason().contains(QStringLiteral("not a regular file")));
+#endif
 }
 
 // Large and hostile files end with the names or a message, and never hold more than the list.
@@ -254,6 +295,19 @@ void TestPartsList::hostileSizes()
     list = PartsListReader::ReadFile(bigXml);
     QVERIFY(!list);
     QVERIFY2(list.reason().contains(QStringLiteral("too large for an XML parts list")), qPrintable(list.reason()));
+
+    // Just under the size limit, nearly all of it one value: skipped as no name, the part after it read.
+    const QString longValue = write(QStringLiteral("value.xml"), [](QFile &f) {
+        f.write("<export><components><comp ref=\"U1\"><value>");
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 63; ++i)
+            f.write(block);
+        f.write("</value></comp><comp ref=\"U2\"><value>LM317</value></comp></components></export>");
+    });
+    list = PartsListReader::ReadFile(longValue);
+    QVERIFY2(list, qPrintable(list.reason()));
+    QCOMPARE(list->Names, QStringList{"LM317"});
+    QCOMPARE(list->Notes, QStringList{"line 1: not a part name: too long, skipped"});
 
     const QString binary = write(QStringLiteral("image.csv"), [](QFile &f) {
         QByteArray noise(8 << 20, '\0');

@@ -24,13 +24,14 @@
 #include <QAbstractItemView>
 
 namespace {
-// The first local file of a drag, or empty.
+// The first local file of a drag, or empty. A pipe or a device is taken too, to be refused with
+// a message rather than ignored.
 QString droppedFile(const QMimeData *mime)
 {
     if (!mime || !mime->hasUrls())
         return {};
     for (const QUrl &url : mime->urls())
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+        if (const QFileInfo info(url.toLocalFile()); url.isLocalFile() && info.exists() && !info.isDir())
             return url.toLocalFile();
     return {};
 }

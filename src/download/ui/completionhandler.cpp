@@ -36,7 +36,7 @@ void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
         m_report.AddReport(QStringLiteral(" About: "), task->FileName() + QLatin1Char(',') + task->FileSize());
         break;
     case MyDownLoad::FileSaved:
-        fileSaved(task->FileName(), task->FilePath(), task->PageUrl());
+        fileSaved(task->FileName(), task->FilePath(), task->PageUrl(), task->Locked());
         break;
     case MyDownLoad::Failed:
         // Users who started a download must learn that it failed; nothing else changes.
@@ -47,7 +47,7 @@ void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
     }
 }
 
-void CompletionHandler::fileSaved(const QString &name, const QString &path, const QString &pageUrl)
+void CompletionHandler::fileSaved(const QString &name, const QString &path, const QString &pageUrl, bool locked)
 {
     const QFileInfo saved(path);
     if (!saved.isFile()) {
@@ -60,10 +60,12 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
     const bool maySwitch = !MaySwitchPage || MaySwitchPage();
     // The record goes into History.log first: once the Report says "Save As", a crash can no
     // longer lose it.
-    m_history.AppendHistory(record, [alive = QPointer<CompletionHandler>(this), this, record, maySwitch](const Outcome<void> &appended) {
+    m_history.AppendHistory(record, [alive = QPointer<CompletionHandler>(this), this, record, maySwitch,
+                                     locked](const Outcome<void> &appended) {
         if (!alive)
             return;
-        m_report.AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+        m_report.AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size
+                                                             + (locked ? QLatin1Char(',') + MyDownLoad::LockedNote() : QString()));
         m_files.AddDownLoadRow(record.Name, record.Size, record.Path);
         m_history.AddHistoryRow(record);
         if (ChkAutoOpen->checkState() == Qt::Checked)

@@ -33,7 +33,7 @@ private:
     // A saved datasheet joins the collection, in this order: the History.log record (off the
     // window's thread), then the report, DownLoad row, history row, the optional open, the
     // DownLoad page, and a box when the record could not be written.
-    void fileSaved(const QString &name, const QString &path, const QString &pageUrl);
+    void fileSaved(const QString &name, const QString &path, const QString &pageUrl, bool locked);
 
     DownloadPool &m_pool;
     const QCheckBox *ChkAutoOpen;
