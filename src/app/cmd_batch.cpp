@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "cmdsupport.h"
 
 #include "batch/batchengine.h"
 #include "batch/batchsummary.h"
@@ -9,10 +10,12 @@
 #include "services/appconfig.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
+#include "services/filewrite.h"
 #include "services/formatsize.h"
 #include "services/pagefetcher.h"
 #include "services/pagerequest.h"
 #include "services/shellops.h"
+#include "services/terminaltext.h"
 #include "shell/settingsfile.h"
 #include "shell/terminationwatcher.h"
 
@@ -32,16 +35,16 @@
 namespace {
 enum Exit { AllThere = 0, SomeMissing = 1, BadInput = 2, Interrupted = 130 };
 
-void print(FILE *stream, const QString &text)
+void print(FILE *stream, const QString &text) { CommandSupport::Print(stream, text); }
+
+void complain(const char *command, const QString &message) { CommandSupport::Complain(command, message); }
+
+// The progress bar's own terminal controls, the one output that may hold them.
+void printControls(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-void complain(const char *command, const QString &message)
-{
-    print(stderr, QStringLiteral("vellumar %1: %2\n").arg(QLatin1String(command), message));
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 QStringList commandArguments(int argc, char *argv[])
@@ -58,17 +61,22 @@ const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
                                        QStringLiteral("Use Config.ini, Set.ini and History.log in <dir>."),
                                        QStringLiteral("dir"));
 
-// Data folder and configuration, as the window reads them. Config.ini problems are told, not fatal.
-void loadConfiguration(const char *command, const QCommandLineParser &parser)
+// Data folder and configuration, as the window reads them. Problems with the data folder's files
+// are told, not fatal; only a data folder that cannot be made is.
+bool loadConfiguration(const char *command, const QCommandLineParser &parser)
 {
     SetApplicationIdentity();
-    DataPaths::Init(parser.value(dataDirOption));
-    QStringList problems;
+    if (const Outcome<QString> folder = CommandSupport::InitDataFolder(command, parser.value(dataDirOption)); !folder) {
+        complain(command, folder.reason());
+        return false;
+    }
+    QStringList problems = CommandSupport::DataFileProblems();
     const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     for (const QString &problem : problems)
         complain(command, problem);
+    return true;
 }
 
 // Parses; prints help or the parse error. Returns the exit status to end with, or -1 to go on.
@@ -139,7 +147,7 @@ public:
             if (totals.Active > 0)
                 text += QStringLiteral("  %1 downloading, %2").arg(totals.Active).arg(FormatFileSize(totals.Received));
         }
-        print(stderr, QStringLiteral("\r\x1b[K") + text);
+        printControls(QStringLiteral("\r\x1b[K") + TerminalText(text));
         m_drawn = true;
     }
 
@@ -149,7 +157,7 @@ private:
     void clearBar()
     {
         if (m_drawn)
-            print(stderr, QStringLiteral("\r\x1b[K"));
+            printControls(QStringLiteral("\r\x1b[K"));
         m_drawn = false;
     }
 
@@ -209,13 +217,17 @@ QString dryRunText(const PartsList &list)
     return out;
 }
 
-void writeReport(const QString &path, const QList<BatchItem> &items, const QString &folder, bool cancelled,
+// False when a report was asked for and could not be written (the reason told).
+bool writeReport(const QString &path, const QList<BatchItem> &items, const QString &folder, bool cancelled,
                  const QString &inputError = {})
 {
     if (path.isEmpty())
-        return;
-    if (const Outcome<void> written = BatchSummary::WriteReport(path, items, folder, cancelled, inputError); !written)
+        return true;
+    if (const Outcome<void> written = BatchSummary::WriteReport(path, items, folder, cancelled, inputError); !written) {
         complain("fetch", written.reason());
+        return false;
+    }
+    return true;
 }
 
 int runBatch(QCoreApplication &app, const FetchRequest &request)
@@ -245,10 +257,11 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
     const QList<BatchItem> &items = engine.Items();
     print(stdout, BatchSummary::Table(items));
     print(stderr, BatchSummary::CountsLine(BatchSummary::Count(items)) + QLatin1Char('\n'));
-    writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
+    // A report asked for and missing is a failure whatever the parts did: a script reads it next.
+    const bool reported = writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
     if (engine.WasCancelled())
         return Interrupted;
-    return BatchSummary::ExitStatus(items);
+    return reported ? BatchSummary::ExitStatus(items) : BadInput;
 }
 } // namespace
 
@@ -314,12 +327,21 @@ int RunFetchCommand(int argc, char *argv[])
     parser.addOption(dryRun);
     parser.addPositionalArgument(QStringLiteral("PART"), QStringLiteral("Part names to fetch."), QStringLiteral("[PART...]"));
     const QStringList args = commandArguments(argc, argv);
+    // The report must never take the list's place: refused before the list is even read.
+    const auto reportIsTheList = [&] {
+        return parser.isSet(report) && parser.isSet(list) && IsSameFile(parser.value(report), parser.value(list));
+    };
     if (const int status = parse("fetch", parser, args); status >= 0) {
-        if (status == BadInput && parser.isSet(report))
+        if (status == BadInput && parser.isSet(report) && !reportIsTheList())
             writeReport(parser.value(report), {}, {}, false, parser.errorText());
         return status;
     }
-    loadConfiguration("fetch", parser);
+    if (reportIsTheList()) {
+        complain("fetch", QStringLiteral("%1: the report would overwrite the parts list").arg(parser.value(report)));
+        return BadInput;
+    }
+    if (!loadConfiguration("fetch", parser))
+        return BadInput;
 
     FetchRequest request;
     request.Report = parser.value(report);
@@ -366,7 +388,8 @@ int RunSearchCommand(int argc, char *argv[])
         complain("search", QStringLiteral("a part name must be longer than 2 characters"));
         return BadInput;
     }
-    loadConfiguration("search", parser);
+    if (!loadConfiguration("search", parser))
+        return BadInput;
 
     QNetworkAccessManager network;
     PageRequest request(&network, SearchPageUrl(parts.first()));

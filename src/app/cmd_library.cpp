@@ -1,4 +1,6 @@
 #include "commands.h"
+#include "cmdsupport.h"
+#include "download/pdfcheck.h"
 
 #include "library/extractworker.h"
 #include "library/libraryindex.h"
@@ -37,11 +39,7 @@ constexpr int ExitMatches = 0;
 constexpr int ExitNone = 1;
 constexpr int ExitUsage = 2;
 
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
+void printTo(std::FILE *stream, const QString &text) { CommandSupport::Print(stream, text); }
 
 bool usableFolder(const QString &folder)
 {
@@ -121,7 +119,14 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("vellumar find: give the words to find, e.g. vellumar find \"low dropout\" 1.5A\n"));
         return ExitUsage;
     }
-    const QString data = DataPaths::Init(dataDir);
+    const Outcome<QString> folder = CommandSupport::InitDataFolder("find", dataDir);
+    if (!folder) {
+        CommandSupport::Complain("find", folder.reason());
+        return ExitUsage;
+    }
+    const QString data = *folder;
+    for (const QString &problem : CommandSupport::DataFileProblems())
+        CommandSupport::Complain("find", problem);
     if (!usableFolder(data)) {
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;
@@ -135,6 +140,8 @@ int RunFindCommand(int argc, char *argv[])
         return ExitUsage;
     }
     const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));
+    if (!results.isEmpty() && !results.first().Nearest.isEmpty()) // on its own stream: the lines stay one per hit
+        printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
     for (const LibraryResult &result : results) {
         const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
         printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
@@ -169,4 +176,10 @@ int RunPreviewCommand(int argc, char *argv[])
 {
     confineWorker();
     return RunPreviewWorker(argc, argv);
+}
+
+int RunCheckWorker(int, char *[])
+{
+    confineWorker();
+    return PdfCheck::RunWorker();
 }

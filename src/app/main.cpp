@@ -1,4 +1,6 @@
+#include "cmdsupport.h"
 #include "commands.h"
+#include "download/pdfchecker.h"
 #include "library/libraryrank.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
@@ -71,6 +73,8 @@ void SetApplicationIdentity()
 int main(int argc, char *argv[])
 {
     LibraryRank::ConfigureSqlite(); // before any connection
+    // Downloaded PDFs are checked by this program in child processes, never in this one.
+    PdfChecker::UseThisProgram();
     // The window-less commands never touch the display.
     if (argc > 1) {
         const std::string_view command(argv[1]);
@@ -84,6 +88,8 @@ int main(int argc, char *argv[])
             return RunIndexWorker(argc, argv);
         if (command == "--preview-worker")
             return RunPreviewCommand(argc, argv);
+        if (command == "--check-worker")
+            return RunCheckWorker(argc, argv);
     }
 
     QApplication app(argc, argv);
@@ -122,7 +128,10 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(0);
     });
 
-    DataPaths::Init(parser.value(dataDir));
+    if (const Outcome<QString> folder = CommandSupport::InitDataFolder("", parser.value(dataDir)); !folder) {
+        CommandSupport::Complain("", folder.reason());
+        return 2;
+    }
     QStringList problems;
     QString configError;
     AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);

@@ -1,23 +1,15 @@
 #include "batchsummary.h"
 
+#include "services/csvtext.h"
+#include "services/filewrite.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace BatchSummary {
 namespace {
 constexpr qsizetype WidestColumn = 48;
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QStringList cells(const BatchItem &item) { return {item.Name, MatchText(item), StateText(item), DetailText(item)}; }
 
@@ -136,16 +128,9 @@ QString Table(const QList<BatchItem> &items)
 
 QByteArray Csv(const QList<BatchItem> &items)
 {
-    QString text;
-    auto line = [&text](const QStringList &row) {
-        QStringList quoted;
-        for (const QString &cell : row)
-            quoted << csvField(cell);
-        text += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
-    line(Headers());
+    QString text = CsvText::Record(Headers());
     for (const BatchItem &item : items)
-        line(cells(item));
+        text += CsvText::Record(cells(item));
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 
@@ -191,12 +176,7 @@ Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, co
     const QByteArray bytes = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
         ? Json(items, saveFolder, cancelled, inputError)
         : Csv(items);
-    QSaveFile file(path);
-    // Unbuffered, as WriteFileWhole: a full disk shows in the write, not only in a flush that
-    // could leave an empty report in the file's place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-        return Outcome<void>::Fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return {};
+    return WriteOutputFile(path, bytes);
 }
 
 } // namespace BatchSummary

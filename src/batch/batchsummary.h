@@ -29,14 +29,15 @@ int ExitStatus(const QList<BatchItem> &items);
 // Columns padded to their widest cell (up to a limit), one line per row, headers first.
 QString Table(const QList<BatchItem> &items);
 // RFC 4180: fields quoted where needed, CR LF, UTF-8 with a byte-order mark (so spreadsheet
-// programs read the names right).
+// programs read the names right); a cell starting with =, +, -, @, a tab or a CR gets a leading
+// ' so a spreadsheet shows it as text rather than running it as a formula.
 QByteArray Csv(const QList<BatchItem> &items);
 // `inputError`: the message of a batch that could not start (no items then).
 QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
                 const QString &inputError = {});
 
-// CSV, or JSON when the path ends in .json; atomically, so a failed write leaves any earlier
-// report whole.
+// CSV, or JSON when the path ends in .json, through WriteOutputFile: a file atomically (a failed
+// write leaves any earlier report whole), a pipe or a device in place.
 Outcome<void> WriteReport(const QString &path, const QList<BatchItem> &items, const QString &saveFolder, bool cancelled,
                           const QString &inputError = {});
 

@@ -15,3 +15,12 @@ QString FileErrorText(const QString &path, const QString &systemReason);
 // the final flush (a full disk) would otherwise go unnoticed and the empty temporary file would
 // take the file's place.
 Outcome<void> WriteFileWhole(const QString &path, const QByteArray &bytes);
+
+// A file the user names for output (a report): a regular file, or a new one, is replaced
+// atomically as above; a named pipe or a character device (/dev/null, /dev/stdout, a terminal)
+// is written in place, never replaced by a file; anything else (a folder, a block device, a
+// link that loops) is refused. A pipe nobody reads from is refused rather than waited on.
+Outcome<void> WriteOutputFile(const QString &path, const QByteArray &bytes);
+
+// Whether both paths name one existing file (the same device and inode, links followed).
+bool IsSameFile(const QString &a, const QString &b);

@@ -75,6 +75,34 @@ private slots:
         QVERIFY(bytes.contains("\r\nNE55,NE555P (nearest),saved,/d/NE555P.pdf\r\n"));
     }
 
+    // Names from a list and part numbers from the site reach a spreadsheet: none may become a
+    // formula there, in any column; the JSON report keeps the text as it is.
+    void formulaCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("=") << "=cmd|' /C calc'!A0" << QByteArray("'=cmd|' /C calc'!A0");
+        QTest::newRow("+") << "+1+1" << QByteArray("'+1+1");
+        QTest::newRow("-") << "-2+3" << QByteArray("'-2+3");
+        QTest::newRow("@") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+        QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("CR, quoted as well") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("= with a comma, quoted after the mark") << "=A1,B1" << QByteArray("\"'=A1,B1\"");
+        QTest::newRow("inside the text is left") << "LM317=x" << QByteArray("LM317=x");
+    }
+    void formulaCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, cell);
+        const QList<BatchItem> items{item(text, BatchState::Saved, MatchKind::Exact, text, text)};
+        const QByteArray row = BatchSummary::Csv(items).split('\n').at(1);
+        // Name, match and file; the state column holds our own word.
+        QCOMPARE(row, cell + ',' + cell + ",saved," + cell + '\r');
+        const QJsonObject part = QJsonDocument::fromJson(BatchSummary::Json(items, {}, false)).object()
+                                     .value(QStringLiteral("parts")).toArray().at(0).toObject();
+        QCOMPARE(part.value(QStringLiteral("name")).toString(), text);
+    }
+
     void json()
     {
         const QJsonObject root = QJsonDocument::fromJson(BatchSummary::Json(sample, QStringLiteral("/d"), false)).object();

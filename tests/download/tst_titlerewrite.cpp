@@ -162,7 +162,8 @@ private slots:
     void missingFileIsAnError()
     {
         const TitleRewriter rewriter(Phrase, TitleRewriter::ReplacementFor("a.pdf"));
-        const auto rewritten = rewriter.RewriteFile(QStringLiteral("/nonexistent/t.pdf"));
+        const QTemporaryDir dir;
+        const auto rewritten = rewriter.RewriteFile(dir.filePath(QStringLiteral("missing/t.pdf")));
         QVERIFY(!rewritten);
         QVERIFY(!rewritten.reason().isEmpty());
     }
