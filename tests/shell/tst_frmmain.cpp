@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -94,7 +95,8 @@ private slots:
             {w->ListDownLoad, {8, 28, 405, 269}, QString()},
             {w->HistoryPage, {8, 28, 405, 269}, QString()},
             {w->ListReport, {8, 28, 405, 269}, QString()},
-            {w->GBoxSetting, {8, 28, 405, 65}, QString()},
+            {w->OptionPage, {8, 28, 405, 269}, QString()},
+            {w->GBoxSetting, {0, 0, 405, 65}, QString()}, // at the top of its page, as drawn
             {w->ChkAutoUpdata, {16, 16, 93, 21}, QStringLiteral("自动检查更新")},
             {w->ChkAutoScanFolder, {204, 16, 137, 21}, QStringLiteral("自动列出所有文件")},
             {w->ChkAutoDownLoad, {16, 40, 105, 21}, QStringLiteral("自动下载第一项")},
@@ -450,6 +452,18 @@ private slots:
         QVERIFY(after.open(QIODevice::ReadOnly));
         if (ends)
             QCOMPARE(after.readAll(), before);
+    }
+
+    // Another copy already answers on the name: this window says so and serves nothing, so the
+    // close command reaches the copy that took the name, never this one in its stead.
+    void closeServerNameTakenIsReported()
+    {
+        CloseServer other(QStringLiteral("AppClose"));
+        QVERIFY(other.Listen(CloseServer::DefaultName()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The close command is unavailable: .+")));
+        auto w = start();
+        QVERIFY(!w->Dde->IsListening());
+        QVERIFY(other.IsListening());
     }
 };
 
