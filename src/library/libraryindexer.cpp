@@ -2,6 +2,7 @@
 
 #include "folderwatcher.h"
 #include "history/folderscan.h"
+#include "services/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,7 +74,7 @@ void LibraryIndexer::IndexFile(const QString &path)
         return;
     if (m_running) {
         const QFileInfo info(clean);
-        if (info.isFile())
+        if (IsRegularFile(clean))
             queueIfChanged({clean, info.size(), mtimeOf(info)}, true);
         spawnWorkers();
         return;
@@ -167,6 +168,9 @@ void LibraryIndexer::queueFolder()
         return;
     QSet<QString> present;
     for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
+        // Regular files only, decided after following a link: a device or a named pipe is no PDF.
+        if (!IsRegularFile(entry.Path))
+            continue;
         const QFileInfo info(entry.Path);
         present.insert(entry.Path);
         queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
@@ -178,7 +182,7 @@ void LibraryIndexer::queueFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (info.isFile())
+        if (IsRegularFile(path))
             queueIfChanged({path, info.size(), mtimeOf(info)}, true);
     }
 }
