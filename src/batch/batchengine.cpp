@@ -206,16 +206,23 @@ void BatchEngine::saved(int index, const DownloadJobResult &result)
 {
     BatchItem &item = m_items[index];
     item.File = result.FilePath;
-    QString note = result.Locked ? MyDownLoad::LockedNote() : QString();
+    const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
     const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
                                FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
-    if (m_options.RecordHistory) {
-        if (const auto appended = AppendHistoryRecord(m_options.HistoryPath, record); !appended)
-            note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
-                + (result.Locked ? QStringLiteral("; ") + MyDownLoad::LockedNote() : QString());
+    if (!m_options.RecordHistory) {
+        emit FileSaved(index, record);
+        end(index, BatchState::Saved, locked);
+        return;
     }
-    emit FileSaved(index, record);
-    end(index, BatchState::Saved, note);
+    // Told as saved once the record is in the file; the batch ends after the last one.
+    m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
+        emit FileSaved(index, record);
+        end(index, BatchState::Saved,
+            appended ? locked
+                     : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
+                           + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
+        checkFinished();
+    });
 }
 
 void BatchEngine::end(int index, BatchState state, const QString &reason)

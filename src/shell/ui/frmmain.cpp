@@ -338,7 +338,10 @@ void frmMain::createShortcuts()
             if (i < TControlShow->Count())
                 SelectPage(i);
         });
-    onKeys(QKeySequence(Qt::Key_F5), this, [this] { m_files->RescanFolder(); });
+    onKeys(QKeySequence(Qt::Key_F5), this, [this] {
+        m_files->RescanFolder();
+        m_library->Refresh();
+    });
     onKeys(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] {
         if (TControlShow->CurrentIndex() == PageHistory)
             HistoryFilter->Open();
@@ -452,6 +455,7 @@ void frmMain::createBatchController()
     hooks.SaveFolder = [this] { return FEditPath->text(); };
     hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
     hooks.Started = [this] { SelectPage(PageSearch); };
+    hooks.AfterRecorded = [this](std::function<void()> then) { m_history->AfterAppends(std::move(then)); };
     hooks.SavedInHistory = [this](const QString &link) -> std::optional<QString> {
         const QPersistentModelIndex row = m_history->FindLink(link);
         return row.isValid() ? std::optional<QString>(m_history->Model().Record(row.row()).Path) : std::nullopt;
@@ -594,7 +598,9 @@ void frmMain::startCloseServer()
 {
     Dde = new CloseServer(AppConfig::Current().CloseCommand, this);
     connect(Dde, &CloseServer::endRequested, this, &frmMain::EndProgram);
-    Dde->Listen(CloseServer::DefaultName());
+    // Without the server the updater cannot end this copy: say so where the updater's user looks.
+    if (const Outcome<void> listening = Dde->Listen(CloseServer::DefaultName()); !listening)
+        qWarning("The close command is unavailable: %s", qPrintable(listening.reason()));
 }
 
 void frmMain::AddReport(const QString &label, const QString &text)
