@@ -380,6 +380,10 @@
         <source>Size</source>
         <translation>Size</translation>
     </message>
+    <message>
+        <source>nearest: %1</source>
+        <translation>nearest: %1</translation>
+    </message>
 </context>
 <context>
     <name>ListMenus</name>

@@ -376,6 +376,10 @@
         <source>Size</source>
         <translation>大小</translation>
     </message>
+    <message>
+        <source>nearest: %1</source>
+        <translation>最接近：%1</translation>
+    </message>
 </context>
 <context>
     <name>ListMenus</name>

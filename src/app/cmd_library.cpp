@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "cmdsupport.h"
 #include "commandline.h"
+#include "download/pdfcheck.h"
 
 #include "library/extractworker.h"
 #include "library/libraryindex.h"
@@ -160,6 +161,8 @@ int RunFindCommand(int argc, char *argv[])
         return ExitUsage;
     }
     const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));
+    if (!results.isEmpty() && !results.first().Nearest.isEmpty()) // on its own stream: the lines stay one per hit
+        printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
     for (const LibraryResult &result : results) {
         const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
         printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
@@ -194,4 +197,10 @@ int RunPreviewCommand(int argc, char *argv[])
 {
     confineWorker();
     return RunPreviewWorker(argc, argv);
+}
+
+int RunCheckWorker(int, char *[])
+{
+    confineWorker();
+    return PdfCheck::RunWorker();
 }

@@ -7,6 +7,7 @@ int RunSearchCommand(int argc, char *argv[]); // vellumar search PART
 int RunFindCommand(int argc, char *argv[]);   // vellumar find QUERY
 int RunIndexWorker(int argc, char *argv[]);   // vellumar --index-worker (text extraction child)
 int RunPreviewCommand(int argc, char *argv[]); // vellumar --preview-worker PATH PAGE WIDTH (draws a page)
+int RunCheckWorker(int argc, char *argv[]);   // vellumar --check-worker (the downloads' PDF check child)
 
 // Application name, organisation and version, shared by the window and every command, so both
 // find the same per-user data folder.

@@ -1,6 +1,7 @@
 #include "cmdsupport.h"
 #include "commandline.h"
 #include "commands.h"
+#include "download/pdfchecker.h"
 #include "library/libraryrank.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
@@ -114,12 +115,16 @@ void printOut(const QString &text)
 int main(int argc, char *argv[])
 {
     LibraryRank::ConfigureSqlite(); // before any connection
+    // Downloaded PDFs are checked by this program in child processes, never in this one.
+    PdfChecker::UseThisProgram();
     if (argc > 1) {
         const std::string_view first(argv[1]);
         if (first == "--index-worker")
             return RunIndexWorker(argc, argv);
         if (first == "--preview-worker")
             return RunPreviewCommand(argc, argv);
+        if (first == "--check-worker")
+            return RunCheckWorker(argc, argv);
     }
     // A window-less command, wherever it stands among the options: it never touches the display.
     if (const int at = CommandLine::FirstWordAt(argc, argv); at > 0) {

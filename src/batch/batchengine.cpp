@@ -3,6 +3,7 @@
 #include "partslist.h"
 
 #include "download/filenames.h"
+#include "download/mydownload.h"
 #include "history/historyfile.h"
 #include "search/searchpage.h"
 #include "services/appconfig.h"
@@ -152,12 +153,13 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     switch (result.State) {
     case DownloadJobResult::Outcome::Saved: {
         item.File = result.FilePath;
-        QString note;
+        QString note = result.Locked ? MyDownLoad::LockedNote() : QString();
         const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
                                    FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
         if (m_options.RecordHistory) {
             if (const auto appended = AppendHistoryRecord(m_options.HistoryPath, record); !appended)
-                note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason();
+                note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
+                    + (result.Locked ? QStringLiteral("; ") + MyDownLoad::LockedNote() : QString());
         }
         emit FileSaved(index, record);
         end(index, BatchState::Saved, note);

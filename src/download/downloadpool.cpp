@@ -19,6 +19,7 @@ DownloadJobResult resultOf(DownloadJobId id, DownloadJobResult::Outcome outcome,
     r.FileName = task.FileName();
     r.FilePath = task.FilePath();
     r.FileSize = task.FileSize();
+    r.Locked = outcome == DownloadJobResult::Outcome::Saved && task.Locked();
     if (outcome == DownloadJobResult::Outcome::Failed)
         r.FailureReason = task.FailureReason();
     else if (outcome == DownloadJobResult::Outcome::Cancelled)

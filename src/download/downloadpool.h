@@ -37,6 +37,7 @@ struct DownloadJobResult {
     QString FilePath;      // the saved file (Saved), otherwise the path it would have had
     QString FileSize;      // the size text of the part page; "0" when it was never read
     QString FailureReason; // Failed: the task's reason; Cancelled: "cancelled"; Saved: empty
+    bool Locked = false;   // Saved: a PDF that needs a password, kept as it came
 };
 Q_DECLARE_METATYPE(DownloadJobResult)
 

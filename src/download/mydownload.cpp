@@ -39,6 +39,7 @@ struct MyDownLoad::Impl {
     QString folder;
     QString derivedName;
     QString failureReason;
+    bool locked = false;
 
     qint64 received = 0;
     qint64 total = -1;
@@ -62,7 +63,7 @@ struct MyDownLoad::Impl {
     void pageRead(quint64 id, const QByteArray &body);
     void partPageRead(const QByteArray &body);
     void hostPageRead(const QByteArray &body);
-    void fileRead(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes);
+    void fileRead(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes, bool isLocked);
 };
 
 quint64 MyDownLoad::Impl::begin(const QString &address, int forStep)
@@ -158,7 +159,7 @@ void MyDownLoad::Impl::hostPageRead(const QByteArray &body)
 }
 
 // The PDF is whole, rewritten and checked: it only has to take its name.
-void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes)
+void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes, bool isLocked)
 {
     if (id != current)
         return; // given up meanwhile: `part` goes with this call
@@ -171,6 +172,7 @@ void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint
         return fail(QStringLiteral("cannot save the file: ") + saved.reason());
     fileName = *saved;
     filePath = FileNames::JoinPath(folder, fileName);
+    locked = isLocked;
     received = total = bytes;
     phase = 0;
     step = 0; // before anything is told: the file is saved, there is nothing left to cancel
@@ -182,8 +184,8 @@ MyDownLoad::MyDownLoad(QObject *parent) : QObject(parent), d(new Impl(this))
 {
     TransferSink sink;
     sink.PageRead = [this](quint64 id, const QByteArray &body) { d->pageRead(id, body); };
-    sink.FileRead = [this](quint64 id, std::shared_ptr<PartFile> part, qint64 bytes) {
-        d->fileRead(id, std::move(part), bytes);
+    sink.FileRead = [this](quint64 id, std::shared_ptr<PartFile> part, qint64 bytes, bool locked) {
+        d->fileRead(id, std::move(part), bytes, locked);
     };
     sink.Failed = [this](quint64 id, const QString &reason) {
         if (id == d->current)
@@ -218,6 +220,7 @@ bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
     d->step = 1;
     d->pageUrl = pageUrl;
     d->failureReason.clear();
+    d->locked = false;
     d->received = 0;
     d->total = -1;
     d->statedBytes = -1;
@@ -256,6 +259,8 @@ QString MyDownLoad::FilePath() const { return d->filePath; }
 QString MyDownLoad::FileSize() const { return d->fileSize; }
 QString MyDownLoad::PageUrl() const { return d->pageUrl; }
 QString MyDownLoad::FailureReason() const { return d->failureReason; }
+bool MyDownLoad::Locked() const { return d->locked; }
+QString MyDownLoad::LockedNote() { return QStringLiteral("locked PDF, title not rewritten"); }
 qint64 MyDownLoad::BytesReceived() const { return d->received; }
 qint64 MyDownLoad::BytesTotal() const { return d->total; }
 void MyDownLoad::SetTimeout(int ms) { d->timeoutMs = ms; }

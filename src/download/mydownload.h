@@ -33,6 +33,10 @@ public:
 
     // Why the last download failed, in a few words ("HTTP 404", "timed out", "not a PDF", ...).
     QString FailureReason() const;
+    // The saved PDF needs a password to open: it is kept exactly as it came (its title is in
+    // encrypted streams, which no rewrite can reach). LockedNote() says so in a report line.
+    bool Locked() const;
+    static QString LockedNote();
 
     // Progress of the current transfer, told at most ten times a second and once at the end;
     // total is -1 while unknown.

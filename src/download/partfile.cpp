@@ -4,10 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRandomGenerator>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 
@@ -63,14 +60,6 @@ QString writeFailure(int error)
     return QStringLiteral("cannot write the file: ") + QString::fromLocal8Bit(std::strerror(error));
 }
 #endif
-
-// One document at a time: the PDF library's global state is not safe to set up from several
-// threads at once, and the check is short for a sound file.
-QMutex &pdfLibraryLock()
-{
-    static QMutex lock;
-    return lock;
-}
 } // namespace
 
 PartFile::~PartFile() { Remove(); }
@@ -159,6 +148,22 @@ QString PartFile::Write(const QByteArray &data)
         written += more;
     }
     m_size += data.size();
+    return {};
+}
+
+QString PartFile::Overwrite(qint64 offset, const QByteArray &data)
+{
+    if (m_fd < 0)
+        return QStringLiteral("cannot write the file: not open");
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t more = ::pwrite(m_fd, data.constData() + written, size_t(data.size() - written), off_t(offset + written));
+        if (more < 0 && errno == EINTR)
+            continue;
+        if (more <= 0)
+            return writeFailure(more < 0 ? errno : ENOSPC);
+        written += more;
+    }
     return {};
 }
 
@@ -286,6 +291,16 @@ QString PartFile::Write(const QByteArray &data)
     return {};
 }
 
+QString PartFile::Overwrite(qint64 offset, const QByteArray &data)
+{
+    if (!IsOpen())
+        return QStringLiteral("cannot write the file: not open");
+    const qint64 end = m_file->pos();
+    if (!m_file->seek(offset) || m_file->write(data) != data.size() || !m_file->seek(end))
+        return WriteFailure(*m_file);
+    return {};
+}
+
 QString PartFile::Close()
 {
     if (!IsOpen())
@@ -350,26 +365,4 @@ void PartFile::Release()
     m_name.clear();
     m_path.clear();
     m_folder.clear();
-}
-
-QString PartFile::CheckPdf() const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read the file back: ") + file.errorString();
-    const qint64 size = file.size();
-    // The cheap look first: the markers at both ends, which also tell a cut-off file apart.
-    if (!file.read(1024).contains("%PDF-"))
-        return QStringLiteral("not a PDF");
-    if (!file.seek(std::max<qint64>(0, size - 1024)))
-        return QStringLiteral("cannot read the file back: ") + file.errorString();
-    if (!file.read(1024).contains("%%EOF"))
-        return QStringLiteral("PDF cut short");
-    file.close();
-    // Then the library, which reads the file by its path as it needs it.
-    const QMutexLocker locker(&pdfLibraryLock());
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_path);
-    if (!document || document->numPages() < 1)
-        return QStringLiteral("not a PDF");
-    return {};
 }

@@ -27,9 +27,8 @@ public:
     // Everything written has reached the file; the file stays open (and locked) until it is
     // moved or removed.
     QString Close();
-    // A PDF that the PDF library opens and finds at least one page in: empty when it is so,
-    // otherwise "not a PDF" or "PDF cut short". Reads from the file, never the whole into memory.
-    QString CheckPdf() const;
+    // Writes `data` over the file's bytes at `offset` (the file keeps its length when they fit).
+    QString Overwrite(qint64 offset, const QByteArray &data);
 
     // Why the file can no longer be reached by its path: "save folder moved or deleted", "file
     // removed while downloading", or empty while all is in place.

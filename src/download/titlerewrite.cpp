@@ -34,7 +34,8 @@ QByteArray TitleRewriter::ReplacementFor(const QString &name)
     return bytes;
 }
 
-qsizetype TitleRewriter::RewriteSpan(char *data, qsizetype size, qsizetype from, qsizetype *resume) const
+qsizetype TitleRewriter::RewriteSpan(char *data, qsizetype size, qsizetype from, qsizetype *resume,
+                                     QList<qsizetype> *hits) const
 {
     const qsizetype n = m_phrase.size();
     qsizetype count = 0;
@@ -48,6 +49,8 @@ qsizetype TitleRewriter::RewriteSpan(char *data, qsizetype size, qsizetype from,
             const qsizetype s = hit - data;
             std::copy(m_replacement.cbegin(), m_replacement.cend(), data + s);
             ++count;
+            if (hits)
+                hits->append(s);
             // Never less than one byte on, even with an empty replacement.
             at = s + std::max<qsizetype>(m_replacement.size(), 1);
         }
@@ -103,11 +106,19 @@ QByteArray TitleStream::Feed(const QByteArray &piece)
 {
     QByteArray bytes = m_carry.isEmpty() ? piece : m_carry + piece;
     qsizetype resume = 0;
-    m_count += m_rewriter.RewriteSpan(bytes.data(), bytes.size(), 0, &resume);
+    QList<qsizetype> hits;
+    m_count += m_rewriter.RewriteSpan(bytes.data(), bytes.size(), 0, &resume, &hits);
+    for (const qsizetype at : hits)
+        m_offsets.append(m_given + at);
     // Nothing before `resume` can change any more; the rest waits for the next piece.
     m_carry = bytes.mid(resume);
     bytes.truncate(resume);
+    m_given += bytes.size();
     return bytes;
 }
 
-QByteArray TitleStream::Finish() { return std::exchange(m_carry, QByteArray()); }
+QByteArray TitleStream::Finish()
+{
+    m_given += m_carry.size();
+    return std::exchange(m_carry, QByteArray());
+}

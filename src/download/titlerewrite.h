@@ -2,6 +2,7 @@
 #include "services/outcome.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -28,8 +29,10 @@ public:
 
     // Rewrites every occurrence that starts at or after `from` in data[0, size); the scan resumes
     // right after each replacement. Returns the number rewritten; `*resume` (when given) is where
-    // a continuing scan has to start so that no occurrence ending beyond `size` is missed.
-    qsizetype RewriteSpan(char *data, qsizetype size, qsizetype from = 0, qsizetype *resume = nullptr) const;
+    // a continuing scan has to start so that no occurrence ending beyond `size` is missed;
+    // `hits` (when given) gets where each rewritten occurrence starts.
+    qsizetype RewriteSpan(char *data, qsizetype size, qsizetype from = 0, qsizetype *resume = nullptr,
+                          QList<qsizetype> *hits = nullptr) const;
 
     qsizetype RewriteBuffer(QByteArray &bytes) const;
 
@@ -55,9 +58,14 @@ public:
     QByteArray Feed(const QByteArray &piece);
     QByteArray Finish();
     qsizetype Count() const { return m_count; }
+    // Where in the whole stream each rewritten occurrence starts, in order: the original can be
+    // put back (a locked PDF is kept as it came).
+    const QList<qint64> &Offsets() const { return m_offsets; }
 
 private:
     const TitleRewriter &m_rewriter;
     QByteArray m_carry;
     qsizetype m_count = 0;
+    qint64 m_given = 0; // bytes handed out so far
+    QList<qint64> m_offsets;
 };

@@ -1,6 +1,7 @@
 #include "transfer.h"
 
 #include "partfile.h"
+#include "pdfchecker.h"
 #include "titlerewrite.h"
 #include "services/networkfailure.h"
 
@@ -106,6 +107,8 @@ void DownloadTransfer::dropReply()
             r->abort();
         r->deleteLater();
     }
+    if (m_check)
+        std::exchange(m_check, nullptr)->Cancel();
     m_part.reset(); // removes a part file still in flight
     m_stream.reset();
     m_rewriter.reset();
@@ -192,15 +195,34 @@ void DownloadTransfer::fileDone()
         why = m_part->Close();
     if (why.isEmpty())
         why = m_part->LostReason();
-    if (why.isEmpty())
-        why = m_part->CheckPdf();
     if (!why.isEmpty())
         return fail(why);
-    const quint64 id = m_id;
+    m_check = PdfChecker::Check(m_part->Path(), this, [this, id = m_id](const PdfCheckResult &result) { checked(id, result); });
+}
+
+void DownloadTransfer::checked(quint64 id, const PdfCheckResult &result)
+{
+    if (id != m_id || !m_part)
+        return; // given up meanwhile
+    m_check.reset();
+    if (!result.Saves())
+        return fail(result.Reason);
+    const bool locked = result.Verdict == PdfCheckResult::Locked;
+    if (locked) {
+        // An occurrence found in the clear is put back: a locked file is kept byte for byte (its
+        // title lies in encrypted streams, beyond any rewrite).
+        const QList<qint64> &offsets = m_stream->Offsets();
+        const QByteArray original = m_rewriter->Phrase().left(m_rewriter->Replacement().size());
+        for (auto at = offsets.crbegin(); at != offsets.crend(); ++at)
+            if (const QString why = m_part->Overwrite(*at, original); !why.isEmpty())
+                return fail(why);
+    }
     const qint64 bytes = m_received;
     std::shared_ptr<PartFile> part = std::exchange(m_part, nullptr);
     dropReply();
-    post([sink = m_sink.FileRead, id, part = std::move(part), bytes]() mutable { sink(id, std::move(part), bytes); });
+    post([sink = m_sink.FileRead, id, part = std::move(part), bytes, locked]() mutable {
+        sink(id, std::move(part), bytes, locked);
+    });
 }
 
 // The low-speed rule: a transfer that keeps moving, but too slowly to end in any useful time,

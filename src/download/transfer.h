@@ -10,6 +10,8 @@
 #include <memory>
 
 class PartFile;
+class PdfCheckTicket;
+struct PdfCheckResult;
 class QNetworkAccessManager;
 class QNetworkReply;
 class TitleRewriter;
@@ -27,14 +29,16 @@ struct TransferLimits {
 // request id the owner gave, so the owner can ignore what belongs to a request it gave up.
 struct TransferSink {
     std::function<void(quint64 id, QByteArray body)> PageRead;
-    std::function<void(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes)> FileRead;
+    // `locked`: the PDF needs a password to open; it is kept exactly as it came.
+    std::function<void(quint64 id, std::shared_ptr<PartFile> part, qint64 bytes, bool locked)> FileRead;
     std::function<void(quint64 id, QString reason)> Failed;
     std::function<void(quint64 id, qint64 received, qint64 total)> Progress;
 };
 
 // One task's network and file writes, living in a thread of their own so neither waits for the
 // window's event loop: a page is collected whole; a PDF is streamed into its part file with the
-// title phrase rewritten as the bytes pass, then checked. One request at a time; the methods
+// title phrase rewritten as the bytes pass, then checked (by PdfChecker, in a child process, so
+// the check never holds up this thread either). One request at a time; the methods
 // are called in this object's thread (queued).
 class DownloadTransfer : public QObject {
     Q_OBJECT
@@ -57,6 +61,7 @@ private:
     void readyRead();
     void finished();
     void fileDone();
+    void checked(quint64 id, const PdfCheckResult &result);
     void lowSpeedTick();
     void tellProgress();
     template <typename F> void post(F &&call);
@@ -77,6 +82,7 @@ private:
     std::shared_ptr<PartFile> m_part;
     std::unique_ptr<TitleRewriter> m_rewriter;
     std::unique_ptr<TitleStream> m_stream;
+    std::shared_ptr<PdfCheckTicket> m_check; // while the PDF is checked
     qint64 m_received = 0;
     qint64 m_total = -1;
     qint64 m_atLastTick = 0;

@@ -2,6 +2,7 @@
 
 #include "extractprotocol.h"
 #include "librarytext.h"
+#include "services/pdflibrary.h"
 
 #include <poppler-qt6.h>
 
@@ -45,6 +46,7 @@ namespace {
 bool extract(const QString &path)
 {
     HonourTestHooks(path);
+    const QMutexLocker locker(&PdfLibraryLock());
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));

@@ -16,7 +16,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -84,18 +84,24 @@ bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body bod
     return false;
 }
 
-// Pages per word, as the terms table counts them: one for each page the word is on.
-void countWords(QHash<QString, qint64> &counts, QStringView body, int sign)
+// Pages per word, as the terms table counts them: one for each page the word (or with `forms`,
+// any of the index's forms of a word) is on.
+void countWords(QHash<QString, qint64> &counts, QStringView body, int sign, bool forms)
 {
     QSet<QString> words;
-    for (const LibraryText::Token &t : LibraryText::Tokens(body))
-        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)));
+    for (const LibraryText::Token &t : LibraryText::Tokens(body)) {
+        QString word = LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin));
+        if (forms)
+            LibraryText::ForEachForm(word, [&words](QStringView form, bool) { words.insert(form.toString()); });
+        else
+            words.insert(std::move(word));
+    }
     for (const QString &word : words)
         counts[word] += sign;
 }
 
 // Takes the pages of a file about to be replaced or dropped off the counts.
-bool uncountPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts)
+bool uncountPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts, bool forms)
 {
     QSqlQuery old(db);
     old.setForwardOnly(true);
@@ -105,7 +111,7 @@ bool uncountPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qi
     if (!old.exec())
         return b.Fail(old.lastError().text());
     while (old.next())
-        countWords(counts, old.value(0).toString(), -1);
+        countWords(counts, old.value(0).toString(), -1, forms);
     return true;
 }
 
@@ -190,6 +196,7 @@ bool LibraryIndex::connect(QString *error)
         return false;
     }
     m_ownRank = m_ranking == Ranking::Own && LibraryRank::Install(db);
+    m_forms = LibraryRank::InstallTokenizer(db);
     return true;
 }
 
@@ -208,6 +215,10 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
         return Verdict::Empty;
     if (id != ApplicationId || version != SchemaVersion)
         return Verdict::Bad;
+    // Pages split by a tokenizer this build lacks (or without the one it has) are made anew.
+    const QString table = scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'pages'"), &ok).toString();
+    if (!ok || table.contains(QLatin1String(LibraryRank::TokenizerName)) != m_forms)
+        return Verdict::Bad;
     scalar(db, QStringLiteral("SELECT count(*) FROM files"), &ok);
     if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM pages WHERE rowid = 0"), &ok);
@@ -222,14 +233,16 @@ bool LibraryIndex::createSchema(QString *error)
 {
     const QSqlDatabase db = Database();
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    return inTransaction(db, false, error, [](Batch &b) {
+    // '-' is a word character: part numbers stay whole (see LibraryText).
+    const QString tokenizer = m_forms ? QString::fromLatin1(LibraryRank::TokenizerName)
+                                      : QStringLiteral("unicode61 tokenchars '-'");
+    return inTransaction(db, false, error, [&tokenizer](Batch &b) {
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
-            // '-' is a word character: part numbers stay whole (see LibraryText). The prefix
-            // indexes make short prefixes (LM*, TPS*) one list to read instead of thousands.
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"unicode61 tokenchars '-'\", "
-                                     "prefix = '2 3')"))
+            // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands.
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '2 3')")
+                          .arg(tokenizer))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
             && b.Exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
@@ -355,7 +368,7 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
     QHash<QString, qint64> counts;
     for (const auto &[number, text] : pages)
         if (number >= 1 && number <= MaxPage)
-            countWords(counts, text, +1);
+            countWords(counts, text, +1, m_forms);
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
                                    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
@@ -369,7 +382,7 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
             return b.Fail(idQuery.lastError().text());
         const qint64 id = idQuery.value(0).toLongLong();
         file.Id = id;
-        if (!uncountPages(b, Database(), id, counts)
+        if (!uncountPages(b, Database(), id, counts, m_forms)
             || !b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)}))
             return false;
         QSqlQuery insert(Database());
@@ -393,7 +406,7 @@ bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         QHash<QString, qint64> counts;
         for (const qint64 id : ids) {
-            if (!uncountPages(b, Database(), id, counts)
+            if (!uncountPages(b, Database(), id, counts, m_forms)
                 || !b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)})
                 || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
                 return false;
@@ -402,7 +415,7 @@ bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
     });
 }
 
-QList<qint64> LibraryIndex::PageCounts(const QList<LibraryTerm> &terms) const
+QList<qint64> LibraryIndex::PageCounts(const QList<LibraryPhrase> &terms) const
 {
     // Upper bounds for phrases and prefixes: walking the index for the true count is what made
     // bm25() slow.
@@ -413,7 +426,7 @@ QList<qint64> LibraryIndex::PageCounts(const QList<LibraryTerm> &terms) const
                        .arg(MaxPrefixWords));
     const QString last = QString::fromUcs4(U"\U0010FFFF", 1);
     QList<qint64> counts;
-    for (const LibraryTerm &term : terms) {
+    for (const LibraryPhrase &term : terms) {
         qint64 fewest = std::numeric_limits<qint64>::max();
         for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
             const QString folded = LibraryRank::Fold(term.Tokens[i]);
@@ -433,9 +446,16 @@ QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, 
 {
     if (query.IsEmpty() || limit <= 0)
         return {};
+    return SearchOrNearest(query, error, [&](const LibraryQuery &q, QString *failure) { return SearchOnce(q, limit, failure); });
+}
+
+QList<LibraryResult> LibraryIndex::SearchOnce(const LibraryQuery &query, int limit, QString *error) const
+{
+    if (query.IsEmpty() || limit <= 0)
+        return {};
     QString failure;
-    const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.Include) : QList<qint64>{}, 0,
-                                             std::numeric_limits<qint64>::max() >> PageBits, &failure);
+    const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.IncludedPhrases(m_forms)) : QList<qint64>{},
+                                             0, std::numeric_limits<qint64>::max() >> PageBits, &failure);
     if (!failure.isEmpty()) {
         if (error)
             *error = failure;
@@ -475,7 +495,7 @@ QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList
     if (m_ownRank)
         for (const qint64 count : counts)
             sql.addBindValue(count);
-    sql.addBindValue(query.MatchExpression());
+    sql.addBindValue(query.MatchExpression(m_forms));
     sql.addBindValue(firstRow(firstFile));
     sql.addBindValue(lastRow(lastFile));
     sql.addBindValue(MaxRankedPages);

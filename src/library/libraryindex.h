@@ -26,6 +26,7 @@ struct LibraryResult {
     int Page = 0; // counts from 1
     qint64 Size = 0;
     LibrarySnippet Snippet;
+    QString Nearest; // the shorter part number found instead of one that found nothing
 };
 
 // A ranked page: rowid (file id << 20 | page) and score, lower is better.
@@ -33,6 +34,30 @@ struct LibraryHit {
     qint64 Row = 0;
     double Score = 0;
 };
+
+// `search(query, error)` for the query, and when that finds nothing, for the nearest part-number
+// family (LibraryQuery::Nearer): its results are marked with the number searched.
+template <typename Search>
+QList<LibraryResult> SearchOrNearest(const LibraryQuery &query, QString *error, Search &&search)
+{
+    QString failure;
+    QList<LibraryResult> results = search(query, &failure);
+    if (results.isEmpty() && failure.isEmpty()) {
+        for (const auto &[nearer, number] : query.Nearer()) {
+            results = search(nearer, &failure);
+            if (!failure.isEmpty())
+                break;
+            if (!results.isEmpty()) {
+                for (LibraryResult &result : results)
+                    result.Nearest = number;
+                break;
+            }
+        }
+    }
+    if (error && !failure.isEmpty())
+        *error = failure;
+    return results;
+}
 
 // Library.db in the data folder, beside History.log.
 QString LibraryDatabaseFile();
@@ -78,7 +103,10 @@ public:
     // Best first (BM25), one result per file, at most `limit`; beyond MaxRankedPages matching
     // pages, only those of the files indexed last are ranked. A query that is empty finds
     // nothing; a database error finds nothing and gives its text in `error` (never for users).
+    // Also answers with the nearest part-number family when the query itself finds nothing.
     QList<LibraryResult> Search(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
+    // The query's own answer only.
+    QList<LibraryResult> SearchOnce(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
 
     // Search in three steps, for a reader that ranks ranges of files on several connections.
     // The matching pages of files firstFile..lastFile, newest first, at most MaxRankedPages, scored
@@ -92,9 +120,12 @@ public:
     // The lowest and highest file id; first > second when there are none.
     std::pair<qint64, qint64> FileIds() const;
 
-    // The pages each term is on, as the ranking takes them from the word counts: exact for a
+    // The pages each phrase is on, as the ranking takes them from the word counts: exact for a
     // word, the rarest word's count for a phrase, the sum over the words a prefix starts.
-    QList<qint64> PageCounts(const QList<LibraryTerm> &terms) const;
+    QList<qint64> PageCounts(const QList<LibraryPhrase> &phrases) const;
+    // Whether the pages are split by the tokenizer that adds word forms (LibraryRank): stems and
+    // part-number families are found only then.
+    bool Forms() const { return m_forms; }
 
     QSqlDatabase Database() const;
 
@@ -111,5 +142,6 @@ private:
     bool m_batch = false;
     Ranking m_ranking;
     bool m_ownRank = false;
+    bool m_forms = false;
     QHash<QString, qint64> m_pendingCounts; // word counts of the batch, written at Commit
 };

@@ -4,12 +4,22 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <utility>
+
 // One searched item: a word (one token) or a phrase (several, in order); `Prefix` lets the
 // last token match any word that starts with it.
 struct LibraryTerm {
     QStringList Tokens; // in index form
     bool Prefix = false;
+    bool Exact = false; // quoted: no other word forms, no part-number family
     bool operator==(const LibraryTerm &) const = default;
+};
+
+// One phrase of the index expression, in the index's folded forms.
+struct LibraryPhrase {
+    QStringList Tokens;
+    bool Prefix = false;
+    bool operator==(const LibraryPhrase &) const = default;
 };
 
 // What the user typed in the query box or after `vellumar find`: words, "quoted phrases",
@@ -27,8 +37,17 @@ struct LibraryQuery {
 
     // Nothing to search for: no included term (only exclusions find nothing either).
     bool IsEmpty() const { return Include.isEmpty(); }
-    // The FTS5 MATCH expression; empty when IsEmpty().
-    QString MatchExpression() const;
+    // The FTS5 MATCH expression; empty when IsEmpty(). With `forms` (an index whose tokenizer
+    // adds LibraryText's forms) a word also finds its other forms by their stem, and a part
+    // number its family, the exact word weighing more; a quoted phrase stays as typed.
+    QString MatchExpression(bool forms = false) const;
+    // The phrases of the included terms in the expression's order, for their page counts.
+    QList<LibraryPhrase> IncludedPhrases(bool forms = false) const;
+
+    // When nothing is found: the same query with one part number shortened by its last letter,
+    // then two..., down to LibraryText::FamilyMinimum characters, each with the shortened number
+    // as typed (LM317T gives LM317). Tried in order, the first that finds anything is the answer.
+    QList<std::pair<LibraryQuery, QString>> Nearer() const;
 };
 
 // True for a text of nothing but blanks: the command line refuses it.

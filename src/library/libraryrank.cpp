@@ -1,5 +1,7 @@
 #include "libraryrank.h"
 
+#include "librarytext.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
@@ -148,6 +150,90 @@ void rank(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *contex
     sqlite3_result_double(context, -score);
 }
 
+// UTF-8 length of a stretch of UTF-16 text.
+int utf8Length(QStringView text)
+{
+    int length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            length += 1;
+        else if (c < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            length += 4, ++i;
+        else
+            length += 3;
+    }
+    return length;
+}
+
+void appendUtf8(std::string &out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            out.assign(bytes.constData(), size_t(bytes.size()));
+            return;
+        }
+        out.push_back(char(c.unicode()));
+    }
+}
+
+int createTokenizer(void *, const char **, int, Fts5Tokenizer **out)
+{
+    static char instance; // stateless: any pointer other than null will do
+    *out = reinterpret_cast<Fts5Tokenizer *>(&instance);
+    return SQLITE_OK;
+}
+
+void deleteTokenizer(Fts5Tokenizer *) {}
+
+using TokenCallback = int (*)(void *, int, const char *, int, int, int);
+
+int tokenizeQuery(void *context, const char *text, int length, TokenCallback token)
+{
+    int begin = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i < length && text[i] != ' ')
+            continue;
+        if (i > begin)
+            if (const int rc = token(context, 0, text + begin, i - begin, begin, i); rc != SQLITE_OK)
+                return rc;
+        begin = i + 1;
+    }
+    return SQLITE_OK;
+}
+
+int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int length, TokenCallback token)
+{
+    if (flags & FTS5_TOKENIZE_QUERY)
+        return tokenizeQuery(context, text, length, token);
+    const QString page = QString::fromUtf8(text, length);
+    int rc = SQLITE_OK;
+    int byte = 0; // UTF-8 offset of `at`
+    qsizetype at = 0;
+    std::string form;
+    for (const LibraryText::Token &t : LibraryText::Tokens(page)) {
+        const QStringView word = QStringView(page).sliced(t.Begin, t.End - t.Begin);
+        byte += utf8Length(QStringView(page).sliced(at, t.Begin - at));
+        const int begin = byte;
+        const int end = begin + utf8Length(word);
+        byte = end;
+        at = t.End;
+        LibraryText::ForEachForm(LibraryRank::Fold(word), [&](QStringView f, bool colocated) {
+            if (rc != SQLITE_OK)
+                return;
+            form.clear();
+            appendUtf8(form, f);
+            rc = token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, form.data(), int(form.size()), begin, end);
+        });
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 fts5_api *fts5Of(sqlite3 *db)
 {
     fts5_api *api = nullptr;
@@ -189,9 +275,17 @@ bool LibraryRank::Install(const QSqlDatabase &db)
     fts5_api *api = handle ? fts5Of(handle) : nullptr;
     return api && api->xCreateFunction(api, FunctionName, handle, rank, nullptr) == SQLITE_OK;
 }
+bool LibraryRank::InstallTokenizer(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sharedHandle(db);
+    fts5_api *api = handle ? fts5Of(handle) : nullptr;
+    fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
+    return api && api->xCreateTokenizer(api, TokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
 void LibraryRank::ConfigureSqlite() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
 #else
 bool LibraryRank::Install(const QSqlDatabase &) { return false; }
+bool LibraryRank::InstallTokenizer(const QSqlDatabase &) { return false; }
 void LibraryRank::ConfigureSqlite() {}
 #endif
 

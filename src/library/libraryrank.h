@@ -18,6 +18,12 @@ inline constexpr char FunctionName[] = "vellumar_rank";
 // or the driver's library is not the one linked here: the caller then ranks with bm25().
 bool Install(const QSqlDatabase &db);
 
+// The index's tokenizer, `vellumar`: the words of LibraryText::Tokens, each with the forms of
+// LibraryText::ForEachForm at its position. A query's phrases are read as index forms already
+// (LibraryQuery builds them), split at spaces and taken as they are. False as for Install.
+inline constexpr char TokenizerName[] = "vellumar";
+bool InstallTokenizer(const QSqlDatabase &db);
+
 // Call before any database is opened. SQLite otherwise keeps allocation statistics under one
 // process-wide lock, on which the library reader's parallel connections would queue (a query
 // over eight ranges took half as long again). Does nothing once SQLite has started.

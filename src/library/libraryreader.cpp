@@ -107,22 +107,28 @@ QList<LibraryResult> LibraryReader::Search(const LibraryQuery &query, int limit,
         return {};
     if (identityOf(m_index.Path()) != m_identity && !Open(error))
         return {};
+    return SearchOrNearest(query, error, [&](const LibraryQuery &q, QString *failure) { return searchOnce(q, limit, failure); });
+}
+
+QList<LibraryResult> LibraryReader::searchOnce(const LibraryQuery &query, int limit, QString *error)
+{
     const std::pair<qint64, qint64> ids = m_index.FileIds(); // plain names: lambdas below take them
     const qint64 last = ids.second;
     const qint64 files = last - ids.first + 1;
     const qsizetype count = qsizetype(m_ranges.size());
     if (count == 0 || files < count)
-        return m_index.Search(query, limit, error);
+        return m_index.SearchOnce(query, limit, error);
 
     // Each range ranks its files; range 0 holds the newest, so the hits joined in range order
     // are newest first, as one connection would have found them.
     const bool ownRank = m_index.OwnRanking();
-    const QList<qint64> counts = ownRank ? m_index.PageCounts(query.Include) : QList<qint64>{};
+    const bool forms = m_index.Forms();
+    const QList<qint64> counts = ownRank ? m_index.PageCounts(query.IncludedPhrases(forms)) : QList<qint64>{};
     std::vector<QList<LibraryHit>> found(static_cast<size_t>(count));
     const bool ranked = runAll(
         [&](qsizetype i, const LibraryIndex &index) {
             // Scores from another kind of ranking would not compare.
-            if (index.OwnRanking() != ownRank)
+            if (index.OwnRanking() != ownRank || index.Forms() != forms)
                 return false;
             QString failure;
             found[size_t(i)] = index.RankPages(query, counts, last - files * (i + 1) / count + 1, last - files * i / count,
@@ -131,7 +137,7 @@ QList<LibraryResult> LibraryReader::Search(const LibraryQuery &query, int limit,
         },
         count);
     if (!ranked)
-        return m_index.Search(query, limit, error); // one connection for the whole query
+        return m_index.SearchOnce(query, limit, error); // one connection for the whole query
     QList<LibraryHit> hits;
     for (const QList<LibraryHit> &part : found)
         hits.append(part.mid(0, LibraryIndex::MaxRankedPages - hits.size()));

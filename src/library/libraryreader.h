@@ -36,6 +36,7 @@ public:
 
 private:
     class Range;
+    QList<LibraryResult> searchOnce(const LibraryQuery &query, int limit, QString *error);
     // Runs job(i, connection) on ranges 0..count-1 at once; true when every one succeeded.
     bool runAll(const std::function<bool(qsizetype, const LibraryIndex &)> &job, qsizetype count);
 

@@ -26,9 +26,10 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
     case PageRole:
         return result.Page;
     case SnippetHtmlRole:
-        return result.Snippet.Html();
+        return result.Nearest.isEmpty() ? result.Snippet.Html()
+                                        : QStringLiteral("<i>%1</i> %2").arg(nearest(result).toHtmlEscaped(), result.Snippet.Html());
     case Qt::ToolTipRole:
-        return index.column() == ColumnSnippet ? result.Snippet.Text : result.Path;
+        return index.column() == ColumnSnippet ? snippetText(result) : result.Path;
     case Qt::TextAlignmentRole:
         return index.column() == ColumnPage || index.column() == ColumnSize
             ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -40,13 +41,24 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
         case ColumnPage:
             return QString::number(result.Page);
         case ColumnSnippet:
-            return result.Snippet.Text;
+            return snippetText(result);
         case ColumnSize:
             return FormatFileSize(result.Size);
         }
         break;
     }
     return {};
+}
+
+QString LibraryResultModel::nearest(const LibraryResult &result)
+{
+    // The part number typed found nothing: the user must see that this is another one.
+    return tr("nearest: %1").arg(result.Nearest);
+}
+
+QString LibraryResultModel::snippetText(const LibraryResult &result)
+{
+    return result.Nearest.isEmpty() ? result.Snippet.Text : nearest(result) + u' ' + result.Snippet.Text;
 }
 
 QVariant LibraryResultModel::headerData(int section, Qt::Orientation orientation, int role) const

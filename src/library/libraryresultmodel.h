@@ -26,5 +26,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    static QString nearest(const LibraryResult &result);
+    static QString snippetText(const LibraryResult &result); // with the nearest number first
+
     QList<LibraryResult> m_results;
 };

@@ -1,5 +1,7 @@
 #include "librarysnippet.h"
 
+#include "libraryrank.h"
+#include "librarystem.h"
 #include "librarytext.h"
 
 #include <QHash>
@@ -8,10 +10,14 @@ namespace {
 constexpr QChar Ellipsis(u'\u2026');
 constexpr qsizetype LeadWords = 4; // context kept before the first match
 
+// How a word of the page is matched, as the index finds it (LibraryQuery's forms).
+enum class Match { Exact, Prefix, Stem, Family };
+
 struct Needle {
     QStringView Text;
-    bool Prefix = false;
-    int Key = 0; // same word in several terms counts once
+    Match How = Match::Exact;
+    QString Stem; // of an English word; for a family, the part number folded
+    int Key = 0;  // same word in several terms counts once
 };
 
 QList<Needle> needlesOf(const QList<LibraryTerm> &terms)
@@ -22,10 +28,42 @@ QList<Needle> needlesOf(const QList<LibraryTerm> &terms)
         for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
             const QString folded = term.Tokens[i].toCaseFolded();
             const int key = int(keys.emplace(folded, int(keys.size())).value());
-            needles.append({term.Tokens[i], term.Prefix && i + 1 == term.Tokens.size(), key});
+            Needle needle{term.Tokens[i], term.Prefix && i + 1 == term.Tokens.size() ? Match::Prefix : Match::Exact, {}, key};
+            const bool word = !term.Exact && term.Tokens.size() == 1;
+            const QString plain = LibraryRank::Fold(term.Tokens[i]);
+            if (word && LibraryText::IsPartNumber(plain)) {
+                needle.How = Match::Family;
+                needle.Stem = plain;
+            } else if (word && needle.How == Match::Exact && LibraryText::IsStemmable(plain)) {
+                needle.How = Match::Stem;
+                needle.Stem = LibraryText::Stem(plain);
+            }
+            needles.append(std::move(needle));
         }
     }
     return needles;
+}
+
+bool sameStem(QStringView word, const QString &stem)
+{
+    // Stems keep the word's first letters: most words are ruled out before stemming.
+    if (word.size() < 3 || stem.isEmpty() || word.size() + 1 < stem.size() || word[0].toLower() != stem[0])
+        return false;
+    const QString folded = LibraryRank::Fold(word);
+    return LibraryText::IsStemmable(folded) && LibraryText::Stem(folded) == stem;
+}
+
+bool inFamily(QStringView word, const QString &number)
+{
+    if (word.size() < number.size())
+        return false;
+    if (word.startsWith(number, Qt::CaseInsensitive))
+        return true;
+    const QString folded = LibraryRank::Fold(word);
+    for (const QString &tail : LibraryText::FamilyTails(folded))
+        if (QStringView(tail).sliced(1).startsWith(number))
+            return true;
+    return false;
 }
 
 int matchKey(QStringView word, const QList<Needle> &needles)
@@ -33,8 +71,21 @@ int matchKey(QStringView word, const QList<Needle> &needles)
     for (const Needle &needle : needles) {
         // Case-insensitive comparison goes character by character: a word of another length
         // cannot be equal, and most words are ruled out by the length alone.
-        if (needle.Prefix ? word.size() >= needle.Text.size() && word.startsWith(needle.Text, Qt::CaseInsensitive)
-                          : word.size() == needle.Text.size() && word.compare(needle.Text, Qt::CaseInsensitive) == 0)
+        bool match = false;
+        switch (needle.How) {
+        case Match::Prefix:
+            match = word.size() >= needle.Text.size() && word.startsWith(needle.Text, Qt::CaseInsensitive);
+            break;
+        case Match::Exact:
+        case Match::Stem:
+            match = word.size() == needle.Text.size() && word.compare(needle.Text, Qt::CaseInsensitive) == 0;
+            match = match || (needle.How == Match::Stem && sameStem(word, needle.Stem));
+            break;
+        case Match::Family:
+            match = inFamily(word, needle.Stem);
+            break;
+        }
+        if (match)
             return needle.Key;
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "librarytext.h"
 
+#include "librarystem.h"
+
 #include <array>
 
 namespace LibraryText {
@@ -119,6 +121,56 @@ QList<Token> Tokens(QStringView indexForm)
         tokens.append({begin, i});
     }
     return tokens;
+}
+
+bool IsPartNumber(QStringView token)
+{
+    if (token.size() < PartRunMinimum)
+        return false;
+    bool letter = false;
+    bool digit = false;
+    for (const QChar c : token) {
+        if (c == u'-')
+            return true;
+        letter = letter || c.isLetter();
+        digit = digit || c.isDigit();
+    }
+    return letter && digit;
+}
+
+QStringList FamilyTails(QStringView folded)
+{
+    // Bounds what one hostile "word" of a page can add to the index.
+    constexpr qsizetype MaxToken = 48;
+    constexpr qsizetype MaxTails = 12;
+    QStringList tails;
+    if (folded.size() > MaxToken)
+        return tails;
+    for (qsizetype i = 1; i + FamilyMinimum <= folded.size() && tails.size() < MaxTails; ++i) {
+        const QChar before = folded[i - 1];
+        const QChar c = folded[i];
+        if ((c.isLetter() && before.isDigit()) || (c.isDigit() && before.isLetter()))
+            tails.append(QChar(FamilyMark) + folded.mid(i).toString());
+    }
+    return tails;
+}
+
+bool IsStemmable(QStringView folded)
+{
+    if (folded.size() < 3)
+        return false;
+    for (const QChar c : folded)
+        if (c < u'a' || c > u'z')
+            return false;
+    return true;
+}
+
+QString StemForm(QStringView folded)
+{
+    if (!IsStemmable(folded))
+        return {};
+    const QString stem = Stem(folded);
+    return stem.size() == folded.size() && stem == folded ? QString() : QChar(StemMark) + stem;
 }
 
 QString PageText(QStringView extracted)

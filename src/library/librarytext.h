@@ -24,8 +24,42 @@ struct Token {
 // The words of an index-form text, as the index's tokenizer splits it.
 QList<Token> Tokens(QStringView indexForm);
 
+// Letters and digits mixed, at least four long, or a hyphen chain IndexForm kept whole.
+bool IsPartNumber(QStringView token);
+
+// The marks of the forms the index adds beside a word. Neither can be part of a word, so no
+// word of a page or query is ever taken for one.
+constexpr char16_t FamilyMark = u'#';
+constexpr char16_t StemMark = u'^';
+constexpr qsizetype FamilyMinimum = 4;
+
+// The tails of a part number by which its family is found: each one that starts at a change
+// between letters and digits and is at least FamilyMinimum long (SN74HC595N: 74hc595n,
+// hc595n, 595n). The whole token is not among them; long tokens have none.
+QStringList FamilyTails(QStringView folded);
+
+// The forms the index holds of one word, `folded` as LibraryRank::Fold gives it: the word, and
+// beside it its family tails (#tail) for a part number or its stem (^stem) for an English word
+// whose stem differs. `take(form, colocated)`.
+template <typename Emit>
+void ForEachForm(const QString &folded, Emit &&take);
+QString StemForm(QStringView folded); // ^stem, or empty when the word is its own stem
+bool IsStemmable(QStringView folded);  // an English word: lower-case ASCII letters, 3 or more
+
 // Cleans extracted page text: control characters (other than line and page breaks, which
 // become line breaks) and lone surrogates dropped, then put into index form.
 QString PageText(QStringView extracted);
+
+template <typename Emit>
+void ForEachForm(const QString &folded, Emit &&take)
+{
+    take(QStringView(folded), false);
+    if (IsPartNumber(folded)) {
+        for (const QString &tail : FamilyTails(folded))
+            take(QStringView(tail), true);
+    } else if (const QString stem = StemForm(folded); !stem.isEmpty()) {
+        take(QStringView(stem), true);
+    }
+}
 
 } // namespace LibraryText

@@ -3,6 +3,9 @@
 #include "batchsite.h"
 
 #include "history/historyfile.h"
+#include "download/pdfcheck.h"
+#include "download/pdfchecker.h"
+#include "pdffixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +48,7 @@ class TestFetchCommand : public QObject {
 private slots:
     void init();
     void mixedList();
+    void pdfsCheckedInAChild();
     void everythingThere();
     void badInput_data();
     void badInput();
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<BatchSite> m_site;
     std::unique_ptr<QTemporaryDir> m_data;
     QString m_save;
+    QProcessEnvironment m_environment;
 };
 
 void TestFetchCommand::init()
@@ -73,11 +78,13 @@ void TestFetchCommand::init()
     m_save = m_data->filePath(QStringLiteral("Datasheets"));
     QVERIFY(QDir().mkpath(m_save));
     writeFile(file(QStringLiteral("Config.ini")), m_site->ConfigIni());
+    m_environment = QProcessEnvironment::systemEnvironment();
 }
 
 QProcess *TestFetchCommand::start(const QStringList &args, const QString &dataDir)
 {
     auto *process = new QProcess(this);
+    process->setProcessEnvironment(m_environment);
     QStringList all = args;
     if (!args.isEmpty() && args.first() != QLatin1String("--data-dir") && !args.contains(QStringLiteral("--help")))
         all.insert(1, QStringLiteral("--data-dir")), all.insert(2, dataDir.isEmpty() ? m_data->path() : dataDir);
@@ -152,6 +159,58 @@ void TestFetchCommand::mixedList()
     QVERIFY(run.Out.contains(QStringLiteral("VLR1117-3.3 (nearest)")));
     QCOMPARE(run.Err.count(QLatin1Char('\n')), 7); // six parts and the counts line
     QVERIFY(run.Err.contains(QStringLiteral("VLD2003: failed - search: HTTP 503")));
+}
+
+// The PDF check runs in a child of the program: a locked datasheet is saved as it came and
+// recorded; one that crashes the check and one that hangs it fail alone; the run goes on.
+void TestFetchCommand::pdfsCheckedInAChild()
+{
+    const QByteArray plain = DownloadRoutes::SmallPdf(AppConfig::Current().SiteTitlePhrase);
+    const QByteArray locked = PdfFixtures::QpdfEncrypted(plain, QStringLiteral("secret"));
+    QVERIFY2(!locked.isEmpty(), "qpdf is needed (scripts/setup-deps installs it)");
+    const auto marked = [&plain](const QByteArray &marker) {
+        QByteArray pdf = plain;
+        return pdf.insert(pdf.indexOf('\n') + 1, "%" + marker + "\n");
+    };
+    const QHash<QString, QByteArray> pdfs{{QStringLiteral("VLK1117"), locked},
+                                          {QStringLiteral("VLC2001"), marked("crash-the-check")},
+                                          {QStringLiteral("VLH3001"), marked("hang-the-check")},
+                                          {QStringLiteral("VLG4001"), plain}};
+    for (auto it = pdfs.cbegin(); it != pdfs.cend(); ++it) {
+        m_site->Answer(it.key(), {{1, it.key(), QStringLiteral("regulator")}});
+        m_site->Site.Downloads->Add(it.key(), {.Pdf = it.value()});
+    }
+    m_environment.insert(QLatin1String(PdfCheck::CrashOnVariable), QStringLiteral("crash-the-check"));
+    m_environment.insert(QLatin1String(PdfCheck::HangOnVariable), QStringLiteral("hang-the-check"));
+    m_environment.insert(QLatin1String(PdfChecker::TimeLimitVariable), QStringLiteral("2000"));
+    const Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLK1117"),
+                           QStringLiteral("VLC2001"), QStringLiteral("VLH3001"), QStringLiteral("VLG4001"),
+                           QStringLiteral("--report"), file(QStringLiteral("r.json"))});
+    QCOMPARE(run.Exit, 1); // not everything was fetched
+    const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("r.json")))).object();
+    QHash<QString, QJsonObject> parts;
+    for (const QJsonValue &v : report.value(QStringLiteral("parts")).toArray())
+        parts.insert(v[QStringLiteral("name")].toString(), v.toObject());
+    const auto field = [&parts](const char *name, const char *key) {
+        return parts.value(QLatin1String(name))[QLatin1String(key)].toString();
+    };
+    QCOMPARE(field("VLK1117", "state"), QStringLiteral("saved"));
+    QCOMPARE(field("VLK1117", "reason"), QStringLiteral("locked PDF, title not rewritten"));
+    QCOMPARE(field("VLG4001", "state"), QStringLiteral("saved"));
+    QCOMPARE(field("VLC2001", "state"), QStringLiteral("failed"));
+    QCOMPARE(field("VLC2001", "reason"), QStringLiteral("download: PDF could not be checked: the check crashed"));
+    QCOMPARE(field("VLH3001", "state"), QStringLiteral("failed"));
+    QCOMPARE(field("VLH3001", "reason"), QStringLiteral("download: PDF could not be checked: no answer within 2 s"));
+
+    QCOMPARE(filesIn(m_save), (QStringList{"VLG4001.pdf", "VLK1117.pdf"}));
+    QCOMPARE(FileBytes(QDir(m_save).filePath(QStringLiteral("VLK1117.pdf"))), locked);
+    const auto read = ReadHistoryFile(file(QStringLiteral("History.log")));
+    QVERIFY2(read, qPrintable(read.reason()));
+    QStringList recorded;
+    for (const HistoryRecord &record : *read)
+        recorded.append(record.Name);
+    recorded.sort();
+    QCOMPARE(recorded, (QStringList{"VLG4001.pdf", "VLK1117.pdf"}));
 }
 
 void TestFetchCommand::everythingThere()

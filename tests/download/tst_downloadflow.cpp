@@ -10,6 +10,7 @@
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "datasheetsite.h"
+#include "pdffixtures.h"
 #include "reportentries.h"
 #include "testsite.h"
 #include "urlcatcher.h"
@@ -126,6 +127,28 @@ private slots:
                                      QStringLiteral(" Start: LM317.pdf,Adjustable regulator"),
                                      QStringLiteral(" About: LM317.pdf,12KB"),
                                      QStringLiteral(" Save As: LM317.pdf,") + size}));
+    }
+
+    // A locked datasheet is saved, listed and recorded like any other; the Report says why its
+    // title was left alone.
+    void lockedPdfSaved()
+    {
+        const QByteArray locked = PdfFixtures::QpdfEncrypted(DownloadRoutes::SmallPdf(AppConfig::Current().SiteTitlePhrase),
+                                                             QStringLiteral("secret"));
+        QVERIFY2(!locked.isEmpty(), "qpdf is needed (scripts/setup-deps installs it)");
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), {.Pdf = locked});
+        search(QStringLiteral("LM3"));
+        DoubleClickSelected(m_w->ListSearch);
+        QVERIFY(waitSaved(1));
+        const QString path = QDir(m_folder).filePath(QStringLiteral("LM317.pdf"));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.readAll(), locked);
+        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QCOMPARE(TopRow(m_w->ListHistory, 0)->text(3), path);
+        const QStringList lines = ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Save As: "));
+        QCOMPARE(lines, QStringList{QStringLiteral(" Save As: LM317.pdf,%1,locked PDF, title not rewritten")
+                                        .arg(FormatFileSize(locked.size()))});
     }
 
     void duplicateQuestion_data()

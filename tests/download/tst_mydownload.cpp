@@ -1,7 +1,9 @@
 #include "filebytes.h"
 #include "download/mydownload.h"
+#include "download/pdfchecker.h"
 #include "download/titlerewrite.h"
 #include "downloadroutes.h"
+#include "pdffixtures.h"
 #include "testsite.h"
 
 #include "services/appconfig.h"
@@ -476,6 +478,87 @@ private slots:
     }
 
     // Cancel at each stage: idle at once, no event, no file left, and the task takes the next job.
+    // A PDF that needs a password is a PDF: saved exactly as it came, even where the title
+    // phrase stands in the clear (the metadata of a file encrypted without it).
+    void lockedPdfKeptAsItCame_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("phrase in encrypted streams") << QStringList{};
+        QTest::newRow("phrase in clear metadata") << QStringList{QStringLiteral("--cleartext-metadata")};
+    }
+    void lockedPdfKeptAsItCame()
+    {
+        QFETCH(QStringList, options);
+        const QByteArray served = PdfFixtures::QpdfEncrypted(pdf(), QStringLiteral("secret"), options);
+        QVERIFY2(!served.isEmpty(), "qpdf is needed (scripts/setup-deps installs it)");
+        QCOMPARE(served.contains(AppConfig::Current().SiteTitlePhrase.toLatin1()), !options.isEmpty());
+        m_routes->Add("VLK1117", {.Pdf = served});
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("VLK1117"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
+        QCOMPARE(task.FailureReason(), QString());
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
+        QVERIFY(task.Locked());
+        QCOMPARE(entries(), QStringList{"VLK1117.pdf"});
+        QCOMPARE(FileBytes(task.FilePath()), served);
+
+        // The next download of the task is a plain one again.
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.codes.size(), 4, 20000);
+        QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
+        QVERIFY(!task.Locked());
+    }
+
+    // The check child crashing or hanging fails that one download; the one beside it is saved.
+    void checkChildFaults_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crashes") << QByteArray(PdfCheck::CrashOnVariable) << "PDF could not be checked: the check crashed";
+        QTest::newRow("hangs") << QByteArray(PdfCheck::HangOnVariable) << "PDF could not be checked: no answer within 2 s";
+    }
+    void checkChildFaults()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, reason);
+        qputenv(variable.constData(), "poison-for-the-check");
+        PdfChecker::SetTimeLimitMs(1500); // new children, which see the variable
+        QByteArray poison = pdf();
+        poison.insert(poison.indexOf('\n') + 1, "%poison-for-the-check\n");
+        m_routes->Add("POISON", {.Pdf = poison});
+        MyDownLoad bad, good;
+        Watch badWatch(bad), goodWatch(good);
+        QVERIFY(bad.DownLoad(m_routes->PartPageUrl("POISON"), folder()));
+        QVERIFY(good.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(badWatch.done() && goodWatch.done(), 20000);
+        qunsetenv(variable.constData());
+        PdfChecker::SetTimeLimitMs(PdfChecker::DefaultTimeLimitMs);
+        QCOMPARE(bad.FailureReason(), reason);
+        QCOMPARE(goodWatch.codes.last(), MyDownLoad::FileSaved);
+        QCOMPARE(entries(), QStringList{"LM317.pdf"});
+    }
+
+    // A cancel while the child checks the PDF: nothing is saved, nothing told later.
+    void cancelWhileChecked()
+    {
+        qputenv(PdfCheck::HangOnVariable, "poison-for-the-check");
+        PdfChecker::SetTimeLimitMs(PdfChecker::DefaultTimeLimitMs);
+        QByteArray poison = pdf();
+        poison.insert(poison.indexOf('\n') + 1, "%poison-for-the-check\n");
+        m_routes->Add("POISON", {.Pdf = poison});
+        MyDownLoad task;
+        Watch watch(task);
+        QVERIFY(task.DownLoad(m_routes->PartPageUrl("POISON"), folder()));
+        QTRY_VERIFY_WITH_TIMEOUT(task.BytesReceived() == poison.size(), 10000);
+        QVERIFY(task.Cancel());
+        qunsetenv(PdfCheck::HangOnVariable);
+        PdfChecker::SetTimeLimitMs(PdfChecker::DefaultTimeLimitMs); // the hung child goes
+        QTRY_COMPARE(entries(), QStringList());
+        QCOMPARE(watch.codes, QList<int>{MyDownLoad::PagePartRead});
+        QCOMPARE(task.FailureReason(), QStringLiteral("cancelled"));
+    }
+
     void cancel_data()
     {
         QTest::addColumn<QString>("stage");

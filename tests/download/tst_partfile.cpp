@@ -1,39 +1,13 @@
 #include "download/partfile.h"
-#include "downloadroutes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
-
-namespace {
-// A real PDF of `pages` pages with a line of text on each, as a PDF writer makes it.
-QByteArray writtenPdf(int pages)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        for (int i = 0; i < pages; ++i) {
-            if (i > 0)
-                writer.newPage();
-            painter.drawText(100, 100, QStringLiteral("LM317 page %1").arg(i + 1));
-        }
-    }
-    return buffer.data();
-}
-
-// What an error page dressed as a PDF looks like: the markers at both ends and HTML between.
-const QByteArray FakePdf = "%PDF-<html><body><h1>503 Service Unavailable</h1><p>Please try again later.</p></body></html>%%EOF"; // 98 bytes
-} // namespace
 
 class tst_PartFile : public QObject {
     Q_OBJECT
@@ -70,32 +44,6 @@ private slots:
         const QString path = kept.Path();
         kept.Release();
         QVERIFY(QFile::exists(path));
-    }
-
-    void pdfCheck_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reason");
-        const QByteArray real = writtenPdf(2);
-        QTest::newRow("written PDF") << real << "";
-        QTest::newRow("the test site's PDF") << DownloadRoutes::SmallPdf(AppConfig::Defaults().SiteTitlePhrase) << "";
-        QTest::newRow("error page between the markers") << FakePdf << "not a PDF";
-        QTest::newRow("markers around junk") << "%PDF-1.7\n" + QByteArray(3000, 'x') + "\n%%EOF\n" << "not a PDF";
-        QTest::newRow("PDF header after the first 1024") << QByteArray(1020, ' ') + real << "not a PDF";
-        QTest::newRow("an error page") << QByteArray("<html><body>Not here</body></html>") << "not a PDF";
-        QTest::newRow("nothing at all") << QByteArray() << "not a PDF";
-        QTest::newRow("cut short") << real.left(real.size() - 200) << "PDF cut short";
-    }
-    void pdfCheck()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, reason);
-        QTemporaryDir dir;
-        PartFile part;
-        QCOMPARE(part.Create(dir.path()), QString());
-        QCOMPARE(part.Write(bytes), QString());
-        QCOMPARE(part.Close(), QString());
-        QCOMPARE(part.CheckPdf(), reason);
     }
 
     // A new file's mode, whatever the umask: the saved datasheet keeps it.

@@ -87,6 +87,17 @@ private slots:
             QVERIFY(!run.Err.isEmpty());
     }
 
+    // The nearest family's hits, with the number that found them said apart from them.
+    void nearestFamilySaid()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLR1117.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 1)));
+        const Run run = find(folders() + QStringList{QStringLiteral("VLR1117TX")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\t1\t[VLR1117]")),
+                 qPrintable(run.Out));
+        QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
+    }
+
     void unusableDataFolder()
     {
         const QString file = QDir(m_dir->path()).filePath(QStringLiteral("a-file"));

@@ -122,15 +122,87 @@ private slots:
         QVERIFY(!wordCounts().second.contains(QStringLiteral("cafe"))); // nothing left at zero
     }
 
+    // A part number finds its family, the exact number first; a word finds its other forms, the
+    // form typed first.
+    void exactFormRanksFirst_data()
+    {
+        QTest::addColumn<QStringList>("pages"); // one file each: a.pdf, b.pdf, ...
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("exact number before a suffixed one")
+            << QStringList{"TPS7A4700-Q1 low noise", "TPS7A4700 low noise", "TPS7A4700RGWR low noise"} << "TPS7A4700"
+            << QStringList{"b.pdf:1", "c.pdf:1", "a.pdf:1"}; // among equals the newer file first
+        QTest::newRow("inner run finds its family") << QStringList{"SN74HC595N", "74HC595D", "74HC59"} << "74HC595"
+                                                    << QStringList{"b.pdf:1", "a.pdf:1"};
+        QTest::newRow("word typed before its other forms")
+            << QStringList{"regulated output", "voltage regulators", "unrelated"} << "regulators"
+            << QStringList{"b.pdf:1", "a.pdf:1"};
+    }
+    void exactFormRanksFirst()
+    {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, query);
+        QFETCH(QStringList, files);
+        QVERIFY(m_index->Forms());
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            store(QString(QChar(char16_t(u'a' + i))) + QStringLiteral(".pdf"), {pages[i]});
+        QCOMPARE(found(query), files);
+        LibraryReader reader(m_index->Path(), 2);
+        QVERIFY(reader.Open());
+        QCOMPARE(named(reader.Search(LibraryQuery::Parse(query)), {}), named(m_index->Search(LibraryQuery::Parse(query)), {}));
+    }
+
+    // A part number that finds nothing is tried shorter by its last letters, down to four
+    // characters; the answer says which number it is.
+    void nearestFamily_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("nearest");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("one letter off") << "LM317T" << "LM317" << QStringList{"lm317.pdf:1"};
+        QTest::newRow("letters off one at a time") << "LM317TXZ" << "LM317" << QStringList{"lm317.pdf:1"};
+        QTest::newRow("shortest hit kept at the longest number") << "TPS7A47ZZ" << "TPS7A47" << QStringList{"tps.pdf:1"};
+        QTest::newRow("found as typed: not marked") << "LM317" << "" << QStringList{"lm317.pdf:1"};
+        QTest::newRow("digits are not dropped") << "LM3179" << "" << QStringList{};
+        QTest::newRow("not below four characters") << "AB1CD" << "" << QStringList{};
+        QTest::newRow("other words stay") << "LM317T regulator" << "LM317" << QStringList{"lm317.pdf:1"};
+        QTest::newRow("other words still needed") << "LM317T buck" << "" << QStringList{};
+        QTest::newRow("quoted number exact") << "\"LM317T\"" << "" << QStringList{};
+    }
+    void nearestFamily()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, nearest);
+        QFETCH(QStringList, files);
+        store(QStringLiteral("lm317.pdf"), {QStringLiteral("LM317 adjustable regulator")});
+        store(QStringLiteral("tps.pdf"), {QStringLiteral("TPS7A4700-Q1 low noise")});
+        store(QStringLiteral("ab.pdf"), {QStringLiteral("AB1 only")});
+        const QList<LibraryResult> results = m_index->Search(LibraryQuery::Parse(query));
+        QStringList hits = named(results, {});
+        for (QString &hit : hits)
+            hit.truncate(hit.indexOf(u' '));
+        QCOMPARE(hits, files);
+        for (const LibraryResult &result : results)
+            QCOMPARE(result.Nearest, nearest);
+        LibraryReader reader(m_index->Path(), 2);
+        QVERIFY(reader.Open());
+        const QList<LibraryResult> read = reader.Search(LibraryQuery::Parse(query));
+        QCOMPARE(named(read, {}), named(results, {}));
+        QCOMPARE(read.isEmpty() ? QString() : read.first().Nearest, nearest);
+    }
+
     void pageCountsOfTerms_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QList<qint64>>("counts");
-        QTest::newRow("words") << "regulator dropout absent" << QList<qint64>{3, 2, 0};
+        // A word's forms: itself, its stem as a word, the words of that stem.
+        QTest::newRow("words") << "regulator dropout absent" << QList<qint64>{3, 0, 4, 2, 0, 0, 0};
+        QTest::newRow("other form of a word") << "regulators" << QList<qint64>{0, 0, 4};
+        QTest::newRow("quoted word: itself") << "\"regulator\"" << QList<qint64>{3};
         QTest::newRow("phrase: its rarest word") << "\"low dropout regulator\"" << QList<qint64>{2};
         QTest::newRow("prefix: the words it starts") << "regul*" << QList<qint64>{4};
         QTest::newRow("phrase ending in a prefix") << "\"low regul\"*" << QList<qint64>{3};
-        QTest::newRow("exclusions have none") << "dropout -noise" << QList<qint64>{2};
+        QTest::newRow("exclusions have none") << "dropout -noise" << QList<qint64>{2, 0};
     }
     void pageCountsOfTerms()
     {
@@ -138,7 +210,8 @@ private slots:
         QFETCH(QList<qint64>, counts);
         store(QStringLiteral("a.pdf"), {QStringLiteral("low dropout regulator"), QStringLiteral("regulator")});
         store(QStringLiteral("b.pdf"), {QStringLiteral("low dropout regulator low"), QStringLiteral("regulation low")});
-        QCOMPARE(m_index->PageCounts(LibraryQuery::Parse(query).Include), counts);
+        QVERIFY(m_index->Forms());
+        QCOMPARE(m_index->PageCounts(LibraryQuery::Parse(query).IncludedPhrases(true)), counts);
     }
 
     // With the true page counts the index's ranking gives bm25()'s scores, row for row.
@@ -169,7 +242,7 @@ private slots:
             unrelated.append(QStringLiteral("buck converter page %1").arg(i));
         store(QStringLiteral("d.pdf"), unrelated);
         const LibraryQuery parsed = LibraryQuery::Parse(query);
-        const QList<qint64> counts = m_index->PageCounts(parsed.Include);
+        const QList<qint64> counts = m_index->PageCounts(parsed.IncludedPhrases(m_index->Forms()));
         // Falling rowids, as searches read them, and rising ones: page lengths are read either way.
         for (const char *order : {"DESC", "ASC"}) {
             QSqlQuery q(m_index->Database());
@@ -178,7 +251,7 @@ private slots:
                                   .arg(QStringLiteral(", ?").repeated(counts.size()), QLatin1String(order))));
             for (const qint64 count : counts)
                 q.addBindValue(count);
-            q.addBindValue(parsed.MatchExpression());
+            q.addBindValue(parsed.MatchExpression(m_index->Forms()));
             QVERIFY(q.exec());
             int rows = 0;
             for (; q.next(); ++rows)

@@ -130,6 +130,11 @@ private slots:
             QCOMPARE(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"));
         }
 
+        // A part number with letters too many finds its nearest family, marked so.
+        type(QStringLiteral("VLR1117QX"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
+        QVERIFY(cell(0, LibraryResultModel::ColumnSnippet).startsWith(QLatin1String("nearest: VLR1117 ")));
+
         // Prefix and exclusion; Down in the box walks the list.
         type(QStringLiteral("VLR11* -vlm3021"));
         QTRY_COMPARE(m_controller->Model()->rowCount(), 1);

@@ -1,4 +1,6 @@
 #include "library/libraryquery.h"
+#include "library/libraryrank.h"
+#include "library/librarystem.h"
 #include "library/librarysnippet.h"
 #include "library/librarytext.h"
 
@@ -13,6 +15,7 @@ class tst_LibraryText : public QObject {
     Q_OBJECT
 
     QSqlDatabase m_db;
+    bool m_forms = false;
 
     // The words FTS5 makes of `text` after it is put into index form.
     QStringList ftsTokens(const QString &text)
@@ -30,18 +33,20 @@ class tst_LibraryText : public QObject {
         return words;
     }
 
-    int matches(const QString &body, const QString &query)
+    // With `forms`, in a table split by the index's own tokenizer, which adds word forms.
+    int matches(const QString &body, const QString &query, bool forms = false)
     {
+        const QString table = forms ? QStringLiteral("f") : QStringLiteral("t");
         QSqlQuery q(m_db);
-        q.exec(QStringLiteral("DELETE FROM t"));
-        q.prepare(QStringLiteral("INSERT INTO t(body) VALUES(?)"));
+        q.exec(QStringLiteral("DELETE FROM %1").arg(table));
+        q.prepare(QStringLiteral("INSERT INTO %1(body) VALUES(?)").arg(table));
         q.addBindValue(LibraryText::IndexForm(body));
         q.exec();
-        const QString expression = LibraryQuery::Parse(query).MatchExpression();
+        const QString expression = LibraryQuery::Parse(query).MatchExpression(forms);
         if (expression.isEmpty())
             return 0;
         QSqlQuery m(m_db);
-        m.prepare(QStringLiteral("SELECT count(*) FROM t WHERE t MATCH ?"));
+        m.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?").arg(table));
         m.addBindValue(expression);
         if (!m.exec() || !m.next())
             return -1; // an SQL error: never allowed
@@ -58,6 +63,8 @@ private slots:
         QVERIFY2(q.exec(QStringLiteral("CREATE VIRTUAL TABLE t USING fts5(body, tokenize = \"unicode61 tokenchars '-'\")")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("CREATE VIRTUAL TABLE v USING fts5vocab(t, row)")));
+        m_forms = LibraryRank::InstallTokenizer(m_db)
+            && q.exec(QStringLiteral("CREATE VIRTUAL TABLE f USING fts5(body, tokenize = %1)").arg(LibraryRank::TokenizerName));
     }
 
     void partNumbersStayWhole_data()
@@ -138,11 +145,75 @@ private slots:
         QCOMPARE(matches(body, query), found);
     }
 
+    // Part numbers found by any run that starts at a change between letters and digits; words
+    // by their stem; quoted text as typed.
+    void familiesAndWordForms_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("found");
+        QTest::newRow("inner run: prefix and suffix letters") << "SN74HC595N shift register" << "74HC595" << 1;
+        QTest::newRow("inner run: package letter") << "74HC595D" << "74HC595" << 1;
+        QTest::newRow("base finds hyphenated variant") << "TPS7A4700-Q1 LDO" << "TPS7A4700" << 1;
+        QTest::newRow("base finds ordering suffix") << "TPS7A4700RGWR" << "TPS7A4700" << 1;
+        QTest::newRow("variant by an inner run") << "TPS7A4700-Q1" << "A4700" << 1;
+        QTest::newRow("letters run inside") << "SN74HC595N" << "HC595" << 1;
+        QTest::newRow("four characters at a boundary") << "SN74HC595N" << "74HC" << 1;
+        QTest::newRow("digits alone: no family") << "SN74HC595N" << "595" << 0;
+        QTest::newRow("three-character run") << "SN74HC595N" << "74H" << 0;
+        QTest::newRow("run not at a boundary") << "SN74HC595N" << "4HC595" << 0;
+        QTest::newRow("longer than the part") << "LM317" << "LM317T" << 0;
+        QTest::newRow("part numbers are not stemmed") << "BAT54" << "BAT54S" << 0;
+        QTest::newRow("quoted number is exact") << "TPS7A4700-Q1" << "\"TPS7A4700\"" << 0;
+        QTest::newRow("plural finds singular") << "voltage regulator" << "regulators" << 1;
+        QTest::newRow("plural finds participle") << "a regulated supply" << "regulators" << 1;
+        QTest::newRow("noun finds verb form") << "regulating the output" << "regulation" << 1;
+        QTest::newRow("singular finds plural") << "many pins" << "pin" << 1;
+        QTest::newRow("plural finds a word that is its own stem") << "one pin" << "pins" << 1;
+        QTest::newRow("different stem") << "a regular pattern" << "regulators" << 0;
+        QTest::newRow("quoted word is exact") << "voltage regulator" << "\"regulators\"" << 0;
+        QTest::newRow("quoted phrase is exact") << "voltage regulated output" << "\"voltage regulator\"" << 0;
+        QTest::newRow("quoted phrase found") << "the voltage regulator" << "\"Voltage Regulator\"" << 1;
+        QTest::newRow("excluded with its forms") << "voltage regulators" << "voltage -regulator" << 0;
+        QTest::newRow("prefix as typed") << "regulators" << "regul*" << 1;
+        QTest::newRow("diacritics folded") << "Résistance" << "resistances" << 1;
+    }
+    void familiesAndWordForms()
+    {
+        if (!m_forms)
+            QSKIP("this build's index has no word forms");
+        QFETCH(QString, body);
+        QFETCH(QString, query);
+        QFETCH(int, found);
+        QCOMPARE(matches(body, query, true), found);
+    }
+
+    void stems_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("stem");
+        // Porter's own examples.
+        for (const auto &[word, stem] : {std::pair{"caresses", "caress"}, {"ponies", "poni"}, {"cats", "cat"}, {"feed", "feed"},
+                                        {"agreed", "agre"}, {"plastered", "plaster"}, {"motoring", "motor"}, {"sing", "sing"},
+                                        {"conflated", "conflat"}, {"hopping", "hop"}, {"falling", "fall"}, {"filing", "file"},
+                                        {"happy", "happi"}, {"relational", "relat"}, {"generalizations", "gener"},
+                                        {"electrical", "electr"}, {"adjustable", "adjust"}, {"controll", "control"}})
+            QTest::newRow(word) << word << stem;
+        QTest::newRow("not English: unchanged") << "lm317s" << "lm317s";
+        QTest::newRow("short: unchanged") << "is" << "is";
+    }
+    void stems()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, stem);
+        QCOMPARE(LibraryText::Stem(word), stem);
+    }
+
     void parsedTerms()
     {
         const LibraryQuery q = LibraryQuery::Parse(u"  lm317* -\"fixed output\" lm317* \"adj\"* ");
-        QCOMPARE(q.Include, (QList<LibraryTerm>{{{"lm317"}, true}, {{"adj"}, true}}));
-        QCOMPARE(q.Exclude, (QList<LibraryTerm>{{{"fixed", "output"}, false}}));
+        QCOMPARE(q.Include, (QList<LibraryTerm>{{{"lm317"}, true}, {{"adj"}, true, true}}));
+        QCOMPARE(q.Exclude, (QList<LibraryTerm>{{{"fixed", "output"}, false, true}}));
         QVERIFY(LibraryQuery::Parse(u"\" * : ( -").IsEmpty());
         QVERIFY(IsBlankQuery(u" \t\n"));
         QVERIFY(!IsBlankQuery(u" * "));
@@ -168,6 +239,11 @@ private slots:
             << "one two three four five six seven eight nine ten eleven twelve thirteen" << "ten"
             << QString::fromUtf8("\u2026six seven eight nine [ten] eleven twelve thirteen");
         QTest::newRow("no match: beginning") << "first second" << "zzz" << "first second";
+        QTest::newRow("other forms marked") << "Regulated output, two regulators" << "regulator"
+                                            << "[Regulated] output, two [regulators]";
+        QTest::newRow("family marked") << "SN74HC595N or 74HC595D, not 74HC594" << "74hc595"
+                                       << "[SN74HC595N] or [74HC595D], not 74HC594";
+        QTest::newRow("quoted: only as typed") << "regulator regulators" << "\"regulators\"" << "regulator [regulators]";
         QTest::newRow("dot leaders shortened") << "Features ............ 3" << "features"
                                                << QString::fromUtf8("[Features] \u2026 3");
     }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSaveFile>
 
 namespace PdfFixtures {
@@ -70,6 +72,28 @@ QByteArray LockedPdfBytes()
                      "<< /Length 8 >>\nstream\n\x13\x37\x42\x99\x01\x02\x03\x04\nendstream",
                      "<< /Filter /Standard /V 1 /R 2 /O <" + o + "> /U <" + u + "> /P -4 >>"},
                     "/Encrypt 5 0 R /ID [<0123456789abcdef0123456789abcdef><0123456789abcdef0123456789abcdef>]");
+}
+
+QByteArray QpdfEncrypted(const QByteArray &plain, const QString &userPassword, const QStringList &options)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString out = dir.filePath(QStringLiteral("locked.pdf"));
+    if (!WriteBytes(in, plain))
+        return {};
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--encrypt"), userPassword, QStringLiteral("owner-secret"),
+                                                   QStringLiteral("256")}
+                                           + options + QStringList{QStringLiteral("--"), in, out});
+    if (!qpdf.waitForFinished(30000) || qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0)
+        return {};
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray NoPagesPdfBytes()
+{
+    return assemble({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, {});
 }
 
 QByteArray ManyPagesPdfBytes(int pages)

@@ -16,6 +16,15 @@ bool WriteImagePdf(const QString &path);
 // fit no password), so a reader sees it as locked.
 QByteArray LockedPdfBytes();
 
+// `plain` encrypted by qpdf (a real encrypted file, as datasheet sites serve them), with
+// `userPassword` to open it ("": opens without one) and an owner password; `options` are more
+// qpdf options for the encryption (e.g. "--cleartext-metadata"). Empty when qpdf fails or is
+// missing (scripts/setup-deps installs it).
+QByteArray QpdfEncrypted(const QByteArray &plain, const QString &userPassword, const QStringList &options = {});
+
+// A well-formed PDF whose page tree is empty: /Kids [] /Count 0.
+QByteArray NoPagesPdfBytes();
+
 // A PDF of `pages` pages, laid out by hand (fast at any size); page N says "sheetpage N" in a
 // standard font.
 QByteArray ManyPagesPdfBytes(int pages);

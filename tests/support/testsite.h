@@ -1,4 +1,6 @@
 #pragma once
+#include "checkworker.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>

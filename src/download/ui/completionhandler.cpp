@@ -35,7 +35,7 @@ void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
         m_report.AddReport(QStringLiteral(" About: "), task->FileName() + QLatin1Char(',') + task->FileSize());
         break;
     case MyDownLoad::FileSaved:
-        fileSaved(task->FileName(), task->FilePath(), task->PageUrl());
+        fileSaved(task->FileName(), task->FilePath(), task->PageUrl(), task->Locked());
         break;
     case MyDownLoad::Failed:
         // Users who started a download must learn that it failed; nothing else changes.
@@ -46,7 +46,7 @@ void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
     }
 }
 
-void CompletionHandler::fileSaved(const QString &name, const QString &path, const QString &pageUrl)
+void CompletionHandler::fileSaved(const QString &name, const QString &path, const QString &pageUrl, bool locked)
 {
     const QFileInfo saved(path);
     if (!saved.isFile()) {
@@ -54,7 +54,8 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
         return;
     }
     const QString size = FormatFileSize(saved.size());
-    m_report.AddReport(QStringLiteral(" Save As: "), name + QLatin1Char(',') + size);
+    m_report.AddReport(QStringLiteral(" Save As: "), name + QLatin1Char(',') + size
+                                                         + (locked ? QLatin1Char(',') + MyDownLoad::LockedNote() : QString()));
     m_files.AddDownLoadRow(name, size, path);
     m_history.AddHistoryRow({TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl});
     if (ChkAutoOpen->checkState() == Qt::Checked)

@@ -26,7 +26,7 @@ public:
 private:
     // A saved datasheet joins the collection, in this order: report, DownLoad row, history row,
     // the optional open, the History.log record, the DownLoad page.
-    void fileSaved(const QString &name, const QString &path, const QString &pageUrl);
+    void fileSaved(const QString &name, const QString &path, const QString &pageUrl, bool locked);
 
     DownloadPool &m_pool;
     const QCheckBox *ChkAutoOpen;

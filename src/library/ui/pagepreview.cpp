@@ -1,6 +1,7 @@
 #include "pagepreview.h"
 
 #include "library/extractworker.h"
+#include "services/pdflibrary.h"
 
 #include <QBuffer>
 
@@ -14,6 +15,7 @@ QImage RenderPdfPage(const QString &path, int pageNumber, int width)
 {
     if (width < 1 || pageNumber < 1)
         return {};
+    const QMutexLocker locker(&PdfLibraryLock());
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked() || pageNumber > document->numPages())
         return {};

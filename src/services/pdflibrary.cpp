@@ -1,0 +1,7 @@
+#include "pdflibrary.h"
+
+QMutex &PdfLibraryLock()
+{
+    static QMutex lock;
+    return lock;
+}
