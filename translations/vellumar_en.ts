@@ -27,16 +27,8 @@
         <translation>Config.ini: %1 = &quot;%2&quot; %3; the default is used.</translation>
     </message>
     <message>
-        <source>must start with http:// or https:// and have no trailing /</source>
-        <translation>must start with http:// or https:// and have no trailing /</translation>
-    </message>
-    <message>
         <source>must be exactly 4 ASCII characters</source>
         <translation>must be exactly 4 ASCII characters</translation>
-    </message>
-    <message>
-        <source>must start with http:// and have no trailing /</source>
-        <translation>must start with http:// and have no trailing /</translation>
     </message>
     <message>
         <source>must be exactly 44 printable ASCII characters</source>
@@ -57,6 +49,41 @@
     <message>
         <source>must be empty, en or zh_CN</source>
         <translation>must be empty, en or zh_CN</translation>
+    </message>
+    <message>
+        <source>must be an address that starts with http:// or https://</source>
+        <translation>must be an address that starts with http:// or https://</translation>
+    </message>
+    <message>
+        <source>must be an address that starts with http://</source>
+        <translation>must be an address that starts with http://</translation>
+    </message>
+    <message>
+        <source>Config.ini: unknown key %1 outside a section</source>
+        <translation>Config.ini: unknown key %1 outside a section</translation>
+    </message>
+    <message>
+        <source>Config.ini: unknown key %1 in [%2]</source>
+        <translation>Config.ini: unknown key %1 in [%2]</translation>
+    </message>
+    <message>
+        <source>Config.ini: unknown key %1 in unknown section [%2]</source>
+        <translation>Config.ini: unknown key %1 in unknown section [%2]</translation>
+    </message>
+    <message>
+        <source>: did you mean %1?</source>
+        <translation>: did you mean %1?</translation>
+    </message>
+    <message>
+        <source>%1 could not be written</source>
+        <translation>%1 could not be written</translation>
+    </message>
+    <message numerus="yes">
+        <source>Config.ini has %n problem(s); the default is used where a value is wrong:</source>
+        <translation>
+            <numerusform>Config.ini has a problem; the default is used where a value is wrong:</numerusform>
+            <numerusform>Config.ini has %n problems; the default is used where a value is wrong:</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -536,6 +563,14 @@
         <source>无法连接数据手册网站：%1</source>
         <translation>The datasheet site could not be reached: %1</translation>
     </message>
+    <message>
+        <source>还没有设置数据手册网站，搜索无法进行。现在设置吗？</source>
+        <translation>No datasheet site is set up yet, so searches cannot work. Set one up now?</translation>
+    </message>
+    <message>
+        <source>没有设置数据手册网站：在 Option 页点击“Datasheet site...”。</source>
+        <translation>No datasheet site is set up: click &quot;Datasheet site...&quot; on the Settings page.</translation>
+    </message>
 </context>
 <context>
     <name>SearchResultsModel</name>
@@ -597,6 +632,104 @@
     <message>
         <source>不是可执行的程序</source>
         <translation>not an executable program</translation>
+    </message>
+</context>
+<context>
+    <name>SiteDialog</name>
+    <message>
+        <source>Datasheet site</source>
+        <translation>Datasheet site</translation>
+    </message>
+    <message>
+        <source>The site&apos;s address; searches ask &lt;address&gt;/view.jsp?Searchword=&lt;part&gt;</source>
+        <translation>The site&apos;s address; searches ask &lt;address&gt;/view.jsp?Searchword=&lt;part&gt;</translation>
+    </message>
+    <message>
+        <source>The address of the host the site&apos;s PDF files come from</source>
+        <translation>The address of the host the site&apos;s PDF files come from</translation>
+    </message>
+    <message>
+        <source>The address of the server that announces new versions</source>
+        <translation>The address of the server that announces new versions</translation>
+    </message>
+    <message>
+        <source>Search page</source>
+        <translation>Search page</translation>
+    </message>
+    <message>
+        <source>PDF host</source>
+        <translation>PDF host</translation>
+    </message>
+    <message>
+        <source>Update server</source>
+        <translation>Update server</translation>
+    </message>
+    <message>
+        <source>What the check and the test found</source>
+        <translation>What the check and the test found</translation>
+    </message>
+    <message>
+        <source>Config.ini: %1</source>
+        <translation>Config.ini: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Search the site for %1 and tell what its page lists</source>
+        <translation>Search the site for %1 and tell what its page lists</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Write the addresses into Config.ini and use them from now on</source>
+        <translation>Write the addresses into Config.ini and use them from now on</translation>
+    </message>
+    <message>
+        <source>&amp;Search page:</source>
+        <translation>&amp;Search page:</translation>
+    </message>
+    <message>
+        <source>&amp;PDF host:</source>
+        <translation>&amp;PDF host:</translation>
+    </message>
+    <message>
+        <source>&amp;Update server:</source>
+        <translation>&amp;Update server:</translation>
+    </message>
+    <message>
+        <source>PDF host: the name must have at least 4 characters</source>
+        <translation>PDF host: the name must have at least 4 characters</translation>
+    </message>
+    <message>
+        <source>Search page: %1</source>
+        <translation>Search page: %1</translation>
+    </message>
+    <message>
+        <source>Asking %1 ...</source>
+        <translation>Asking %1 ...</translation>
+    </message>
+    <message>
+        <source>无法连接数据手册网站：%1</source>
+        <translation>The datasheet site could not be reached: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>The site answered: %n part(s) found for %1.</source>
+        <translation>
+            <numerusform>The site answered: one part found for %1.</numerusform>
+            <numerusform>The site answered: %n parts found for %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The site answered, but its page for %1 lists no part: is this the address of the datasheet site?</source>
+        <translation>The site answered, but its page for %1 lists no part: is this the address of the datasheet site?</translation>
+    </message>
+    <message>
+        <source>数据手册网站返回了错误：%1</source>
+        <translation>The datasheet site answered with an error: %1</translation>
     </message>
 </context>
 <context>
@@ -750,6 +883,30 @@
             <numerusform>%n download is still running or waiting and will be stopped. Close anyway?</numerusform>
             <numerusform>%n downloads are still running or waiting and will be stopped. Close anyway?</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Datasheet si&amp;te...</source>
+        <translation>Datasheet si&amp;te...</translation>
+    </message>
+    <message>
+        <source>Lan&amp;guage:</source>
+        <translation>Lan&amp;guage:</translation>
+    </message>
+    <message>
+        <source>Built-in</source>
+        <translation>Built-in</translation>
+    </message>
+    <message>
+        <source>The addresses of the datasheet site and the update server, kept in Config.ini (Alt+T)</source>
+        <translation>The addresses of the datasheet site and the update server, kept in Config.ini (Alt+T)</translation>
+    </message>
+    <message>
+        <source>The language of the window&apos;s texts, from the next start (Alt+G)</source>
+        <translation>The language of the window&apos;s texts, from the next start (Alt+G)</translation>
+    </message>
+    <message>
+        <source>The window changes to %1 when Vellumar starts next.</source>
+        <translation>The window changes to %1 when Vellumar starts next.</translation>
     </message>
 </context>
 </TS>

@@ -27,16 +27,8 @@
         <translation>Config.ini：%1 = “%2” %3；已改用默认值。</translation>
     </message>
     <message>
-        <source>must start with http:// or https:// and have no trailing /</source>
-        <translation>必须以 http:// 或 https:// 开头，且末尾没有 /</translation>
-    </message>
-    <message>
         <source>must be exactly 4 ASCII characters</source>
         <translation>必须正好是 4 个 ASCII 字符</translation>
-    </message>
-    <message>
-        <source>must start with http:// and have no trailing /</source>
-        <translation>必须以 http:// 开头，且末尾没有 /</translation>
     </message>
     <message>
         <source>must be exactly 44 printable ASCII characters</source>
@@ -57,6 +49,40 @@
     <message>
         <source>must be empty, en or zh_CN</source>
         <translation>必须为空、en 或 zh_CN</translation>
+    </message>
+    <message>
+        <source>must be an address that starts with http:// or https://</source>
+        <translation>必须是以 http:// 或 https:// 开头的地址</translation>
+    </message>
+    <message>
+        <source>must be an address that starts with http://</source>
+        <translation>必须是以 http:// 开头的地址</translation>
+    </message>
+    <message>
+        <source>Config.ini: unknown key %1 outside a section</source>
+        <translation>Config.ini: 节之外的未知键 %1</translation>
+    </message>
+    <message>
+        <source>Config.ini: unknown key %1 in [%2]</source>
+        <translation>Config.ini: [%2] 中的未知键 %1</translation>
+    </message>
+    <message>
+        <source>Config.ini: unknown key %1 in unknown section [%2]</source>
+        <translation>Config.ini: 未知节 [%2] 中的未知键 %1</translation>
+    </message>
+    <message>
+        <source>: did you mean %1?</source>
+        <translation>：是否应为 %1？</translation>
+    </message>
+    <message>
+        <source>%1 could not be written</source>
+        <translation>无法写入 %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Config.ini has %n problem(s); the default is used where a value is wrong:</source>
+        <translation>
+            <numerusform>Config.ini 有 %n 个问题；错误的值使用默认值：</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -532,6 +558,14 @@
         <source>无法连接数据手册网站：%1</source>
         <translation>无法连接数据手册网站：%1</translation>
     </message>
+    <message>
+        <source>还没有设置数据手册网站，搜索无法进行。现在设置吗？</source>
+        <translation>还没有设置数据手册网站，搜索无法进行。现在设置吗？</translation>
+    </message>
+    <message>
+        <source>没有设置数据手册网站：在 Option 页点击“Datasheet site...”。</source>
+        <translation>没有设置数据手册网站：在“选项”页点击“数据手册网站...”。</translation>
+    </message>
 </context>
 <context>
     <name>SearchResultsModel</name>
@@ -593,6 +627,103 @@
     <message>
         <source>不是可执行的程序</source>
         <translation>不是可执行的程序</translation>
+    </message>
+</context>
+<context>
+    <name>SiteDialog</name>
+    <message>
+        <source>Datasheet site</source>
+        <translation>数据手册网站</translation>
+    </message>
+    <message>
+        <source>The site&apos;s address; searches ask &lt;address&gt;/view.jsp?Searchword=&lt;part&gt;</source>
+        <translation>网站的地址；搜索时请求 &lt;地址&gt;/view.jsp?Searchword=&lt;型号&gt;</translation>
+    </message>
+    <message>
+        <source>The address of the host the site&apos;s PDF files come from</source>
+        <translation>网站的 PDF 文件所在主机的地址</translation>
+    </message>
+    <message>
+        <source>The address of the server that announces new versions</source>
+        <translation>发布新版本的服务器的地址</translation>
+    </message>
+    <message>
+        <source>Search page</source>
+        <translation>搜索页</translation>
+    </message>
+    <message>
+        <source>PDF host</source>
+        <translation>PDF 主机</translation>
+    </message>
+    <message>
+        <source>Update server</source>
+        <translation>更新服务器</translation>
+    </message>
+    <message>
+        <source>What the check and the test found</source>
+        <translation>检查和测试的结果</translation>
+    </message>
+    <message>
+        <source>Config.ini: %1</source>
+        <translation>Config.ini: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>测试(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Search the site for %1 and tell what its page lists</source>
+        <translation>在网站上搜索 %1 并说明页面列出的内容</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Write the addresses into Config.ini and use them from now on</source>
+        <translation>把地址写入 Config.ini 并立即使用</translation>
+    </message>
+    <message>
+        <source>&amp;Search page:</source>
+        <translation>搜索页(&amp;S)：</translation>
+    </message>
+    <message>
+        <source>&amp;PDF host:</source>
+        <translation>PDF 主机(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>&amp;Update server:</source>
+        <translation>更新服务器(&amp;U)：</translation>
+    </message>
+    <message>
+        <source>PDF host: the name must have at least 4 characters</source>
+        <translation>PDF 主机：名称至少要有 4 个字符</translation>
+    </message>
+    <message>
+        <source>Search page: %1</source>
+        <translation>搜索页：%1</translation>
+    </message>
+    <message>
+        <source>Asking %1 ...</source>
+        <translation>正在请求 %1 ...</translation>
+    </message>
+    <message>
+        <source>无法连接数据手册网站：%1</source>
+        <translation>无法连接数据手册网站：%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>The site answered: %n part(s) found for %1.</source>
+        <translation>
+            <numerusform>网站有回应：搜索 %1 找到 %n 个型号。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The site answered, but its page for %1 lists no part: is this the address of the datasheet site?</source>
+        <translation>网站有回应，但搜索 %1 的页面中没有型号：这是数据手册网站的地址吗？</translation>
+    </message>
+    <message>
+        <source>数据手册网站返回了错误：%1</source>
+        <translation>数据手册网站返回了错误：%1</translation>
     </message>
 </context>
 <context>
@@ -745,6 +876,30 @@
         <translation>
             <numerusform>还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Datasheet si&amp;te...</source>
+        <translation>数据手册网站(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>Lan&amp;guage:</source>
+        <translation>语言(&amp;G)：</translation>
+    </message>
+    <message>
+        <source>Built-in</source>
+        <translation>内置</translation>
+    </message>
+    <message>
+        <source>The addresses of the datasheet site and the update server, kept in Config.ini (Alt+T)</source>
+        <translation>数据手册网站和更新服务器的地址，保存在 Config.ini 中（Alt+T）</translation>
+    </message>
+    <message>
+        <source>The language of the window&apos;s texts, from the next start (Alt+G)</source>
+        <translation>窗口文字的语言，下次启动时生效（Alt+G）</translation>
+    </message>
+    <message>
+        <source>The window changes to %1 when Vellumar starts next.</source>
+        <translation>下次启动 Vellumar 时窗口将使用%1。</translation>
     </message>
 </context>
 </TS>

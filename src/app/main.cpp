@@ -11,6 +11,7 @@
 #include "services/ui/msgboxex.h"
 #include "shell/terminationwatcher.h"
 #include "batch/ui/batchcontroller.h"
+#include "shell/windowstate.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
 #include "version.h"
@@ -215,8 +216,11 @@ int main(int argc, char *argv[])
     QStringList problems;
     QString configError;
     AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
-    // Empty: no translator, the built-in texts. The problems are read again to be in that language.
-    if (!config.Language.isEmpty() && Translations::Install(config.Language) && !problems.isEmpty()) {
+    // The user's choice, the administrator's default or the system's language; empty: no
+    // translator, the built-in texts. The problems are read again to be in that language.
+    const QString language =
+        Translations::Choose(ReadWindowState(DataPaths::WindowFile()).Language, config.Language, QLocale::system());
+    if (!language.isEmpty() && Translations::Install(language) && !problems.isEmpty()) {
         problems.clear();
         config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
     }
@@ -224,8 +228,9 @@ int main(int argc, char *argv[])
     CodePage::Select(config.CodePage);
     if (!configError.isEmpty())
         MsgBoxEx(configError, MsgBox::Error);
-    for (const QString &problem : problems)
-        MsgBoxEx(problem, MsgBox::Notice);
+    // Every problem in one box: the administrator mends them all at once.
+    if (!problems.isEmpty())
+        MsgBoxEx(ConfigProblemsText(problems), MsgBox::OkOnly | MsgBox::WarningIcon);
     if (terminated)
         return 0;
 

@@ -1,5 +1,6 @@
 #include "batchsummary.h"
 
+#include "services/csvtext.h"
 #include "services/filewrite.h"
 
 #include <QJsonArray>
@@ -9,28 +10,6 @@
 namespace BatchSummary {
 namespace {
 constexpr qsizetype WidestColumn = 48;
-
-// A cell a spreadsheet would take for a formula (a name from a list or a part number from the
-// site) gets a leading apostrophe, which makes it text.
-bool looksLikeFormula(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    const QChar first = text.front();
-    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
-}
-
-QString csvField(QString text)
-{
-    if (looksLikeFormula(text))
-        text.prepend(QLatin1Char('\''));
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QStringList cells(const BatchItem &item) { return {item.Name, MatchText(item), StateText(item), DetailText(item)}; }
 
@@ -149,16 +128,9 @@ QString Table(const QList<BatchItem> &items)
 
 QByteArray Csv(const QList<BatchItem> &items)
 {
-    QString text;
-    auto line = [&text](const QStringList &row) {
-        QStringList quoted;
-        for (const QString &cell : row)
-            quoted << csvField(cell);
-        text += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
-    line(Headers());
+    QString text = CsvText::Record(Headers());
     for (const BatchItem &item : items)
-        line(cells(item));
+        text += CsvText::Record(cells(item));
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 

@@ -3,7 +3,9 @@
 #include "services/appconfig.h"
 #include "services/pagefetcher.h"
 
-QString SearchPageUrl(const QString &partName)
+QString SearchPageUrl(const QString &partName) { return SearchPageUrl(AppConfig::Current().SearchHostBase, partName); }
+
+QString SearchPageUrl(const QString &searchHostBase, const QString &partName)
 {
-    return AppConfig::Current().SearchHostBase + QStringLiteral("/view.jsp?Searchword=") + QueryValue(partName);
+    return searchHostBase + QStringLiteral("/view.jsp?Searchword=") + QueryValue(partName);
 }

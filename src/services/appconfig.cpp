@@ -1,4 +1,5 @@
 #include "appconfig.h"
+#include "siteconfig.h"
 
 #include "codepage.h"
 #include "regularfile.h"
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 AppConfig &current()
@@ -28,16 +31,18 @@ struct Rule {
     QString AppConfig::*field;
     bool (*valid)(const QString &);
     const char *description;
+    bool address = false; // a trailing "/" is dropped
 };
 
 bool anyText(const QString &) { return true; }
 bool fourChars(const QString &v) { return v.size() == 4 && isAscii(v); }
 bool eightChars(const QString &v) { return v.size() == 8; }
 bool phrase(const QString &v) { return v.size() == 44 && isAscii(v); }
+// Addresses are taken with or without a trailing "/" (it is dropped: paths are appended).
 bool baseUrl(const QString &v)
 {
     return (v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://")))
-        && !v.endsWith(QLatin1Char('/'));
+        && QUrl(v).isValid() && !QUrl(v).host().isEmpty();
 }
 // The maker's site opens in the browser: an http(s) address with a host, blanks and other
 // characters a URL cannot hold are escaped when it is opened.
@@ -48,7 +53,7 @@ bool webAddress(const QString &v)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
 }
-bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && !v.endsWith(QLatin1Char('/')); }
+bool pdfHost(const QString &v) { return v.startsWith(QLatin1String("http://")) && baseUrl(v); }
 bool codePage(const QString &v) { return CodePage::IsKnown(v); }
 bool language(const QString &v)
 {
@@ -57,15 +62,15 @@ bool language(const QString &v)
 
 const Rule rules[] = {
     {"Search/SearchHostBase", &AppConfig::SearchHostBase, baseUrl,
-     QT_TRANSLATE_NOOP("AppConfig", "must start with http:// or https:// and have no trailing /")},
+     QT_TRANSLATE_NOOP("AppConfig", "must be an address that starts with http:// or https://"), true},
     {"Search/PdfHostMarker", &AppConfig::PdfHostMarker, fourChars,
      QT_TRANSLATE_NOOP("AppConfig", "must be exactly 4 ASCII characters")},
     {"Search/PdfHostBaseUrl", &AppConfig::PdfHostBaseUrl, pdfHost,
-     QT_TRANSLATE_NOOP("AppConfig", "must start with http:// and have no trailing /")},
+     QT_TRANSLATE_NOOP("AppConfig", "must be an address that starts with http://"), true},
     {"Search/SiteTitlePhrase", &AppConfig::SiteTitlePhrase, phrase,
      QT_TRANSLATE_NOOP("AppConfig", "must be exactly 44 printable ASCII characters")},
     {"Update/UpdateServerBase", &AppConfig::UpdateServerBase, baseUrl,
-     QT_TRANSLATE_NOOP("AppConfig", "must start with http:// or https:// and have no trailing /")},
+     QT_TRANSLATE_NOOP("AppConfig", "must be an address that starts with http:// or https://"), true},
     {"Update/CloseCommand", &AppConfig::CloseCommand, eightChars,
      QT_TRANSLATE_NOOP("AppConfig", "must be exactly 8 characters")},
     {"Maker/MakerWebAddress", &AppConfig::MakerWebAddress, webAddress,
@@ -78,6 +83,76 @@ const Rule rules[] = {
     {"Text/Language", &AppConfig::Language, language,
      QT_TRANSLATE_NOOP("AppConfig", "must be empty, en or zh_CN")},
 };
+const Rule *ruleFor(const QString &key)
+{
+    for (const Rule &rule : rules)
+        if (key == QLatin1String(rule.key))
+            return &rule;
+    return nullptr;
+}
+
+QString normalised(const Rule &rule, QString value)
+{
+    if (rule.address)
+        while (value.endsWith(QLatin1Char('/')) && !value.endsWith(QLatin1String("://")))
+            value.chop(1);
+    return value;
+}
+
+// Edits that turn `a` into `b` (insert, delete, replace one character).
+int distance(const QString &a, const QString &b)
+{
+    QList<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "[Search] SearchHostBase" for "Search/SearchHostBase".
+QString shown(const QString &key)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    return slash < 0 ? key : QStringLiteral("[%1] %2").arg(key.left(slash), key.mid(slash + 1));
+}
+
+// A key no rule knows, said so with the known key it most likely means.
+QString unknownKey(const QString &key)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    const QString section = slash < 0 ? QString() : key.left(slash);
+    const QString name = key.mid(slash + 1);
+    QString best;
+    int bestDistance = 4; // further than this is no misspelling
+    for (const Rule &rule : rules) {
+        const QString known = QString::fromLatin1(rule.key);
+        const QString knownName = known.mid(known.indexOf(QLatin1Char('/')) + 1);
+        int d = distance(name.toLower(), knownName.toLower());
+        if (d == 0 && known.compare(key, Qt::CaseInsensitive) != 0)
+            d = 1; // the right name in another section
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = known;
+        }
+    }
+    const bool knownSection = std::any_of(std::begin(rules), std::end(rules), [&](const Rule &rule) {
+        return QString::fromLatin1(rule.key).startsWith(section + QLatin1Char('/'), Qt::CaseInsensitive);
+    });
+    QString text = section.isEmpty() ? QCoreApplication::translate("AppConfig", "Config.ini: unknown key %1 outside a section").arg(name)
+        : knownSection ? QCoreApplication::translate("AppConfig", "Config.ini: unknown key %1 in [%2]").arg(name, section)
+                       : QCoreApplication::translate("AppConfig", "Config.ini: unknown key %1 in unknown section [%2]").arg(name, section);
+    if (!best.isEmpty())
+        text += QCoreApplication::translate("AppConfig", ": did you mean %1?").arg(shown(best));
+    return text;
+}
 } // namespace
 
 AppConfig AppConfig::Defaults()
@@ -108,15 +183,19 @@ AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *f
     if (!QFileInfo(path).isFile())
         return config;
     QSettings ini(path, QSettings::IniFormat);
+    if (problems)
+        for (const QString &key : ini.allKeys())
+            if (!ruleFor(key))
+                problems->append(unknownKey(key));
     for (const Rule &rule : rules) {
         const QString key = QString::fromLatin1(rule.key);
         if (!ini.contains(key))
             continue;
         // QSettings splits an unquoted value at commas; such a value is still one text here.
         const QVariant raw = ini.value(key);
-        const QString value = raw.typeId() == QMetaType::QStringList
-            ? raw.toStringList().join(QLatin1Char(','))
-            : raw.toString();
+        const QString value = normalised(rule, raw.typeId() == QMetaType::QStringList
+                                                   ? raw.toStringList().join(QLatin1Char(','))
+                                                   : raw.toString());
         if (rule.valid(value)) {
             config.*rule.field = value;
         } else if (problems) {
@@ -127,6 +206,42 @@ AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *f
     return config;
 }
 
+QString AppConfig::Check(const QString &key, const QString &value)
+{
+    const Rule *rule = ruleFor(key);
+    if (!rule)
+        return unknownKey(key);
+    return rule->valid(normalised(*rule, value)) ? QString() : QCoreApplication::translate("AppConfig", rule->description);
+}
+
+QString AppConfig::Normalised(const QString &key, const QString &value)
+{
+    const Rule *rule = ruleFor(key);
+    return rule ? normalised(*rule, value) : value;
+}
+
+bool AppConfig::SiteSetUp() const { return SearchHostBase != Defaults().SearchHostBase; }
+
+Outcome<void> SaveSiteConfig(const QString &path, const AppConfig &config)
+{
+    if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return regular;
+    QSettings ini(path, QSettings::IniFormat);
+    for (const char *key : {"Search/SearchHostBase", "Search/PdfHostMarker", "Search/PdfHostBaseUrl", "Update/UpdateServerBase"})
+        ini.setValue(QLatin1String(key), config.*ruleFor(QLatin1String(key))->field);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return Outcome<void>::Fail(QCoreApplication::translate("AppConfig", "%1 could not be written").arg(path));
+    return {};
+}
+
 const AppConfig &AppConfig::Current() { return current(); }
 
 void AppConfig::SetCurrent(const AppConfig &config) { current() = config; }
+
+QString ConfigProblemsText(const QStringList &problems)
+{
+    return QCoreApplication::translate("AppConfig", "Config.ini has %n problem(s); the default is used where a value is wrong:",
+                                       nullptr, int(problems.size()))
+        + QStringLiteral("\n\n\u2022 ") + problems.join(QStringLiteral("\n\u2022 "));
+}

@@ -6,7 +6,7 @@
 // Config.ini (INI format) in the data folder. A missing file or key means the built-in default.
 struct AppConfig {
     // [Search]
-    QString SearchHostBase;   // scheme and host, no trailing "/"
+    QString SearchHostBase;   // scheme and host, no trailing "/" (dropped when read)
     QString PdfHostMarker;    // 4 characters
     QString PdfHostBaseUrl;   // "http://" + host, no trailing "/"
     QString SiteTitlePhrase;  // 44 ASCII characters
@@ -29,7 +29,19 @@ struct AppConfig {
     // regular file is not opened: the defaults, and the message naming it in `fileError`.
     static AppConfig Load(const QString &path, QStringList *problems, QString *fileError = nullptr);
 
+    // Why `value` cannot be the value of `key` ("Search/SearchHostBase"), in the words of the
+    // problems above; empty when it can. An unknown key is named with the one it likely means.
+    static QString Check(const QString &key, const QString &value);
+    // `value` as it is taken for `key` (an address without its trailing "/").
+    static QString Normalised(const QString &key, const QString &value);
+
+    // Whether a datasheet site was set up (the search host is not the built-in placeholder).
+    bool SiteSetUp() const;
+
     // The configuration of this run (set once by start-up; defaults until then).
     static const AppConfig &Current();
     static void SetCurrent(const AppConfig &config);
 };
+
+// The problems of a Config.ini as one message: a line each, under a line that says what happens.
+QString ConfigProblemsText(const QStringList &problems);

@@ -8,6 +8,12 @@
 #include <vector>
 
 namespace {
+QString &installedLanguage()
+{
+    static QString language;
+    return language;
+}
+
 std::vector<std::unique_ptr<QTranslator>> &installed()
 {
     static std::vector<std::unique_ptr<QTranslator>> translators;
@@ -37,14 +43,31 @@ bool Install(const QString &language)
     for (const auto &translator : installed())
         QCoreApplication::removeTranslator(translator.get());
     installed().clear();
+    installedLanguage().clear();
     if (language.isEmpty())
         return true;
     if (!load(ResourcePath(language)))
         return false;
+    installedLanguage() = language;
     // Qt's own texts (the message boxes' buttons, the edit boxes' menus), where the system has
     // them; without them those stay in English.
     load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     return true;
+}
+
+QString Installed() { return installedLanguage(); }
+
+QString Choose(const std::optional<QString> &userChoice, const QString &adminDefault, const QLocale &system)
+{
+    if (userChoice)
+        return *userChoice;
+    if (!adminDefault.isEmpty())
+        return adminDefault;
+    switch (system.language()) {
+    case QLocale::Chinese: return QStringLiteral("zh_CN");
+    case QLocale::English: return QStringLiteral("en");
+    default: return {};
+    }
 }
 
 } // namespace Translations

@@ -40,6 +40,15 @@ bool grabbable(const QRect &rect, const QRect &screen)
     return onScreen.height() == grip.height() && onScreen.width() >= std::min(rect.width(), GripWidth);
 }
 
+Outcome<void> synced(QSettings &ini, const QString &path)
+{
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return {};
+    return Outcome<void>::Fail(ini.status() == QSettings::AccessError ? QStringLiteral("cannot write %1").arg(path)
+                                                                      : QStringLiteral("%1 is damaged").arg(path));
+}
+
 qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 } // namespace
 
@@ -60,6 +69,11 @@ WindowState ReadWindowState(const QString &path)
         state.Size = QSize(*w, *h);
     state.Maximized = intValue(ini, QStringLiteral("Maximized"), 0, 1).value_or(0) == 1;
     state.Page = intValue(ini, QStringLiteral("Page"), 0, WindowState::MaxPage);
+    if (ini.contains(QStringLiteral("Language"))) {
+        const QString language = ini.value(QStringLiteral("Language")).toString();
+        if (language.isEmpty() || language == QLatin1String("en") || language == QLatin1String("zh_CN"))
+            state.Language = language;
+    }
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("Columns"));
@@ -85,6 +99,8 @@ Outcome<void> WriteWindowState(const QString &path, const WindowState &state)
     ini.setValue(QStringLiteral("Maximized"), state.Maximized ? 1 : 0);
     if (state.Page)
         ini.setValue(QStringLiteral("Page"), *state.Page);
+    if (state.Language)
+        ini.setValue(QStringLiteral("Language"), *state.Language);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("Columns"));
@@ -97,11 +113,14 @@ Outcome<void> WriteWindowState(const QString &path, const WindowState &state)
     }
     ini.endGroup();
 
-    ini.sync();
-    if (ini.status() == QSettings::NoError)
-        return {};
-    return Outcome<void>::Fail(ini.status() == QSettings::AccessError ? QStringLiteral("cannot write %1").arg(path)
-                                                                      : QStringLiteral("%1 is damaged").arg(path));
+    return synced(ini, path);
+}
+
+Outcome<void> WriteLanguageChoice(const QString &path, const QString &language)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Window/Language"), language);
+    return synced(ini, path);
 }
 
 QRect PlaceOnScreens(const QRect &rect, const QList<QRect> &screens)

@@ -1,4 +1,5 @@
 #include "services/appconfig.h"
+#include "services/siteconfig.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,7 +77,7 @@ private slots:
         QTest::newRow("phrase of 43") << QByteArray("[Search]\nSiteTitlePhrase=") + QByteArray(43, 'x') + "\n" << "Search/SiteTitlePhrase";
         QTest::newRow("close command of 7") << QByteArray("[Update]\nCloseCommand=Closeme\n") << "Update/CloseCommand";
         QTest::newRow("unknown code page") << QByteArray("[Text]\nCodePage=NoSuchCodePage\n") << "Text/CodePage";
-        QTest::newRow("host with trailing slash") << QByteArray("[Search]\nSearchHostBase=http://x.example/\n") << "Search/SearchHostBase";
+        QTest::newRow("host without a name") << QByteArray("[Search]\nSearchHostBase=http://\n") << "Search/SearchHostBase";
         QTest::newRow("code page UTF-16: ASCII is two bytes") << QByteArray("[Text]\nCodePage=UTF-16\n") << "Text/CodePage";
         QTest::newRow("code page UTF-32") << QByteArray("[Text]\nCodePage=UTF-32LE\n") << "Text/CodePage";
         QTest::newRow("maker address without a scheme") << QByteArray("[Maker]\nMakerWebAddress=www.example.com\n") << "Maker/MakerWebAddress";
@@ -115,6 +116,111 @@ private slots:
         QTest::newRow("code page UTF-8") << QByteArray("[Text]\nCodePage=UTF-8\n");
         QTest::newRow("code page GB18030") << QByteArray("[Text]\nCodePage=GB18030\n");
     }
+    // An address is taken with a trailing "/", without it: the program appends paths to it.
+    void trailingSlashIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("pdfHost");
+        QTest::addColumn<QString>("update");
+        QTest::newRow("none") << QByteArray("[Search]\nSearchHostBase=http://a.example\n") << "http://a.example"
+                              << AppConfig::Defaults().PdfHostBaseUrl << AppConfig::Defaults().UpdateServerBase;
+        QTest::newRow("one on each") << QByteArray("[Search]\nSearchHostBase=https://a.example/\nPdfHostBaseUrl=http://p.example/\n"
+                                                   "[Update]\nUpdateServerBase=http://127.0.0.1:8080/\n")
+                                     << "https://a.example" << "http://p.example" << "http://127.0.0.1:8080";
+        QTest::newRow("two") << QByteArray("[Search]\nSearchHostBase=http://a.example//\n") << "http://a.example"
+                             << AppConfig::Defaults().PdfHostBaseUrl << AppConfig::Defaults().UpdateServerBase;
+    }
+    void trailingSlashIsDropped()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, search);
+        QFETCH(QString, pdfHost);
+        QFETCH(QString, update);
+        QTemporaryDir dir;
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(c.SearchHostBase, search);
+        QCOMPARE(c.PdfHostBaseUrl, pdfHost);
+        QCOMPARE(c.UpdateServerBase, update);
+    }
+
+    // A key or section the program does not know is named, with the key it most likely means;
+    // the values beside it are still taken.
+    void unknownKeysAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("key and section in lower case")
+            << QByteArray("[search]\nsearchhostbase=http://a.example\n")
+            << "Config.ini: unknown key searchhostbase in [search]: did you mean [Search] SearchHostBase?";
+        QTest::newRow("misspelt key") << QByteArray("[Update]\nUpdateServerBsae=http://a.example\n")
+                                      << "Config.ini: unknown key UpdateServerBsae in [Update]: did you mean [Update] UpdateServerBase?";
+        QTest::newRow("key in the wrong section") << QByteArray("[Search]\nUpdateServerBase=http://a.example\n")
+                                                  << "Config.ini: unknown key UpdateServerBase in [Search]: did you mean [Update] UpdateServerBase?";
+        QTest::newRow("nothing like it") << QByteArray("[Colours]\nBackground=red\n")
+                                         << "Config.ini: unknown key Background in unknown section [Colours]";
+        QTest::newRow("outside a section") << QByteArray("Language=en\n")
+                                           << "Config.ini: unknown key Language outside a section: did you mean [Text] Language?";
+    }
+    void unknownKeysAreNamed()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(write(dir, ini + "[Maker]\nMakerCompanyName=Known\n"), &problems);
+        QCOMPARE(problems, QStringList{problem});
+        QCOMPARE(c.MakerCompanyName, QStringLiteral("Known"));
+        QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
+        // All of them in one message, each on its own line.
+        const QString text = ConfigProblemsText(problems + QStringList{QStringLiteral("second")});
+        QVERIFY(text.contains(QLatin1Char('\n') + QChar(0x2022) + QLatin1Char(' ') + problem + QLatin1Char('\n')));
+        QVERIFY(text.endsWith(QStringLiteral("second")));
+    }
+
+    // The site dialog's check of one value and its save into an existing file.
+    void checkOneValue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("search host") << "Search/SearchHostBase" << "http://127.0.0.1:8080/" << true;
+        QTest::newRow("search host without scheme") << "Search/SearchHostBase" << "www.example.com" << false;
+        QTest::newRow("pdf host over https") << "Search/PdfHostBaseUrl" << "https://p.example" << false;
+        QTest::newRow("update server") << "Update/UpdateServerBase" << "https://u.example" << true;
+    }
+    void checkOneValue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        QCOMPARE(AppConfig::Check(key, value).isEmpty(), taken);
+    }
+
+    void siteSavedBesideTheOtherKeys()
+    {
+        QTemporaryDir dir;
+        const QString path = write(dir, "[Maker]\nMakerCompanyName=Kept\n[Search]\nSiteTitlePhrase=" + QByteArray(44, 'p') + "\n");
+        AppConfig site = AppConfig::Defaults();
+        site.SearchHostBase = QStringLiteral("http://127.0.0.1:8080");
+        site.PdfHostMarker = QStringLiteral("127.");
+        site.PdfHostBaseUrl = QStringLiteral("http://127.0.0.1:8080");
+        site.UpdateServerBase = QStringLiteral("http://127.0.0.1:8081");
+        QVERIFY(SaveSiteConfig(path, site));
+        QStringList problems;
+        const AppConfig c = AppConfig::Load(path, &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(c.SiteSetUp());
+        QCOMPARE(c.SearchHostBase, site.SearchHostBase);
+        QCOMPARE(c.PdfHostMarker, site.PdfHostMarker);
+        QCOMPARE(c.UpdateServerBase, site.UpdateServerBase);
+        QCOMPARE(c.MakerCompanyName, QStringLiteral("Kept"));
+        QCOMPARE(c.SiteTitlePhrase, QString(44, QLatin1Char('p')));
+        QVERIFY(!AppConfig::Defaults().SiteSetUp());
+    }
+
     void webAddressesAndCodePagesThatAreTaken()
     {
         QFETCH(QByteArray, ini);

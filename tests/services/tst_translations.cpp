@@ -236,6 +236,32 @@ private slots:
         QVERIFY(Translations::Install(QString()));
     }
 
+    // The user's choice first, then the administrator's default, then the system's language
+    // where the program has it.
+    void startLanguage_data()
+    {
+        QTest::addColumn<QString>("choice"); // "-": none made
+        QTest::addColumn<QString>("admin");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing set, English system") << "-" << "" << "en_GB" << "en";
+        QTest::newRow("nothing set, Chinese system") << "-" << "" << "zh_CN" << "zh_CN";
+        QTest::newRow("nothing set, German system") << "-" << "" << "de_DE" << "";
+        QTest::newRow("nothing set, C locale") << "-" << "" << "C" << "";
+        QTest::newRow("administrator's default over the system") << "-" << "zh_CN" << "en_US" << "zh_CN";
+        QTest::newRow("user's choice over both") << "en" << "zh_CN" << "zh_CN" << "en";
+        QTest::newRow("built-in chosen over both") << "" << "en" << "en_US" << "";
+    }
+    void startLanguage()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, admin);
+        QFETCH(QString, system);
+        QFETCH(QString, expected);
+        const std::optional<QString> made = choice == QLatin1String("-") ? std::nullopt : std::optional<QString>(choice);
+        QCOMPARE(Translations::Choose(made, admin, QLocale(system)), expected);
+    }
+
     void unknownLanguageKeepsTheBuiltInTexts()
     {
         QVERIFY(Translations::Install(QStringLiteral("zh_CN")));

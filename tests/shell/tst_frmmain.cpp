@@ -94,7 +94,8 @@ private slots:
             {w->ListDownLoad, {8, 28, 405, 269}, QString()},
             {w->HistoryPage, {8, 28, 405, 269}, QString()},
             {w->ListReport, {8, 28, 405, 269}, QString()},
-            {w->GBoxSetting, {8, 28, 405, 65}, QString()},
+            {w->OptionPage, {8, 28, 405, 269}, QString()},
+            {w->GBoxSetting, {0, 0, 405, 65}, QString()}, // at the top of its page, as drawn
             {w->ChkAutoUpdata, {16, 16, 93, 21}, QStringLiteral("自动检查更新")},
             {w->ChkAutoScanFolder, {204, 16, 137, 21}, QStringLiteral("自动列出所有文件")},
             {w->ChkAutoDownLoad, {16, 40, 105, 21}, QStringLiteral("自动下载第一项")},

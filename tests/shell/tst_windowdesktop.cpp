@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -349,15 +350,49 @@ private slots:
         for (QAbstractButton *control : w->findChildren<QAbstractButton *>())
             if (const QKeySequence key = QKeySequence::mnemonic(control->text()); !key.isEmpty())
                 shown << key;
-        for (QLabel *label : {w->LblPart, w->LblPath})
+        for (QLabel *label : {w->LblPart, w->LblPath, w->LblLanguage})
             shown << QKeySequence::mnemonic(label->text());
         QCOMPARE(QSet<QKeySequence>(shown.begin(), shown.end()).size(), shown.size());
-        QCOMPARE(shown.size(), language.isEmpty() ? 5 : 9);
+        QCOMPARE(shown.size(), language.isEmpty() ? 7 : 11);
         // Alt+S: Search, which says the part name is too short.
         ModalAnswer box;
         AnswerNextBox(&box, QMessageBox::Ok);
         QTest::keyClick(w->FEditPart, Qt::Key_S, Qt::AltModifier);
         QTRY_VERIFY(box.seen); // a mnemonic clicks a moment later, as the button is seen pressed
+    }
+
+    // The language is chosen on the Option page, kept in Window.ini at once and through the
+    // close, and the page says it takes effect at the next start.
+    void languageChosenOnTheOptionPage()
+    {
+        auto w = start();
+        ShowPageOf(w->CboLanguage);
+        QCOMPARE(w->CboLanguage->currentText(), QStringLiteral("Built-in"));
+        QVERIFY(!w->LblLanguageNote->isVisible());
+        QTest::keyClick(w->FEditPart, Qt::Key_G, Qt::AltModifier); // its label's letter
+        QVERIFY(w->CboLanguage->hasFocus());
+        QTest::keyClick(w->CboLanguage, Qt::Key_Down);
+        QCOMPARE(w->CboLanguage->currentText(), QStringLiteral("English"));
+        QVERIFY(w->LblLanguageNote->isVisible());
+        QCOMPARE(w->LblLanguageNote->text(), QStringLiteral("The window changes to English when Vellumar starts next."));
+        QCOMPARE(ReadWindowState(DataPaths::WindowFile()).Language, std::optional<QString>(QStringLiteral("en")));
+        w->close();
+        const WindowState kept = ReadWindowState(DataPaths::WindowFile());
+        QCOMPARE(kept.Language, std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(Translations::Choose(kept.Language, QStringLiteral("zh_CN"), QLocale::c()), QStringLiteral("en"));
+
+        // Started in English, the box shows it; back to the built-in texts is a choice too.
+        QVERIFY(Translations::Install(QStringLiteral("en")));
+        auto again = start();
+        ShowPageOf(again->CboLanguage);
+        QCOMPARE(again->CboLanguage->currentText(), QStringLiteral("English"));
+        again->CboLanguage->setFocus();
+        QTest::keyClick(again->CboLanguage, Qt::Key_Up);
+        QCOMPARE(again->CboLanguage->currentData().toString(), QString());
+        QVERIFY(again->LblLanguageNote->isVisible());
+        QCOMPARE(ReadWindowState(DataPaths::WindowFile()).Language, std::optional<QString>(QString()));
+        QTest::keyClick(again->CboLanguage, Qt::Key_Down); // the language it runs in: nothing to wait for
+        QVERIFY(!again->LblLanguageNote->isVisible());
     }
 
     // The texts of each language setting on the controls, a message, and a tool tip on each.

@@ -17,6 +17,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 SearchController::SearchController(QLineEdit *fEditPart, QPushButton *pButtonSearch, QTreeView *listSearch,
                                    const QCheckBox *chkAutoDownLoad, ActivityReport &report, PageSelector &pages,
@@ -50,6 +51,19 @@ void SearchController::SearchCommand()
     if (FEditPart->text().size() < MinSearchLength) {
         MsgBoxEx(tr("型号名称必须大于2个字符！"), MsgBox::Notice);
         return;
+    }
+    // Without a site every search would come back empty: the setting is offered once, and
+    // until a site is set up the list says so instead of searching.
+    if (!AppConfig::Current().SiteSetUp()) {
+        if (!std::exchange(m_siteOffered, true) && SetUpSite
+            && MsgBoxEx(tr("还没有设置数据手册网站，搜索无法进行。现在设置吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
+            SetUpSite();
+        if (!AppConfig::Current().SiteSetUp()) {
+            m_pages.SelectPage(Page::Search);
+            m_model->Clear();
+            m_empty->SetText(tr("没有设置数据手册网站：在 Option 页点击“Datasheet site...”。"));
+            return;
+        }
     }
     // Focus out and back, so the part box selects its text and the next keys replace it.
     PButtonSearch->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,8 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+#include <functional>
+
 
 class ActivityReport;
 class PageSelector;
@@ -43,6 +45,10 @@ public:
                      const QCheckBox *chkAutoDownLoad, ActivityReport &report, PageSelector &pages,
                      QObject *parent = nullptr);
 
+    // Offers the datasheet site's setting (the window's "Datasheet site..."); true when it was
+    // saved. Asked at the first search while no site is set up.
+    std::function<bool()> SetUpSite;
+
     // Set once the dispatcher exists (it reads this controller's selection).
     void SetDownloadCommand(DownloadCommand *command) { m_download = command; }
 
@@ -77,4 +83,5 @@ private:
     DownloadCommand *m_download = nullptr;
     bool m_stopped = false;
     bool m_cancelled = false; // by the user, for the search running now
+    bool m_siteOffered = false;
 };

@@ -18,6 +18,7 @@
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
 #include "linklabel.h"
+#include "search/searchpage.h"
 #include "search/searchresultsmodel.h"
 #include "search/ui/searchcontroller.h"
 #include "search/ui/statusdelegate.h"
@@ -27,6 +28,7 @@
 #include "services/pagefetcher.h"
 #include "services/shellops.h"
 #include "services/timetext.h"
+#include "services/translations.h"
 #include "services/ui/anchorlayout.h"
 #include "services/ui/appstyle.h"
 #include "services/ui/baseline.h"
@@ -35,6 +37,7 @@
 #include "services/ui/msgboxex.h"
 #include "shell/closeserver.h"
 #include "shell/settingsfile.h"
+#include "shell/ui/sitedialog.h"
 #include "shell/ui/windowmemory.h"
 #include "shell/windowstate.h"
 #include "tabcontrol.h"
@@ -42,6 +45,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -206,24 +210,7 @@ void frmMain::buildLists()
     ListReport->setUniformItemSizes(true);
     place(ListReport, 120, 420, 6075, 4035);
 
-    GBoxSetting = named(new QGroupBox(tr("Setting"), TControlShow), "GBoxSetting");
-    place(GBoxSetting, 120, 420, 6075, 975);
-    ChkAutoUpdata = named(new QCheckBox(tr("自动检查更新"), GBoxSetting), "ChkAutoUpdata");
-    place(ChkAutoUpdata, 240, 240, 1395, 315);
-    ChkAutoScanFolder = named(new QCheckBox(tr("自动列出所有文件"), GBoxSetting), "ChkAutoScanFolder");
-    place(ChkAutoScanFolder, 3060, 240, 2055, 315);
-    ChkAutoDownLoad = named(new QCheckBox(tr("自动下载第一项"), GBoxSetting), "ChkAutoDownLoad");
-    place(ChkAutoDownLoad, 240, 600, 1575, 315);
-    ChkAutoOpen = named(new QCheckBox(tr("下载完成后自动打开"), GBoxSetting), "ChkAutoOpen");
-    place(ChkAutoOpen, 3060, 600, 1995, 315);
-    // A translated caption longer than its place widens the box (the built-in ones fit).
-    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen})
-        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
-    const SettingsValues firstStart;
-    ChkAutoUpdata->setChecked(firstStart.AutoUpdata == 1);
-    ChkAutoScanFolder->setChecked(firstStart.AutoScanFolder == 1);
-    ChkAutoDownLoad->setChecked(firstStart.AutoDownLoad == 1);
-    ChkAutoOpen->setChecked(firstStart.AutoOpen == 1);
+    buildOptionPage();
 
     PanelLibrary = named(new LibraryPage(TControlShow), "PanelLibrary");
     place(PanelLibrary, 120, 420, 6075, 4035);
@@ -232,7 +219,7 @@ void frmMain::buildLists()
     TControlShow->AddPage(tr("DownLoad"), ListDownLoad);
     TControlShow->AddPage(tr("History"), HistoryPage);
     TControlShow->AddPage(tr("Report"), ListReport);
-    TControlShow->AddPage(tr("Option"), GBoxSetting);
+    TControlShow->AddPage(tr("Option"), OptionPage);
     TControlShow->AddPage(tr("Library"), PanelLibrary);
     TControlShow->SetCurrentIndex(PageSearch);
 
@@ -250,7 +237,63 @@ void frmMain::buildLists()
     setTabOrder(ChkAutoScanFolder, ChkAutoUpdata);
     setTabOrder(ChkAutoUpdata, ChkAutoOpen);
     setTabOrder(ChkAutoOpen, ChkAutoDownLoad);
-    setTabOrder(ChkAutoDownLoad, PanelLibrary);
+    setTabOrder(ChkAutoDownLoad, PButtonSite);
+    setTabOrder(PButtonSite, CboLanguage);
+    setTabOrder(CboLanguage, PanelLibrary);
+}
+
+// The Option page: the four options in their group box as drawn, under it the datasheet site
+// and the language.
+void frmMain::buildOptionPage()
+{
+    OptionPage = named(new QWidget(TControlShow), "OptionPage");
+    place(OptionPage, 120, 420, 6075, 4035);
+    GBoxSetting = named(new QGroupBox(tr("Setting"), OptionPage), "GBoxSetting");
+    place(GBoxSetting, 0, 0, 6075, 975);
+    ChkAutoUpdata = named(new QCheckBox(tr("自动检查更新"), GBoxSetting), "ChkAutoUpdata");
+    place(ChkAutoUpdata, 240, 240, 1395, 315);
+    ChkAutoScanFolder = named(new QCheckBox(tr("自动列出所有文件"), GBoxSetting), "ChkAutoScanFolder");
+    place(ChkAutoScanFolder, 3060, 240, 2055, 315);
+    ChkAutoDownLoad = named(new QCheckBox(tr("自动下载第一项"), GBoxSetting), "ChkAutoDownLoad");
+    place(ChkAutoDownLoad, 240, 600, 1575, 315);
+    ChkAutoOpen = named(new QCheckBox(tr("下载完成后自动打开"), GBoxSetting), "ChkAutoOpen");
+    place(ChkAutoOpen, 3060, 600, 1995, 315);
+    // A translated caption longer than its place widens the box (the built-in ones fit).
+    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    const SettingsValues firstStart;
+    ChkAutoUpdata->setChecked(firstStart.AutoUpdata == 1);
+    ChkAutoScanFolder->setChecked(firstStart.AutoScanFolder == 1);
+    ChkAutoDownLoad->setChecked(firstStart.AutoDownLoad == 1);
+    ChkAutoOpen->setChecked(firstStart.AutoOpen == 1);
+    PButtonSite = named(new QPushButton(tr("Datasheet si&te..."), OptionPage), "PButtonSite");
+    PButtonSite->setGeometry(0, 74, std::max(121, PButtonSite->sizeHint().width()), 25);
+    PButtonSite->setAutoDefault(false);
+    connect(PButtonSite, &QPushButton::clicked, this, [this] { setUpSite(); });
+    LblLanguage = named(new QLabel(tr("Lan&guage:"), OptionPage), "LblLanguage");
+    CboLanguage = named(new QComboBox(OptionPage), "CboLanguage");
+    CboLanguage->addItem(tr("Built-in"), QString());
+    CboLanguage->addItem(QStringLiteral("English"), QStringLiteral("en")); // each in its own language
+    CboLanguage->addItem(QStringLiteral("简体中文"), QStringLiteral("zh_CN"));
+    CboLanguage->setCurrentIndex(std::max(0, CboLanguage->findData(Translations::Installed())));
+    CboLanguage->setGeometry(405 - 150, 75, 150, 23);
+    LblLanguage->setBuddy(CboLanguage);
+    LblLanguage->adjustSize();
+    LblLanguage->move(CboLanguage->x() - 6 - LblLanguage->width(), 79);
+    LblLanguageNote = named(new QLabel(OptionPage), "LblLanguageNote");
+    LblLanguageNote->setGeometry(0, 106, 405, 32);
+    LblLanguageNote->setWordWrap(true);
+    LblLanguageNote->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    LblLanguageNote->hide();
+    connect(CboLanguage, &QComboBox::activated, this, &frmMain::languageChosen);
+
+    using A = AnchorLayout;
+    auto *layout = new AnchorLayout(OptionPage, OptionPage->size());
+    layout->Add(GBoxSetting, A::GrowWidth);
+    layout->Add(PButtonSite, A::Fixed);
+    for (QWidget *w : std::initializer_list<QWidget *>{LblLanguage, CboLanguage})
+        layout->Add(w, A::FollowRight);
+    layout->Add(LblLanguageNote, A::GrowWidth);
 }
 
 // Exact places at the default size; beyond it the lists and the two text boxes take the room,
@@ -272,9 +315,9 @@ void frmMain::buildLayout()
     window->Add(LblIndexing, A::FollowRight | A::FollowBottom);
 
     auto *pages = new AnchorLayout(TControlShow, TControlShow->size());
-    for (QWidget *w : std::initializer_list<QWidget *>{ListSearch, ListDownLoad, HistoryPage, ListReport, PanelLibrary})
+    for (QWidget *w : std::initializer_list<QWidget *>{ListSearch, ListDownLoad, HistoryPage, ListReport, OptionPage, PanelLibrary})
         pages->Add(w, A::Grow);
-    pages->Add(GBoxSetting, A::GrowWidth);
+
 }
 
 void frmMain::createShortcuts()
@@ -341,12 +384,17 @@ void frmMain::setToolTips()
     ChkAutoScanFolder->setToolTip(tr("List the PDF files of the save folder on the DownLoad page (Alt+L)"));
     ChkAutoDownLoad->setToolTip(tr("Download the first result as soon as a search ends (Alt+F)"));
     ChkAutoOpen->setToolTip(tr("Open each datasheet once it is saved (Alt+O)"));
+    PButtonSite->setToolTip(tr("The addresses of the datasheet site and the update server, kept in Config.ini (Alt+T)"));
+    CboLanguage->setToolTip(tr("The language of the window's texts, from the next start (Alt+G)"));
+    LblLanguage->setToolTip(CboLanguage->toolTip());
+    LblLanguageNote->setToolTip(CboLanguage->toolTip());
 }
 
 void frmMain::createControllers()
 {
     m_pool = std::make_unique<DownloadPool>();
     m_search = std::make_unique<SearchController>(FEditPart, PButtonSearch, ListSearch, ChkAutoDownLoad, *this, *this);
+    m_search->SetUpSite = [this] { return setUpSite(); };
     ListSearch->setItemDelegate(new StatusDelegate(ListSearch));
     m_history = std::make_unique<HistoryController>(ListHistory);
     m_files = std::make_unique<DownloadedFilesController>(ListDownLoad, FEditPath, PButtonPath, ChkAutoScanFolder, this);
@@ -496,6 +544,7 @@ void frmMain::Load()
     // Size, place, page and column widths as the window was left; a place off every screen
     // comes back onto one. Without a place of its own it opens centred.
     const WindowState remembered = ReadWindowState(DataPaths::WindowFile());
+    m_languageChoice = remembered.Language;
     WindowMemory::Apply(this, remembered);
     if (remembered.Page && *remembered.Page < TControlShow->Count())
         SelectPage(*remembered.Page);
@@ -519,6 +568,26 @@ void frmMain::Load()
 
     m_historyLoadStarted = true;
     m_history->LoadHistory();
+}
+
+bool frmMain::setUpSite()
+{
+    const QString word = FEditPart->text().trimmed().size() >= MinSearchLength ? FEditPart->text().trimmed()
+                                                                               : QStringLiteral("LM317");
+    return SiteDialog::Ask(DataPaths::ConfigFile(), word, this);
+}
+
+// Kept at once; the window's texts change with the next start, which the note says.
+void frmMain::languageChosen()
+{
+    const QString language = CboLanguage->currentData().toString();
+    m_languageChoice = language;
+    if (const Outcome<void> written = WriteLanguageChoice(DataPaths::WindowFile(), language); !written)
+        qWarning("Window.ini could not be written: %s", qPrintable(written.reason()));
+    const bool changed = language != Translations::Installed();
+    LblLanguageNote->setText(changed ? tr("The window changes to %1 when Vellumar starts next.").arg(CboLanguage->currentText())
+                                     : QString());
+    LblLanguageNote->setVisible(changed);
 }
 
 void frmMain::startCloseServer()
@@ -589,9 +658,9 @@ void frmMain::closeEvent(QCloseEvent *event)
         // A write that fails still ends the program; the previous file stays whole.
         if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
             qWarning("Set.ini could not be written: %s", qPrintable(written.reason()));
-        if (const Outcome<void> written =
-                WriteWindowState(DataPaths::WindowFile(), WindowMemory::Capture(this, TControlShow->CurrentIndex()));
-            !written)
+        WindowState state = WindowMemory::Capture(this, TControlShow->CurrentIndex());
+        state.Language = m_languageChoice;
+        if (const Outcome<void> written = WriteWindowState(DataPaths::WindowFile(), state); !written)
             qWarning("Window.ini could not be written: %s", qPrintable(written.reason()));
         // The program ends with this close, also in the middle of a page fetch.
         m_ended = true;

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -94,11 +96,16 @@ public:
     QTreeView *ListHistory;
     FilterBar *HistoryFilter; // under ListHistory; hidden until Ctrl+F
     QListWidget *ListReport;
+    QWidget *OptionPage;      // the Option page: the options, the site, the language
     QGroupBox *GBoxSetting;
     QCheckBox *ChkAutoUpdata;
     QCheckBox *ChkAutoScanFolder;
     QCheckBox *ChkAutoDownLoad;
     QCheckBox *ChkAutoOpen;
+    QPushButton *PButtonSite;  // "Datasheet site...": the addresses of Config.ini
+    QLabel *LblLanguage;
+    QComboBox *CboLanguage;    // built-in, English, Chinese; kept in Window.ini
+    QLabel *LblLanguageNote;   // after a change: from the next start
     LinkLabel *LblCompany;
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
@@ -120,6 +127,10 @@ protected:
 private:
     void buildControls();
     void buildLists();
+    void buildOptionPage();
+    void languageChosen();
+    // Opens "Datasheet site..."; true when the addresses were saved.
+    bool setUpSite();
     void buildLayout();
     void placeLinkLabels();
     void createShortcuts();
@@ -135,6 +146,7 @@ private:
     bool m_ended = false;
     bool m_closeNow = false;
     bool m_historyLoadStarted = false;
+    std::optional<QString> m_languageChoice; // none made yet: Window.ini keeps none
     std::function<void()> m_terminator;
     QSize m_centredFrame; // the frame's extra size it was centred with; invalid once centred on the real frame
 
