@@ -1,6 +1,7 @@
 #include "libraryindexer.h"
 
 #include "history/folderscan.h"
+#include "services/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -65,7 +66,7 @@ void LibraryIndexer::IndexFile(const QString &path)
         return;
     if (m_running) {
         const QFileInfo info(clean);
-        if (info.isFile())
+        if (IsRegularFile(clean))
             queueIfChanged({clean, info.size(), mtimeOf(info)}, true);
         spawnWorkers();
         return;
@@ -159,6 +160,9 @@ void LibraryIndexer::queueFolder()
         return;
     QSet<QString> present;
     for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
+        // Regular files only, decided after following a link: a device or a named pipe is no PDF.
+        if (!IsRegularFile(entry.Path))
+            continue;
         const QFileInfo info(entry.Path);
         present.insert(entry.Path);
         queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
@@ -170,7 +174,7 @@ void LibraryIndexer::queueFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (info.isFile())
+        if (IsRegularFile(path))
             queueIfChanged({path, info.size(), mtimeOf(info)}, true);
     }
 }

@@ -79,7 +79,7 @@ QString CloseServer::DefaultName()
 
 bool CloseServer::IsListening() const { return m_server && m_server->isListening(); }
 
-bool CloseServer::Listen(const QString &name)
+Outcome<void> CloseServer::Listen(const QString &name)
 {
     delete m_server;
     m_server = nullptr;
@@ -89,7 +89,7 @@ bool CloseServer::Listen(const QString &name)
         probe.connectToServer(name);
         if (probe.waitForConnected(500)) {
             probe.abort();
-            return false; // another running copy keeps the name
+            return Outcome<void>::Fail(QStringLiteral("another running copy answers on %1").arg(name));
         }
     }
     QLocalServer::removeServer(name); // what a crashed run left behind
@@ -98,12 +98,13 @@ bool CloseServer::Listen(const QString &name)
     // Clients beyond the ones served wait in the system's queue, not as open descriptors here.
     m_server->setMaxPendingConnections(1);
     if (!m_server->listen(name)) {
+        const QString reason = QStringLiteral("cannot listen on %1: %2").arg(name, m_server->errorString());
         delete m_server;
         m_server = nullptr;
-        return false;
+        return Outcome<void>::Fail(reason);
     }
     connect(m_server, &QLocalServer::newConnection, this, &CloseServer::serveWaiting);
-    return true;
+    return {};
 }
 
 void CloseServer::serveWaiting()

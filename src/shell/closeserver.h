@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,8 +21,9 @@ public:
     ~CloseServer() override;
 
     // Listens on `name` (a full socket path or a plain name). A stale socket from a crashed run
-    // is removed; when another running copy answers on it, this one runs without a server.
-    bool Listen(const QString &name);
+    // is removed; when another running copy answers on it, or the name cannot be taken, this one
+    // runs without a server and the reason says why.
+    Outcome<void> Listen(const QString &name);
 
     // <runtime folder>/<executable base name>.frmMain
     static QString DefaultName();

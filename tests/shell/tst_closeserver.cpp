@@ -197,7 +197,10 @@ private slots:
         CloseServer first(QStringLiteral("AppClose"));
         QVERIFY(first.Listen(name));
         CloseServer second(QStringLiteral("AppClose"));
-        QVERIFY(!second.Listen(name));
+        const Outcome<void> listening = second.Listen(name);
+        QVERIFY(!listening);
+        QVERIFY(listening.reason().contains(name));
+        QVERIFY(!second.IsListening());
         QVERIFY(first.IsListening());
     }
 

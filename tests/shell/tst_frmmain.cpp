@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -451,6 +452,18 @@ private slots:
         QVERIFY(after.open(QIODevice::ReadOnly));
         if (ends)
             QCOMPARE(after.readAll(), before);
+    }
+
+    // Another copy already answers on the name: this window says so and serves nothing, so the
+    // close command reaches the copy that took the name, never this one in its stead.
+    void closeServerNameTakenIsReported()
+    {
+        CloseServer other(QStringLiteral("AppClose"));
+        QVERIFY(other.Listen(CloseServer::DefaultName()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The close command is unavailable: .+")));
+        auto w = start();
+        QVERIFY(!w->Dde->IsListening());
+        QVERIFY(other.IsListening());
     }
 };
 

@@ -594,7 +594,9 @@ void frmMain::startCloseServer()
 {
     Dde = new CloseServer(AppConfig::Current().CloseCommand, this);
     connect(Dde, &CloseServer::endRequested, this, &frmMain::EndProgram);
-    Dde->Listen(CloseServer::DefaultName());
+    // Without the server the updater cannot end this copy: say so where the updater's user looks.
+    if (const Outcome<void> listening = Dde->Listen(CloseServer::DefaultName()); !listening)
+        qWarning("The close command is unavailable: %s", qPrintable(listening.reason()));
 }
 
 void frmMain::AddReport(const QString &label, const QString &text)

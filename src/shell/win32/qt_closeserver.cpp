@@ -31,7 +31,7 @@ bool CloseServer::IsListening() const
     return holder && holder->server && holder->server->IsRunning();
 }
 
-bool CloseServer::Listen(const QString &name)
+Outcome<void> CloseServer::Listen(const QString &name)
 {
     delete findChild<QObject *>(QLatin1String(kHolderName), Qt::FindDirectChildrenOnly);
     auto *holder = new DdeHolder(this);
@@ -46,7 +46,7 @@ bool CloseServer::Listen(const QString &name)
     };
     if (!holder->server->Start(name.toStdWString())) {
         delete holder;
-        return false;
+        return Outcome<void>::Fail(QStringLiteral("cannot serve DDE as %1").arg(name));
     }
-    return true;
+    return {};
 }
