@@ -52,10 +52,10 @@ bool IsStandardInput(const QString &path)
     return path == QLatin1String("-") || path == QLatin1String("/dev/stdin");
 }
 
-Outcome<PartsList> ReadList(const QString &path)
+Outcome<PartsList> ReadList(const QString &path, const ListOptions &options)
 {
     if (!IsStandardInput(path))
-        return PartsListReader::ReadFile(path);
+        return PartsListReader::ReadFile(path, options);
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return Outcome<PartsList>::Fail(QStringLiteral("standard input: %1").arg(in.errorString()));
@@ -70,7 +70,7 @@ Outcome<PartsList> ReadList(const QString &path)
         return Outcome<PartsList>::Fail(QStringLiteral("standard input: more than %1 MB, not a parts list").arg(MaxStandardInput >> 20));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return PartsListReader::Read(&buffer, QStringLiteral("standard input"));
+    return PartsListReader::Read(&buffer, QStringLiteral("standard input"), options);
 }
 
 } // namespace CommandSupport

@@ -29,6 +29,6 @@ QStringList DataFileProblems();
 // memory first (up to MaxStandardInput bytes), so a pipe serves as well as a file.
 constexpr qint64 MaxStandardInput = qint64(256) << 20;
 bool IsStandardInput(const QString &path);
-Outcome<PartsList> ReadList(const QString &path);
+Outcome<PartsList> ReadList(const QString &path, const ListOptions &options = {});
 
 } // namespace CommandSupport
