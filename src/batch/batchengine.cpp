@@ -30,6 +30,12 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
     if (m_running)
         return false;
     m_options = options;
+    m_options.Links.clear();
+    for (auto it = options.Links.cbegin(); it != options.Links.cend(); ++it)
+        m_options.Links.insert(it.key().toCaseFolded(), it.value());
+    m_options.LocalFiles.clear();
+    for (auto it = options.LocalFiles.cbegin(); it != options.LocalFiles.cend(); ++it)
+        m_options.LocalFiles.insert(it.key().toCaseFolded(), it.value());
     m_items.clear();
     m_items.reserve(list.Names.size() + list.TooShort.size());
     for (const QString &name : list.Names)
@@ -39,7 +45,23 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
                         QStringLiteral("shorter than 3 characters")});
     m_next = 0;
     m_ended = int(list.TooShort.size());
+    for (BatchItem &item : m_items) {
+        const QString local = m_options.LocalFiles.value(item.Name.toCaseFolded());
+        if (item.State != BatchState::Waiting || local.isEmpty())
+            continue;
+        item.State = BatchState::AlreadyHave;
+        item.File = local;
+        item.Note = QStringLiteral("linked in the schematic");
+        ++m_ended;
+    }
     m_jobs.clear();
+    m_linkJobs.clear();
+    m_fallbacks.clear();
+    m_linkFailures.clear();
+    m_linkOwners.clear();
+    m_linkWaiting.clear();
+    m_linkFailed.clear();
+    m_linksStarted = false;
     m_links.clear();
     m_running = true;
     m_cancelled = false;
@@ -61,16 +83,16 @@ std::optional<QString> BatchEngine::savedInHistory(const QString &link) const
     return std::nullopt;
 }
 
-namespace {
-bool inFolder(const QString &file, const QString &folder)
+// Whether a file the history names is in this batch's save folder (the same folder by another
+// spelling too).
+bool BatchEngine::inSaveFolder(const QString &file) const
 {
     const QFileInfo dir(QFileInfo(file).absolutePath());
-    const QFileInfo save(folder);
+    const QFileInfo save(m_options.SaveFolder);
     if (dir.canonicalFilePath().isEmpty() || save.canonicalFilePath().isEmpty())
         return QDir::cleanPath(dir.absoluteFilePath()) == QDir::cleanPath(save.absoluteFilePath());
     return dir.canonicalFilePath() == save.canonicalFilePath();
 }
-} // namespace
 
 void BatchEngine::loadHistory()
 {
@@ -85,9 +107,20 @@ void BatchEngine::loadHistory()
 
 void BatchEngine::pump()
 {
-    while (m_running && !m_cancelled && m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
+    if (!m_running || m_cancelled)
+        return;
+    // Own links cost no search: all of them go to the download queue at once, the first time.
+    if (!m_linksStarted) {
+        m_linksStarted = true;
+        for (int index = 0; index < m_items.size(); ++index)
+            if (m_items.at(index).State == BatchState::Waiting && hasLinks(index))
+                startLink(index, 0);
+    }
+    while (m_searches.size() < m_options.ParallelSearches && !m_fallbacks.isEmpty())
+        startSearch(m_fallbacks.takeFirst());
+    while (m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
         const int index = m_next++;
-        if (m_items.at(index).State == BatchState::Waiting)
+        if (m_items.at(index).State == BatchState::Waiting && !hasLinks(index))
             startSearch(index);
     }
 }
@@ -141,7 +174,7 @@ void BatchEngine::matched(int index, const PartMatch &match)
         // "Already have" means in this folder: a record of another folder's file is a copy to
         // make (while that file is there), not a datasheet the user has here.
         const std::optional<QString> had = savedInHistory(item.PageUrl);
-        if (had && inFolder(*had, m_options.SaveFolder)) {
+        if (had && inSaveFolder(*had)) {
             item.File = *had;
             return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
         }
@@ -167,11 +200,16 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
         return;
     const int index = *it;
     m_jobs.erase(it);
-    BatchItem &item = m_items[index];
+    if (const auto link = m_linkJobs.constFind(result.Id); link != m_linkJobs.cend()) {
+        const int attempt = *link;
+        m_linkJobs.erase(link);
+        linkDone(index, attempt, result);
+        return checkFinished();
+    }
     switch (result.State) {
     case DownloadJobResult::Outcome::Saved:
-        saved(index, BatchState::Saved, result.FilePath, result.Locked ? MyDownLoad::LockedNote() : QString());
-        return;
+        saved(index, result);
+        break;
     case DownloadJobResult::Outcome::Failed:
         end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);
         break;
@@ -182,8 +220,13 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     checkFinished();
 }
 
+void BatchEngine::saved(int index, const DownloadJobResult &result)
+{
+    recordSaved(index, BatchState::Saved, result.FilePath, result.Locked ? MyDownLoad::LockedNote() : QString());
+}
+
 // A file of this batch is in the folder: recorded, then told.
-void BatchEngine::saved(int index, BatchState state, const QString &path, const QString &note)
+void BatchEngine::recordSaved(int index, BatchState state, const QString &path, const QString &note)
 {
     BatchItem &item = m_items[index];
     item.File = path;
@@ -192,7 +235,6 @@ void BatchEngine::saved(int index, BatchState state, const QString &path, const 
     if (!m_options.RecordHistory) {
         emit FileSaved(index, record);
         end(index, state, note);
-        checkFinished();
         return;
     }
     // Told as saved once the record is in the file; the batch ends after the last one.
@@ -227,7 +269,7 @@ bool BatchEngine::copyFromHistory(int index, const QString &had)
     if (!name)
         return false;
     part.setAutoRemove(false); // moved away: nothing left to remove
-    saved(index, BatchState::Copied, FileNames::JoinPath(m_options.SaveFolder, *name),
+    recordSaved(index, BatchState::Copied, FileNames::JoinPath(m_options.SaveFolder, *name),
           QStringLiteral("copied from %1").arg(QDir::toNativeSeparators(had)));
     return true;
 }
@@ -239,6 +281,9 @@ void BatchEngine::end(int index, BatchState state, const QString &reason)
         return;
     item.State = state;
     item.Reason = reason;
+    if (const auto link = m_linkFailures.constFind(index); link != m_linkFailures.cend())
+        item.Note = state == BatchState::Saved || state == BatchState::AlreadyHave ? *link + QStringLiteral("; found on the site")
+                                                                                    : *link;
     ++m_ended;
     emit ItemChanged(index);
     emit ItemEnded(index);
