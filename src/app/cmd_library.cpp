@@ -47,8 +47,9 @@ bool usableFolder(const QString &folder)
     return QFileInfo(folder).isDir() && probe.open();
 }
 
-// Brings the index up to date, progress on standard error, at most twice a second.
-void updateIndex(const QString &folder)
+// Brings the index up to date, progress on standard error, at most twice a second. False when
+// the index could not be written (the reason is on standard error).
+bool updateIndex(const QString &folder)
 {
     // No read-through check: it would cost every run a second per gigabyte of index.
     LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000, false});
@@ -61,6 +62,8 @@ void updateIndex(const QString &folder)
         printTo(stderr, LibraryIndexer::ProgressText(done, total) + QLatin1Char('\n'));
         std::fflush(stderr);
     });
+    bool written = true;
+    QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [&written] { written = false; });
     QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop](const QString &error) {
         if (!error.isEmpty())
             printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
@@ -68,6 +71,7 @@ void updateIndex(const QString &folder)
     });
     indexer.SetFolder(folder);
     loop.exec();
+    return written;
 }
 } // namespace
 
@@ -131,7 +135,8 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;
     }
-    updateIndex(saveDirSet ? saveDir : WindowSaveFolder());
+    // What the index holds is still searched; the status says it is not up to date.
+    const bool written = updateIndex(saveDirSet ? saveDir : WindowSaveFolder());
 
     LibraryReader reader(LibraryDatabaseFile());
     QString error;
@@ -147,6 +152,8 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
     }
     std::fflush(stdout);
+    if (!written)
+        return ExitUsage;
     return results.isEmpty() ? ExitNone : ExitMatches;
 }
 
