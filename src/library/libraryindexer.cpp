@@ -1,5 +1,6 @@
 #include "libraryindexer.h"
 
+#include "folderwatcher.h"
 #include "history/folderscan.h"
 #include "services/regularfile.h"
 
@@ -70,6 +71,13 @@ void LibraryIndexer::SetFolder(const QString &folder)
         Stop();
     }
     m_folder = clean;
+    if (m_options.Watch) {
+        if (!m_watcher) {
+            m_watcher = new FolderWatcher(this);
+            connect(m_watcher, &FolderWatcher::Changed, this, &LibraryIndexer::Refresh);
+        }
+        m_watcher->SetFolder(m_folder);
+    }
     Refresh();
 }
 

@@ -338,7 +338,10 @@ void frmMain::createShortcuts()
             if (i < TControlShow->Count())
                 SelectPage(i);
         });
-    onKeys(QKeySequence(Qt::Key_F5), this, [this] { m_files->RescanFolder(); });
+    onKeys(QKeySequence(Qt::Key_F5), this, [this] {
+        m_files->RescanFolder();
+        m_library->Refresh();
+    });
     onKeys(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] {
         if (TControlShow->CurrentIndex() == PageHistory)
             HistoryFilter->Open();
