@@ -172,6 +172,25 @@
     </message>
 </context>
 <context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</source>
+        <translation>No program opens PDF files: install a PDF viewer.</translation>
+    </message>
+    <message>
+        <source>没有可以打开 %1 的程序。</source>
+        <translation>No program opens %1.</translation>
+    </message>
+    <message>
+        <source>%1 结束，代码 %2</source>
+        <translation>%1 ended with code %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>%1 could not be opened: %2</translation>
+    </message>
+</context>
+<context>
     <name>DownloadBurst</name>
     <message>
         <source>waiting</source>
@@ -532,10 +551,6 @@
         <source>%1: a folder, not a parts list</source>
         <translation>%1: a folder, not a parts list</translation>
     </message>
-    <message>
-        <source>%1: not a regular file</source>
-        <translation>%1: not a regular file</translation>
-    </message>
 </context>
 <context>
     <name>QueueController</name>
@@ -784,6 +799,14 @@
     <message>
         <source>无法启动更新程序: </source>
         <translation>Cannot start the updater: </translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息。</source>
+        <translation>No update information at %1.</translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息（%2）。</source>
+        <translation>No update information at %1 (%2).</translation>
     </message>
 </context>
 <context>

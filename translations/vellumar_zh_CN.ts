@@ -171,6 +171,25 @@
     </message>
 </context>
 <context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</source>
+        <translation>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</translation>
+    </message>
+    <message>
+        <source>没有可以打开 %1 的程序。</source>
+        <translation>没有可以打开 %1 的程序。</translation>
+    </message>
+    <message>
+        <source>%1 结束，代码 %2</source>
+        <translation>%1 结束，代码 %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>DownloadBurst</name>
     <message>
         <source>waiting</source>
@@ -527,10 +546,6 @@
         <source>%1: a folder, not a parts list</source>
         <translation>%1: 是文件夹，不是型号列表</translation>
     </message>
-    <message>
-        <source>%1: not a regular file</source>
-        <translation>%1: 不是普通文件</translation>
-    </message>
 </context>
 <context>
     <name>QueueController</name>
@@ -778,6 +793,14 @@
     <message>
         <source>无法启动更新程序: </source>
         <translation>无法启动更新程序: </translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息。</source>
+        <translation>%1 没有更新信息。</translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息（%2）。</source>
+        <translation>%1 没有更新信息（%2）。</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "services/datapaths.h"
 #include "services/translations.h"
 #include "services/ui/appstyle.h"
+#include "services/ui/desktopopener.h"
 #include "services/ui/msgboxex.h"
 #include "shell/terminationwatcher.h"
 #include "shell/windowstate.h"
@@ -154,6 +155,12 @@ int main(int argc, char *argv[])
     if (terminated)
         return 0;
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // Files open through xdg-open, watched: a missing or failing viewer is told, not only
+    // written on the terminal.
+    DesktopOpener opener;
+    opener.Install();
+#endif
     frmMain::LibraryWorkerProgram = QCoreApplication::applicationFilePath();
     frmMain window;
     shown = &window;
