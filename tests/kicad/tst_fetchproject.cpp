@@ -1,9 +1,7 @@
 // `vellumar fetch PROJECT` as a process against the local site, over the small KiCad projects
 // of tests/kicad/projects: the symbols' own links first, the datasheets folder, the links
 // written back byte for byte, and the schematics that must not be touched.
-#include "batchsite.h"
-#include "filebytes.h"
-#include "pdffixtures.h"
+#include "kicadprojects.h"
 
 #include "history/historyfile.h"
 #include "kicad/projectparts.h"
@@ -27,10 +25,6 @@ struct Run {
     QString Out;
     QString Err;
 };
-
-const QByteArray FixtureHost = "http://sheets.test";
-
-QString fixture(const QString &name) { return QStringLiteral(VELLUMAR_SOURCE_DIR "/tests/kicad/projects/") + name; }
 
 QStringList pdfsIn(const QString &folder) { return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
 } // namespace
@@ -64,32 +58,15 @@ void TestFetchProject::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QDir().mkpath(m_dir->filePath(QStringLiteral("data")));
     QVERIFY(WriteFileBytes(m_dir->filePath(QStringLiteral("data/Config.ini")), m_site->ConfigIni()));
-    TestSite &site = m_site->Site.Site;
-    const QByteArray pdf = DownloadRoutes::SmallPdf(QStringLiteral("none"), 0);
-    site.RouteStatic(QStringLiteral("/ds/TL072CDR.pdf"), pdf, "application/pdf");
-    site.RouteStatic(QStringLiteral("/product/NE5532DR"), "<html><body>NE5532 product page</body></html>");
-    site.Route(QStringLiteral("/gone/LM358DR.pdf"), [](const TestSite::Request &) {
-        TestSite::Reply r;
-        r.status = 404;
-        return r;
-    });
-    for (const char *part : {"NE5532DR", "LM358DR", "LM317DCYR", "TL072CDR"})
-        m_site->Answer(QLatin1String(part), {{1, QLatin1String(part), QStringLiteral("datasheet")}});
+    KicadProjects::Serve(*m_site);
 }
 
-QByteArray TestFetchProject::expected(const QString &path) const
-{
-    QByteArray bytes = FileBytes(fixture(path));
-    return bytes.replace(FixtureHost, m_site->Site.Site.BaseUrl().toUtf8());
-}
+QByteArray TestFetchProject::expected(const QString &path) const { return KicadProjects::Expected(path, *m_site); }
 
 QString TestFetchProject::copyProject(const QString &version)
 {
     m_project = m_dir->filePath(QStringLiteral("project-") + version);
-    QDir().mkpath(m_project + "/docs");
-    for (const QString &name : QDir(fixture(version)).entryList(QDir::Files))
-        WriteFileBytes(m_project + '/' + name, expected(version + '/' + name));
-    PdfFixtures::WriteTextPdf(m_project + "/docs/NE555DR.pdf", {QStringLiteral("NE555 timer")});
+    [&] { QVERIFY(KicadProjects::Copy(version, m_project, *m_site)); }();
     return m_project;
 }
 
