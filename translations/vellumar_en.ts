@@ -2,29 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>KiCad</name>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
-        <translation>sheet &quot;%1&quot; (%2): not a KiCad schematic</translation>
-    </message>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): %3</source>
-        <translation>sheet &quot;%1&quot; (%2): %3</translation>
-    </message>
-    <message>
-        <source>sheet %1: not read, more than %2 files</source>
-        <translation>sheet %1: not read, more than %2 files</translation>
-    </message>
-    <message>
-        <source>%1: not a KiCad schematic or netlist</source>
-        <translation>%1: not a KiCad schematic or netlist</translation>
-    </message>
-    <message>
-        <source>%1: not a readable KiCad file (line %2: %3)</source>
-        <translation>%1: not a readable KiCad file (line %2: %3)</translation>
-    </message>
-</context>
-<context>
     <name>Announcement</name>
     <message>
         <source>你的程序版本: </source>
@@ -395,6 +372,29 @@
     <message>
         <source>URL</source>
         <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>KiCad</name>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
+        <translation>sheet &quot;%1&quot; (%2): not a KiCad schematic</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): %3</source>
+        <translation>sheet &quot;%1&quot; (%2): %3</translation>
+    </message>
+    <message>
+        <source>sheet %1: not read, more than %2 files</source>
+        <translation>sheet %1: not read, more than %2 files</translation>
+    </message>
+    <message>
+        <source>%1: not a KiCad schematic or netlist</source>
+        <translation>%1: not a KiCad schematic or netlist</translation>
+    </message>
+    <message>
+        <source>%1: not a readable KiCad file (line %2: %3)</source>
+        <translation>%1: not a readable KiCad file (line %2: %3)</translation>
     </message>
 </context>
 <context>

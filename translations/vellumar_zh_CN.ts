@@ -2,29 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>KiCad</name>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
-        <translation>图纸“%1”（%2）: 不是 KiCad 原理图</translation>
-    </message>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): %3</source>
-        <translation>图纸“%1”（%2）: %3</translation>
-    </message>
-    <message>
-        <source>sheet %1: not read, more than %2 files</source>
-        <translation>图纸 %1: 未读取，文件超过 %2 个</translation>
-    </message>
-    <message>
-        <source>%1: not a KiCad schematic or netlist</source>
-        <translation>%1: 不是 KiCad 原理图或网表</translation>
-    </message>
-    <message>
-        <source>%1: not a readable KiCad file (line %2: %3)</source>
-        <translation>%1: 不是可读的 KiCad 文件（第 %2 行: %3）</translation>
-    </message>
-</context>
-<context>
     <name>Announcement</name>
     <message>
         <source>你的程序版本: </source>
@@ -390,6 +367,29 @@
     <message>
         <source>URL</source>
         <translation>网址</translation>
+    </message>
+</context>
+<context>
+    <name>KiCad</name>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
+        <translation>图纸“%1”（%2）: 不是 KiCad 原理图</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): %3</source>
+        <translation>图纸“%1”（%2）: %3</translation>
+    </message>
+    <message>
+        <source>sheet %1: not read, more than %2 files</source>
+        <translation>图纸 %1: 未读取，文件超过 %2 个</translation>
+    </message>
+    <message>
+        <source>%1: not a KiCad schematic or netlist</source>
+        <translation>%1: 不是 KiCad 原理图或网表</translation>
+    </message>
+    <message>
+        <source>%1: not a readable KiCad file (line %2: %3)</source>
+        <translation>%1: 不是可读的 KiCad 文件（第 %2 行: %3）</translation>
     </message>
 </context>
 <context>
