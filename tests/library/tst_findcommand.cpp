@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "scratchmount.h"
 #include "shell/settingsfile.h"
 
 #include <QElapsedTimer>
@@ -149,6 +150,72 @@ private slots:
         QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\t1\t[VLR1117]")),
                  qPrintable(run.Out));
         QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
+    }
+
+    // Library.db on a full disk: the index cannot be written, and find says so (exit 2) rather
+    // than "no matches"; a lock file that cannot be made is that error, not another copy.
+    void fullDisk()
+    {
+        ScratchMount mount;
+        QString why;
+        if (!mount.Mount(m_data, 512 * 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLF%1.pdf").arg(i)),
+                                              DatasheetPages(QStringLiteral("VLF%1").arg(i), 12)));
+        // Room for the empty database, not for the pages.
+        QFile filler(QDir(m_data).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QVERIFY(filler.write(QByteArray(512 * 1024 - 96 * 1024, 'f')) > 0);
+        Run run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY2(run.Err.contains(QLatin1String("cannot write the library: No space left on device")), qPrintable(run.Err));
+
+        // Not even the lock file fits now.
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY2(run.Err.contains(QLatin1String("cannot write the library: No space left on device")), qPrintable(run.Err));
+        QVERIFY2(!run.Err.contains(QLatin1String("another Vellumar")), qPrintable(run.Err));
+    }
+
+    // A query looks through the folder only when files came or went, or when asked: a file
+    // written over in place waits for --refresh (or the daily look).
+    void folderLookedThroughWhenItChanged()
+    {
+        const QString first = QDir(m_save).filePath(QStringLiteral("VLR1117.pdf"));
+        QVERIFY(PdfFixtures::WriteTextPdf(first, DatasheetPages(QStringLiteral("VLR1117"), 1)));
+        QVERIFY(find(folders() + QStringList{QStringLiteral("VLR1117")}).Err.contains(QLatin1String("indexed 1 of 1")));
+        Run run = find(folders() + QStringList{QStringLiteral("VLR1117")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(!run.Err.contains(QLatin1String("indexed")), qPrintable(run.Err));
+
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLM3021.pdf")), DatasheetPages(QStringLiteral("VLM3021"), 1)));
+        run = find(folders() + QStringList{QStringLiteral("VLM3021")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(run.Err.contains(QLatin1String("indexed 2 of 2")), qPrintable(run.Err));
+
+        {
+            // Written over in place: the folder itself does not change.
+            const QString elsewhere = QDir(m_dir->path()).filePath(QStringLiteral("new.pdf"));
+            QVERIFY(PdfFixtures::WriteTextPdf(elsewhere, DatasheetPages(QStringLiteral("VLQ77"), 1)));
+            QFile source(elsewhere);
+            QFile target(first);
+            QVERIFY(source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(target.write(source.readAll()) > 0);
+        }
+        QCOMPARE(find(folders() + QStringList{QStringLiteral("VLQ77")}).Exit, 1);
+        run = find(folders() + QStringList{QStringLiteral("--refresh"), QStringLiteral("VLQ77")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY(run.Out.startsWith(first));
+
+        // Another folder is another index's content: looked through.
+        const QString other = QDir(m_dir->path()).filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("--save-dir"), other, QStringLiteral("VLQ77")});
+        QCOMPARE(run.Exit, 1);
     }
 
     void unusableDataFolder()

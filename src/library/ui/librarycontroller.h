@@ -35,10 +35,13 @@ public:
     // are followed without it.
     void Refresh();
 
-    // While files are being extracted, "indexed 1,234 of 20,000"; empty otherwise (for the
-    // progress corner).
+    // While files are being extracted, "indexed 1,234 of 20,000"; after a pass that could not
+    // write the index, why ("cannot write the library: ..."); empty otherwise (for the progress
+    // corner).
     QString ProgressText() const { return m_progressText; }
     LibraryResultModel *Model() const { return m_model; }
+    // The default PDF viewer's program when results open at their page in it; empty otherwise.
+    QString PageViewer() const { return m_viewerProgram; }
 
 signals:
     void ProgressTextChanged(const QString &text);
@@ -51,7 +54,7 @@ private:
     void showResults(quint64 generation, const QList<LibraryResult> &results);
     void openCurrent();
     void requestPreview();
-    void renderInWorker(const QString &path, int page, int width);
+    void renderInWorker(const QString &path, int page, int width, const QString &query);
     void stopPreviewWorker();
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
@@ -72,6 +75,7 @@ private:
     bool m_shown = true;         // the newest query's results are in the list
     bool m_openWhenShown = false;
     QString m_progressText;
+    QString m_writeError; // of the pass under way
     QString m_lastQuery;
     QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)
     QString m_workerProgram;           // draws previews in a process of its own
@@ -80,4 +84,9 @@ private:
     QTimer *m_previewTimer;
     QString m_previewPath;
     int m_previewPage = 0;
+    QString m_previewQuery; // whose words the preview marks
+    // The default PDF viewer, when it is one whose page option is known (looked up once, away
+    // from the window's thread): results open at their page.
+    QString m_viewerEntry;
+    QString m_viewerProgram;
 };
