@@ -175,7 +175,7 @@ void TestPartsList::refused_data()
                                               << QStringList{"not a parts list of a format read here"};
     QTest::newRow("HTML") << QByteArray("<!DOCTYPE html>\n<html><body><p>LM317</p></body></html>\n") << "page.html"
                           << QStringList{"an XML file of another kind", "KiCad netlists"};
-    QTest::newRow("a spreadsheet file") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16) << "bom.xlsx"
+    QTest::newRow("a spreadsheet file") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 14) << "bom.xlsx"
                                         << QStringList{"bom.xlsx: a spreadsheet file: save it as CSV"};
     QTest::newRow("--values not given and only values")
         << QByteArray("Ref,Value\nR1,10k\n") << "bom.csv" << QStringList{"bom.csv: no part column"};
