@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "scratchmount.h"
 #include "shell/settingsfile.h"
 
 #include <QElapsedTimer>
@@ -151,6 +152,35 @@ private slots:
         QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
     }
 
+    // Library.db on a full disk: the index cannot be written, and find says so (exit 2) rather
+    // than "no matches"; a lock file that cannot be made is that error, not another copy.
+    void fullDisk()
+    {
+        ScratchMount mount;
+        QString why;
+        if (!mount.Mount(m_data, 512 * 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLF%1.pdf").arg(i)),
+                                              DatasheetPages(QStringLiteral("VLF%1").arg(i), 12)));
+        // Room for the empty database, not for the pages.
+        QFile filler(QDir(m_data).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QVERIFY(filler.write(QByteArray(512 * 1024 - 96 * 1024, 'f')) > 0);
+        Run run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY2(run.Err.contains(QLatin1String("cannot write the library: No space left on device")), qPrintable(run.Err));
+
+        // Not even the lock file fits now.
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY2(run.Err.contains(QLatin1String("cannot write the library: No space left on device")), qPrintable(run.Err));
+        QVERIFY2(!run.Err.contains(QLatin1String("another Vellumar")), qPrintable(run.Err));
+    }
+
     // A query looks through the folder only when files came or went, or when asked: a file
     // written over in place waits for --refresh (or the daily look).
     void folderLookedThroughWhenItChanged()
@@ -186,6 +216,24 @@ private slots:
         QVERIFY(QDir().mkpath(other));
         run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("--save-dir"), other, QStringLiteral("VLQ77")});
         QCOMPARE(run.Exit, 1);
+    }
+
+    // Library.db as a named pipe: never opened (nothing blocks), named, left as it is; the
+    // library is off for the run.
+    void databaseIsAPipe()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
+        const QString database = QDir(m_data).filePath(QStringLiteral("Library.db"));
+        QCOMPARE(::mkfifo(QFile::encodeName(database).constData(), 0600), 0);
+        QProcess process;
+        process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + folders() + QStringList{QStringLiteral("vla7")});
+        QVERIFY2(process.waitForFinished(20000), "find opened the pipe");
+        QCOMPARE(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(err.count(database), 1);
+        QVERIFY(!err.contains(QLatin1String("indexed")));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(database).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     void unusableDataFolder()

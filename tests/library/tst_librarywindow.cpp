@@ -4,6 +4,7 @@
 #include "library/libraryresultmodel.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
+#include "scratchmount.h"
 #include "services/datapaths.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
@@ -15,10 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 using namespace LibraryFixture;
 
@@ -91,6 +95,49 @@ private slots:
         m_w->SelectPage(frmMain::PageLibrary);
         type(queryBox(), QStringLiteral("marker2word"));
         QTRY_COMPARE(hits(), QStringList{QStringLiteral("VLR1117.pdf:2")});
+    }
+
+    // Library.db on a full disk: the corner says the library cannot be written, and why.
+    void fullDiskSaidInTheCorner()
+    {
+        m_w.reset();
+        const QString data = QDir(m_data->path()).filePath(QStringLiteral("Data"));
+        QVERIFY(QDir().mkpath(data));
+        ScratchMount mount;
+        QString why;
+        if (!mount.Mount(data, 512 * 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+        DataPaths::Init(data);
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLF%1.pdf").arg(i)), DatasheetPages(QStringLiteral("VLF%1").arg(i), 12)));
+        QFile filler(QDir(data).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QVERIFY(filler.write(QByteArray(512 * 1024 - 96 * 1024, 'f')) > 0);
+        m_w = OpenWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("cannot write the library: No space left on device"), 30000);
+        QVERIFY(m_w->LblIndexing->isVisible());
+        m_w.reset(); // before its data folder goes
+    }
+
+    // Library.db as a named pipe: the window starts, the corner names the file, the pipe stays.
+    void databaseIsAPipe()
+    {
+        m_w.reset();
+        const QString database = LibraryDatabaseFile();
+        QFile::remove(database);
+        QCOMPARE(::mkfifo(QFile::encodeName(database).constData(), 0600), 0);
+        m_w = OpenWindow();
+        WaitForLoad(*m_w);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w->LblIndexing->text().contains(QDir::toNativeSeparators(database)), 20000);
+        QVERIFY(m_w->LblIndexing->isVisible());
+        m_w->SelectPage(frmMain::PageLibrary);
+        QSignalSpy shown(&m_w->Library(), &LibraryController::ResultsShown);
+        type(queryBox(), QStringLiteral("marker2word"));
+        QVERIFY(shown.wait(10000)); // a query runs: it finds nothing and blocks nothing
+        QCOMPARE(hits(), QStringList());
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(database).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     void sixthTabFindsAndOpens()
