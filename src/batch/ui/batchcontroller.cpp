@@ -148,7 +148,7 @@ bool BatchController::OfferFile(const QString &path)
     if (!list) {
         // A list of values alone is offered with its reason: ticking "values" reads it.
         if (!read(true)) {
-            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
+            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
             return false;
         }
         PartsList empty;
@@ -192,7 +192,7 @@ bool BatchController::offerProject(const QString &path)
     };
     const Outcome<PartsList> list = read(false);
     if (!list) {
-        MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
+        MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
         return false;
     }
     m_project = project;
@@ -203,7 +203,7 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
 {
     QString folder = m_project ? (*m_project)->Project.DatasheetFolder() : m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
     if (!m_project && !ShellOps::FolderExists(folder)) {
-        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
         return false;
     }
     BatchQuestion question(read, source, std::move(reread), m_window);
@@ -216,7 +216,7 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
     if (m_project) {
         folder = QDir(question.Folder()).absolutePath();
         if (!QDir().mkpath(folder) || !ShellOps::FolderExists(folder)) {
-            MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
+            MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
             return false;
         }
     }
