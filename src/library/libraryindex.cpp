@@ -271,7 +271,8 @@ bool LibraryIndex::createSchema(QString *error)
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
-            // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands.
+            // The prefix index makes a short prefix (TPS*, MAX*) one list to read instead of thousands;
+            // one of two letters as well would make the index half as large again.
             // The text itself is kept compressed in bodies, under the same rowids.
             && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '3', content = '')")
                           .arg(tokenizer))
