@@ -105,8 +105,8 @@
         <translation>Fetch a parts list</translation>
     </message>
     <message>
-        <source>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</source>
-        <translation>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</translation>
+        <source>Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)</source>
+        <translation>Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)</translation>
     </message>
     <message>
         <source>没有找到路径: </source>
@@ -399,6 +399,21 @@ Download them again?</translation>
     <message>
         <source>Close the filter (Escape)</source>
         <translation>Close the filter (Escape)</translation>
+    </message>
+</context>
+<context>
+    <name>FormatSize</name>
+    <message>
+        <source>%1Byte</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>%1KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1MB</source>
+        <translation>%1 MB</translation>
     </message>
 </context>
 <context>

@@ -104,8 +104,8 @@
         <translation>获取零件清单</translation>
     </message>
     <message>
-        <source>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</source>
-        <translation>零件清单 (*.txt *.csv *.tsv *.xml);;所有文件 (*)</translation>
+        <source>Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)</source>
+        <translation>零件清单 (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;所有文件 (*)</translation>
     </message>
     <message>
         <source>没有找到路径: </source>
@@ -394,6 +394,21 @@
     <message>
         <source>Close the filter (Escape)</source>
         <translation>关闭筛选（Esc）</translation>
+    </message>
+</context>
+<context>
+    <name>FormatSize</name>
+    <message>
+        <source>%1Byte</source>
+        <translation>%1 字节</translation>
+    </message>
+    <message>
+        <source>%1KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1MB</source>
+        <translation>%1 MB</translation>
     </message>
 </context>
 <context>
