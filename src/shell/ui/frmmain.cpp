@@ -539,6 +539,13 @@ void frmMain::Load()
     m_files->CDialogFolder = SaveFolderOrDesktop(candidate);
     FEditPath->setText(m_files->CDialogFolder); // runs the folder scan
 
+    // What a close would write, kept current for an end the window's thread cannot take part in.
+    const auto publish = [this] { PublishLastKnownSettings(DataPaths::SettingsFile(), shownSettings()); };
+    publish();
+    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen})
+        connect(box, &QCheckBox::toggled, this, publish);
+    connect(FEditPath, &QLineEdit::textChanged, this, publish);
+
     startCloseServer();
 
     // Size, place, page and column widths as the window was left; a place off every screen
@@ -612,6 +619,7 @@ void frmMain::EndProgram()
     if (m_ended)
         return;
     m_ended = true;
+    ForgetLastKnownSettings(); // this end writes no Set.ini, nor may anyone after it
     m_search->StopSearch();
     AbortPageFetches();
     if (m_terminator) {
@@ -641,6 +649,17 @@ bool frmMain::mayClose()
     return MsgBoxEx(question, MsgBox::YesNoQuestionNoDefault) == MsgBox::Yes;
 }
 
+SettingsValues frmMain::shownSettings() const
+{
+    SettingsValues values;
+    values.AutoUpdata = ChkAutoUpdata->isChecked() ? 1 : 0;
+    values.AutoScanFolder = ChkAutoScanFolder->isChecked() ? 1 : 0;
+    values.AutoDownLoad = ChkAutoDownLoad->isChecked() ? 1 : 0;
+    values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
+    values.SaveFolder = FEditPath->text();
+    return values;
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!mayClose()) {
@@ -651,14 +670,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     // after the window has gone.
     m_search->StopSearch();
     if (!m_ended) {
-        SettingsValues values;
-        values.AutoUpdata = ChkAutoUpdata->isChecked() ? 1 : 0;
-        values.AutoScanFolder = ChkAutoScanFolder->isChecked() ? 1 : 0;
-        values.AutoDownLoad = ChkAutoDownLoad->isChecked() ? 1 : 0;
-        values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
-        values.SaveFolder = FEditPath->text();
         // A write that fails still ends the program; the previous file stays whole.
-        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), shownSettings()); !written)
             qWarning("Set.ini could not be written: %s", qPrintable(written.reason()));
         WindowState state = WindowMemory::Capture(this, TControlShow->CurrentIndex());
         state.Language = m_languageChoice;
