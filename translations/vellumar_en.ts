@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>KiCad</name>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
+        <translation>sheet &quot;%1&quot; (%2): not a KiCad schematic</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): %3</source>
+        <translation>sheet &quot;%1&quot; (%2): %3</translation>
+    </message>
+    <message>
+        <source>sheet %1: not read, more than %2 files</source>
+        <translation>sheet %1: not read, more than %2 files</translation>
+    </message>
+    <message>
+        <source>%1: not a KiCad schematic or netlist</source>
+        <translation>%1: not a KiCad schematic or netlist</translation>
+    </message>
+    <message>
+        <source>%1: not a readable KiCad file (line %2: %3)</source>
+        <translation>%1: not a readable KiCad file (line %2: %3)</translation>
+    </message>
+</context>
+<context>
     <name>Announcement</name>
     <message>
         <source>你的程序版本: </source>
@@ -146,6 +169,25 @@
     <message>
         <source>CSV files (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</source>
+        <translation>No program opens PDF files: install a PDF viewer.</translation>
+    </message>
+    <message>
+        <source>没有可以打开 %1 的程序。</source>
+        <translation>No program opens %1.</translation>
+    </message>
+    <message>
+        <source>%1 结束，代码 %2</source>
+        <translation>%1 ended with code %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>%1 could not be opened: %2</translation>
     </message>
 </context>
 <context>
@@ -446,6 +488,30 @@
 <context>
     <name>PartsList</name>
     <message>
+        <source>%1: no column &quot;%2&quot; in the first %3 rows. The headers found are: %4.</source>
+        <translation>%1: no column &quot;%2&quot; in the first %3 rows. The headers found are: %4.</translation>
+    </message>
+    <message>
+        <source>%1: a spreadsheet file: save it as CSV in the spreadsheet program and give that file</source>
+        <translation>%1: a spreadsheet file: save it as CSV in the spreadsheet program and give that file</translation>
+    </message>
+    <message>
+        <source>Read are: KiCad schematics (.kicad_sch, KiCad 5 .sch), KiCad netlists and XML BOMs, CSV, TSV or semicolon tables with a part-number column (%1), and plain text with one part name per line.</source>
+        <translation>Read are: KiCad schematics (.kicad_sch, KiCad 5 .sch), KiCad netlists and XML BOMs, CSV, TSV or semicolon tables with a part-number column (%1), and plain text with one part name per line.</translation>
+    </message>
+    <message>
+        <source>%1: too large (%2 MB; at most %3 MB)</source>
+        <translation>%1: too large (%2 MB; at most %3 MB)</translation>
+    </message>
+    <message>
+        <source>%1: not a parts list of a format read here. %2</source>
+        <translation>%1: not a parts list of a format read here. %2</translation>
+    </message>
+    <message>
+        <source>%1: an XML file of another kind (&lt;%2&gt;). %3</source>
+        <translation>%1: an XML file of another kind (&lt;%2&gt;). %3</translation>
+    </message>
+    <message>
         <source>%1: not a regular file (a named pipe, a device or a socket), not read</source>
         <translation>%1: not a regular file (a named pipe, a device or a socket), not read</translation>
     </message>
@@ -484,10 +550,6 @@
     <message>
         <source>%1: a folder, not a parts list</source>
         <translation>%1: a folder, not a parts list</translation>
-    </message>
-    <message>
-        <source>%1: not a regular file</source>
-        <translation>%1: not a regular file</translation>
     </message>
 </context>
 <context>
@@ -737,6 +799,14 @@
     <message>
         <source>无法启动更新程序: </source>
         <translation>Cannot start the updater: </translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息。</source>
+        <translation>No update information at %1.</translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息（%2）。</source>
+        <translation>No update information at %1 (%2).</translation>
     </message>
 </context>
 <context>

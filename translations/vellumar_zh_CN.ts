@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>KiCad</name>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
+        <translation>图纸“%1”（%2）: 不是 KiCad 原理图</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): %3</source>
+        <translation>图纸“%1”（%2）: %3</translation>
+    </message>
+    <message>
+        <source>sheet %1: not read, more than %2 files</source>
+        <translation>图纸 %1: 未读取，文件超过 %2 个</translation>
+    </message>
+    <message>
+        <source>%1: not a KiCad schematic or netlist</source>
+        <translation>%1: 不是 KiCad 原理图或网表</translation>
+    </message>
+    <message>
+        <source>%1: not a readable KiCad file (line %2: %3)</source>
+        <translation>%1: 不是可读的 KiCad 文件（第 %2 行: %3）</translation>
+    </message>
+</context>
+<context>
     <name>Announcement</name>
     <message>
         <source>你的程序版本: </source>
@@ -145,6 +168,25 @@
     <message>
         <source>CSV files (*.csv)</source>
         <translation>CSV 文件 (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</source>
+        <translation>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</translation>
+    </message>
+    <message>
+        <source>没有可以打开 %1 的程序。</source>
+        <translation>没有可以打开 %1 的程序。</translation>
+    </message>
+    <message>
+        <source>%1 结束，代码 %2</source>
+        <translation>%1 结束，代码 %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>无法打开 %1：%2</translation>
     </message>
 </context>
 <context>
@@ -441,6 +483,30 @@
 <context>
     <name>PartsList</name>
     <message>
+        <source>%1: no column &quot;%2&quot; in the first %3 rows. The headers found are: %4.</source>
+        <translation>%1: 前 %3 行里没有“%2”列。找到的表头有：%4。</translation>
+    </message>
+    <message>
+        <source>%1: a spreadsheet file: save it as CSV in the spreadsheet program and give that file</source>
+        <translation>%1: 这是电子表格文件：请在电子表格程序里另存为 CSV，再使用那个文件</translation>
+    </message>
+    <message>
+        <source>Read are: KiCad schematics (.kicad_sch, KiCad 5 .sch), KiCad netlists and XML BOMs, CSV, TSV or semicolon tables with a part-number column (%1), and plain text with one part name per line.</source>
+        <translation>可读取的格式：KiCad 原理图（.kicad_sch、KiCad 5 的 .sch）、KiCad 网表和 XML 物料清单、带型号列（%1）的 CSV、TSV 或分号分隔表格，以及每行一个型号的纯文本。</translation>
+    </message>
+    <message>
+        <source>%1: too large (%2 MB; at most %3 MB)</source>
+        <translation>%1: 太大（%2 MB；最多 %3 MB）</translation>
+    </message>
+    <message>
+        <source>%1: not a parts list of a format read here. %2</source>
+        <translation>%1: 不是本程序能读取的型号列表格式。%2</translation>
+    </message>
+    <message>
+        <source>%1: an XML file of another kind (&lt;%2&gt;). %3</source>
+        <translation>%1: 是另一种 XML 文件（&lt;%2&gt;）。%3</translation>
+    </message>
+    <message>
         <source>%1: not a regular file (a named pipe, a device or a socket), not read</source>
         <translation>%1: 不是普通文件（可能是管道、设备或套接字），不读取</translation>
     </message>
@@ -479,10 +545,6 @@
     <message>
         <source>%1: a folder, not a parts list</source>
         <translation>%1: 是文件夹，不是型号列表</translation>
-    </message>
-    <message>
-        <source>%1: not a regular file</source>
-        <translation>%1: 不是普通文件</translation>
     </message>
 </context>
 <context>
@@ -731,6 +793,14 @@
     <message>
         <source>无法启动更新程序: </source>
         <translation>无法启动更新程序: </translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息。</source>
+        <translation>%1 没有更新信息。</translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息（%2）。</source>
+        <translation>%1 没有更新信息（%2）。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "cmdsupport.h"
+#include "commandline.h"
 
 #include "batch/batchengine.h"
 #include "batch/batchsummary.h"
@@ -84,18 +85,21 @@ int parse(const char *command, QCommandLineParser &parser, const QStringList &ar
 {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
     parser.addOption(help);
+    parser.addOption(version);
     if (!parser.parse(args)) {
         complain(command, parser.errorText() + QStringLiteral(" (see --help)"));
         return BadInput;
     }
     if (parser.isSet(help)) {
         // Qt names the executable alone in the usage line; the command belongs there too.
-        QString text = parser.helpText();
-        const qsizetype options = text.indexOf(QLatin1String("[options]"));
-        if (text.startsWith(QLatin1String("Usage: ")) && options > 0)
-            text.replace(7, options - 7, args.first() + QLatin1Char(' '));
-        print(stdout, text);
+        print(stdout, CommandLine::WithUsageOf(parser.helpText(), QStringLiteral("vellumar ") + QLatin1String(command)));
+        return AllThere;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, CommandLine::VersionText());
         return AllThere;
     }
     return -1;
@@ -169,6 +173,8 @@ private:
 
 struct FetchRequest {
     std::optional<PartsList> List;
+    ListOptions Reading;
+    bool DryRun = false;
     QString SaveFolder;
     QString Report;
     bool Again = false;
@@ -182,7 +188,7 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
     if (parser.isSet(list) && !parts.isEmpty())
         return QStringLiteral("give part names or --list FILE, not both");
     if (parser.isSet(list)) {
-        Outcome<PartsList> read = PartsListReader::ReadFile(parser.value(list));
+        Outcome<PartsList> read = CommandSupport::ReadList(parser.value(list), request->Reading);
         if (!read)
             return read.reason();
         request->List = *std::move(read);
@@ -193,11 +199,26 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
         if (request->List->Names.isEmpty())
             return QStringLiteral("no part names of three characters or more");
     }
+    if (request->DryRun)
+        return {};
     request->SaveFolder = parser.isSet(saveDir) ? parser.value(saveDir) : WindowSaveFolder();
     if (!QDir().mkpath(request->SaveFolder) || !ShellOps::FolderExists(request->SaveFolder))
         return QStringLiteral("%1: cannot use this folder to save into").arg(request->SaveFolder);
     request->SaveFolder = QDir(request->SaveFolder).absolutePath();
     return {};
+}
+
+// Every name of the list and what a run would do with it, in list order of each kind.
+QString dryRunText(const PartsList &list)
+{
+    QString out;
+    for (const QString &name : list.Names)
+        out += QStringLiteral("%1\tsearch\n").arg(name);
+    for (const SkippedName &skipped : list.Skipped)
+        out += QStringLiteral("%1\tskipped (%2)\n").arg(skipped.Name, skipped.Why);
+    for (const QString &name : list.TooShort)
+        out += QStringLiteral("%1\tskipped (shorter than %2 characters)\n").arg(name).arg(MinSearchLength);
+    return out;
 }
 
 // False when a report was asked for and could not be written (the reason told).
@@ -261,10 +282,15 @@ int RunFetchCommand(int argc, char *argv[])
         "\"already have\" and is not fetched again unless --again is given. Saved files are\n"
         "recorded in History.log as the window records them.\n"
         "\n"
-        "Parts lists: plain text (one name per line; blank lines and lines starting with # are\n"
-        "skipped); CSV or TSV with a header row, the part column headed by the first present of\n"
-        "MPN, Manufacturer Part Number, Mfr Part Number, Mfr. Part #, Part Number, PartNumber,\n"
-        "Part, Value; or a schematic tool's XML BOM or netlist (<comp> elements). Text that is not\n"
+        "Parts lists, told apart by their content: KiCad schematics (.kicad_sch of KiCad 6 to 8 with\n"
+        "their hierarchical sheets, KiCad 5 .sch), KiCad netlists (S-expression or XML) and XML BOMs;\n"
+        "CSV, TSV or semicolon tables whose header (in the first 30 rows) names a part-number column;\n"
+        "plain text, one name per line (blank lines and lines starting with # are skipped).\n"
+        "A manufacturer part number column or field (MPN, Manufacturer Part Number, Mfr. #, manf#,\n"
+        "P/N, ...) is taken before a plain Part Number; values (Value, Comment) only with --values,\n"
+        "except that a schematic symbol without a part number is searched by its value when it is no\n"
+        "resistor, capacitor, connector or the like. Parts marked not fitted (DNP) are skipped.\n"
+        "Before anything is fetched, one line on standard error says what was read. Text that is not\n"
         "UTF-8 is read in the code page of Config.ini. Names shorter than 3 characters are skipped.\n"
         "\n"
         "A line per part goes to standard error as it ends; the summary table (name, match,\n"
@@ -285,17 +311,30 @@ int RunFetchCommand(int argc, char *argv[])
                                     QStringLiteral("Write the summary to <file>: JSON when it ends in .json, "
                                                    "else CSV. Written whatever the exit status."),
                                     QStringLiteral("file"));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the part names from <file>."),
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the part names from <file> (- for standard input)."),
                                   QStringLiteral("file"));
+    const QCommandLineOption column(QStringLiteral("column"),
+                                    QStringLiteral("Take the part names from the column (or schematic field) headed <name> "
+                                                   "instead of the one chosen by its header."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption values(QStringLiteral("values"),
+                                    QStringLiteral("Where a part has no part number, search its value (Value, Comment) too."));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("Read the list and print every name with what would be done with it "
+                                                   "(search, or skipped and why); fetch nothing."));
     parser.addOption(saveDir);
     parser.addOption(again);
     parser.addOption(report);
     parser.addOption(list);
+    parser.addOption(column);
+    parser.addOption(values);
+    parser.addOption(dryRun);
     parser.addPositionalArgument(QStringLiteral("PART"), QStringLiteral("Part names to fetch."), QStringLiteral("[PART...]"));
     const QStringList args = commandArguments(argc, argv);
     // The report must never take the list's place: refused before the list is even read.
     const auto reportIsTheList = [&] {
-        return parser.isSet(report) && parser.isSet(list) && IsSameFile(parser.value(report), parser.value(list));
+        return parser.isSet(report) && parser.isSet(list) && !CommandSupport::IsStandardInput(parser.value(list))
+            && IsSameFile(parser.value(report), parser.value(list));
     };
     if (const int status = parse("fetch", parser, args); status >= 0) {
         if (status == BadInput && parser.isSet(report) && !reportIsTheList())
@@ -312,13 +351,22 @@ int RunFetchCommand(int argc, char *argv[])
     FetchRequest request;
     request.Report = parser.value(report);
     request.Again = parser.isSet(again);
+    request.DryRun = parser.isSet(dryRun);
+    request.Reading = {parser.value(column), parser.isSet(values)};
     if (const QString error = prepareFetch(parser, list, saveDir, &request); !error.isEmpty()) {
         complain("fetch", error);
         writeReport(request.Report, {}, request.SaveFolder, false, error);
         return BadInput;
     }
+    // What was read, before anything is fetched: the user sees a wrong column at once.
+    if (parser.isSet(list))
+        print(stderr, request.List->Summary(parser.value(list)) + QLatin1Char('\n'));
     for (const QString &note : std::as_const(request.List->Notes))
         complain("fetch", QStringLiteral("%1: %2").arg(parser.value(list), note));
+    if (request.DryRun) {
+        print(stdout, dryRunText(*request.List));
+        return AllThere;
+    }
     return runBatch(app, request);
 }
 

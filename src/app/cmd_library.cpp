@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "cmdsupport.h"
+#include "commandline.h"
 #include "download/pdfcheck.h"
 
 #include "library/extractworker.h"
@@ -100,9 +101,29 @@ int RunFindCommand(int argc, char *argv[])
             break;
         }
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            printTo(stdout, QStringLiteral("Usage: vellumar find [--data-dir DIR] [--save-dir DIR] QUERY\n"
-                                           "Finds the save folder's datasheets by the words inside them: words,\n"
-                                           "\"quoted phrases\", prefix* and -word to exclude. Prints path, page and snippet.\n"));
+            printTo(stdout, QStringLiteral(
+                "Usage: vellumar find [options] QUERY\n"
+                "Finds the save folder's datasheets by the words inside them: words,\n"
+                "\"quoted phrases\", prefix* and -word to exclude. Brings the library up to date\n"
+                "first (progress on standard error), then prints one line per file: path, page and\n"
+                "snippet, tab-separated, best first.\n"
+                "\n"
+                "Exit status: 0 matches printed; 1 no matches; 2 bad input or the library failed.\n"
+                "\n"
+                "Options:\n"
+                "  --data-dir <dir>  Use Library.db, Set.ini and Config.ini in <dir>.\n"
+                "  --save-dir <dir>  Search the datasheets in <dir> (default: the window's save\n"
+                "                    folder from Set.ini, else the Desktop).\n"
+                "  -h, --help        Show this help.\n"
+                "  -v, --version     Show the version.\n"
+                "  --                The rest is the query, also words starting with -.\n"
+                "\n"
+                "Arguments:\n"
+                "  QUERY             The words to find.\n"));
+            return ExitMatches;
+        }
+        if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+            printTo(stdout, CommandLine::VersionText());
             return ExitMatches;
         }
         if (value(QStringLiteral("--data-dir"), &dataDir))

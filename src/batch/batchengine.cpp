@@ -153,17 +153,24 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     switch (result.State) {
     case DownloadJobResult::Outcome::Saved: {
         item.File = result.FilePath;
-        QString note = result.Locked ? MyDownLoad::LockedNote() : QString();
+        const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
         const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
                                    FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
-        if (m_options.RecordHistory) {
-            if (const auto appended = AppendHistoryRecord(m_options.HistoryPath, record); !appended)
-                note = QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
-                    + (result.Locked ? QStringLiteral("; ") + MyDownLoad::LockedNote() : QString());
+        if (!m_options.RecordHistory) {
+            emit FileSaved(index, record);
+            end(index, BatchState::Saved, locked);
+            break;
         }
-        emit FileSaved(index, record);
-        end(index, BatchState::Saved, note);
-        break;
+        // Told as saved once the record is in the file; the batch ends after the last one.
+        m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
+            emit FileSaved(index, record);
+            end(index, BatchState::Saved,
+                appended ? locked
+                         : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
+                               + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
+            checkFinished();
+        });
+        return;
     }
     case DownloadJobResult::Outcome::Failed:
         end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);

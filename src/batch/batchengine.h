@@ -3,6 +3,7 @@
 
 #include "download/downloadpool.h"
 #include "history/historyfile.h"
+#include "history/historywriter.h"
 
 #include <QHash>
 #include <QList>
@@ -97,6 +98,7 @@ private:
     QHash<DownloadJobId, int> m_jobs;     // queued download -> item index
     QHash<QString, QString> m_historyFiles; // page link -> saved path, from History.log
     QHash<QString, int> m_links;            // page link -> first item of this batch with it
+    HistoryWriter m_writer; // last, so it goes first: no answer comes to a half-gone engine
     bool m_running = false;
     bool m_cancelled = false;
     bool m_finishTold = true;

@@ -1,5 +1,7 @@
 #include "listrows.h"
 
+#include "partfields.h"
+
 namespace PartsListReader::detail {
 namespace {
 // One record of a delimited table, fed a line at a time so that a record spanning lines costs
@@ -71,44 +73,158 @@ QStringList splitLine(const QString &line, QChar separator, bool quotes = true)
     return splitter.Take();
 }
 
-} // namespace
+// Records of a table from its lines, quotes joined across lines. A record whose quote is not
+// closed within MaxRecordLines lines or MaxLineChars characters (or by the end) is read as its
+// first line alone with quotes taken literally, and reading goes on from the line after it,
+// where quotes may no longer span lines: one stray quote costs no rows, and no line is read
+// more than twice.
+class RecordReader {
+public:
+    RecordReader(LineSource &lines, QChar separator, Collector &names)
+        : m_lines(lines), m_separator(separator), m_splitter(separator), m_names(names)
+    {
+    }
 
-// Header text as compared: lower case, no blanks.
-QString headerKey(const QString &text)
+    // The next record that is not blank, false at the end.
+    bool Next(QStringList *fields, qint64 *lineNumber)
+    {
+        Held next;
+        for (;;) {
+            if (!m_replay.isEmpty()) {
+                next = m_replay.takeFirst();
+            } else if (m_lines.Next(&next.line)) {
+                next.replayed = false;
+            } else {
+                if (m_held.isEmpty())
+                    return false;
+                unclosed(fields, lineNumber);
+                return true;
+            }
+            const Line &line = next.line;
+            if (line.tooLong) {
+                m_names.Note(line.number, QStringLiteral("longer than %1 characters, skipped").arg(MaxLineChars));
+                if (!m_held.isEmpty()) {
+                    unclosed(fields, lineNumber);
+                    return true;
+                }
+                continue;
+            }
+            if (m_held.isEmpty() && line.text.trimmed().isEmpty())
+                continue;
+            m_held.append(next);
+            m_heldChars += line.text.size();
+            if (m_splitter.Feed(line.text)) {
+                *lineNumber = m_held.first().line.number;
+                m_held.clear();
+                m_heldChars = 0;
+                *fields = m_splitter.Take();
+                return true;
+            }
+            if (m_held.first().replayed || m_held.size() >= MaxRecordLines || m_heldChars > MaxLineChars) {
+                unclosed(fields, lineNumber);
+                return true;
+            }
+        }
+    }
+
+private:
+    struct Held {
+        Line line;
+        bool replayed = false;
+    };
+
+    void unclosed(QStringList *fields, qint64 *lineNumber)
+    {
+        const Line opener = m_held.takeFirst().line;
+        m_names.Note(opener.number, QStringLiteral("unclosed quote, the row read without it"));
+        *fields = splitLine(opener.text, m_separator, false);
+        for (QString &field : *fields)
+            field.remove(QLatin1Char('"'));
+        *lineNumber = opener.number;
+        for (Held &h : m_held)
+            h.replayed = true;
+        m_replay = m_held + m_replay;
+        m_held.clear();
+        m_heldChars = 0;
+        m_splitter.Take();
+    }
+
+    LineSource &m_lines;
+    QChar m_separator;
+    RecordSplitter m_splitter;
+    Collector &m_names;
+    QList<Held> m_held; // lines of the record being joined
+    QList<Held> m_replay;
+    qsizetype m_heldChars = 0;
+};
+
+using PartFields::Kind;
+
+// The shape a header row gives, when it names a column to read.
+std::optional<TableShape> shapeOf(const QStringList &fields, QChar separator, int row, const ListOptions &options)
 {
-    QString key;
-    for (QChar c : text)
-        if (!c.isSpace())
-            key += c.toLower();
-    return key;
+    TableShape shape;
+    shape.separator = separator;
+    shape.headerRow = row;
+    for (const QString &f : fields)
+        shape.headers << PartFields::Collapsed(f);
+    Kind best = Kind::Value;
+    for (int i = 0; i < shape.headers.size(); ++i) {
+        const QString &h = shape.headers.at(i);
+        const Kind kind = PartFields::KindOf(h);
+        if (!options.Column.isEmpty()) {
+            if (h.compare(PartFields::Collapsed(options.Column), Qt::CaseInsensitive) == 0)
+                shape.parts << i;
+        } else if (kind < best) {
+            best = kind;
+            shape.parts = {i};
+        } else if (kind == best && kind < Kind::Value) {
+            shape.parts << i;
+        }
+        if (kind == Kind::Value)
+            shape.values << i;
+        if ((kind == Kind::NotFitted || kind == Kind::Fitted) && shape.fitted < 0) {
+            shape.fitted = i;
+            shape.fittedKind = int(kind);
+        }
+    }
+    if (shape.parts.isEmpty() && options.Values && options.Column.isEmpty() && !shape.values.isEmpty()) {
+        shape.parts = shape.values;
+        shape.byValue = true;
+    }
+    if (shape.parts.isEmpty())
+        return std::nullopt;
+    if (!options.Column.isEmpty() && PartFields::KindOf(shape.headers.at(shape.parts.first())) == Kind::Value)
+        shape.byValue = true;
+    if (shape.byValue)
+        shape.values.clear();
+    return shape;
 }
 
-std::optional<TableShape> findPartColumn(const QString &headerLine, QStringList *bestHeaders)
+} // namespace
+
+std::optional<TableShape> findTable(QIODevice *device, Encoding encoding, qint64 bom, const ListOptions &options,
+                                    QStringList *seen)
 {
-    const QStringList keys = [] {
-        QStringList k;
-        for (const QString &h : PartHeaders())
-            k << headerKey(h);
-        return k;
-    }();
     std::optional<TableShape> best;
     qsizetype mostFields = 0;
     for (QChar separator : {QLatin1Char('\t'), QLatin1Char(','), QLatin1Char(';')}) {
-        const QStringList fields = splitLine(headerLine, separator);
-        if (fields.size() > mostFields) {
-            mostFields = fields.size();
-            *bestHeaders = fields;
-        }
-        QStringList fieldKeys;
-        for (const QString &f : fields)
-            fieldKeys << headerKey(f);
-        for (const QString &key : keys) {
-            const int column = int(fieldKeys.indexOf(key));
-            if (column < 0)
-                continue;
-            if (!best || fields.size() > best->headers.size())
-                best = TableShape{separator, column, fields.at(column).trimmed(), fields};
-            break;
+        PartsList scratch; // notes of these trial reads are told by the real one
+        Collector quiet(&scratch);
+        LineSource lines(device, encoding, bom);
+        RecordReader records(lines, separator, quiet);
+        QStringList fields;
+        qint64 number = 0;
+        for (int row = 1; row <= MaxHeaderRows && records.Next(&fields, &number); ++row) {
+            if (row == 1 && fields.size() > mostFields) {
+                mostFields = fields.size();
+                *seen = fields;
+            }
+            if (std::optional<TableShape> shape = shapeOf(fields, separator, row, options)) {
+                if (!best || shape->headers.size() > best->headers.size())
+                    best = std::move(shape);
+                break;
+            }
         }
     }
     return best;
@@ -130,7 +246,7 @@ bool meaningful(const Line &line)
 void readText(LineSource &lines, std::optional<Line> first, Collector &names)
 {
     Line line;
-    for (bool have = first.has_value(); have; have = lines.Next(&line)) {
+    for (bool have = first.has_value() || lines.Next(&line); have; have = lines.Next(&line)) {
         if (first) {
             line = *first;
             first.reset();
@@ -146,83 +262,135 @@ void readText(LineSource &lines, std::optional<Line> first, Collector &names)
     }
 }
 
-// Data rows after the header. A record whose quote is not closed within MaxRecordLines lines
-// or MaxLineChars characters (or by the end) is read as its first line alone with quotes taken
-// literally, and reading goes on from the line after it, where quotes may no longer span lines:
-// one stray quote costs no rows, and no line is read more than twice.
-void readTable(LineSource &lines, const TableShape &shape, Collector &names)
+void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShape &shape, const ListOptions &options,
+               PartsList *list, Collector &names)
 {
-    struct Held {
-        Line line;
-        bool replayed = false;
-    };
-    QList<Held> held; // lines of the record being joined
-    QList<Held> replay;
-    qsizetype heldChars = 0;
+    LineSource lines(device, encoding, bom);
+    RecordReader records(lines, shape.separator, names);
+    QStringList fields;
+    qint64 number = 0;
+    for (int row = 1; row <= shape.headerRow; ++row)
+        if (!records.Next(&fields, &number))
+            return;
+    const QString header = shape.headers.at(shape.parts.first());
     qint64 emptyCells = 0;
     qint64 firstEmpty = 0;
-    RecordSplitter splitter(shape.separator);
-    auto takeRow = [&](const QStringList &fields, qint64 lineNumber) {
-        if (fields.size() <= shape.column) {
-            names.Note(lineNumber, QStringLiteral("%1 fields, no \"%2\" column").arg(fields.size()).arg(shape.header));
-            return true;
+    auto cell = [&fields](int column) { return column < fields.size() ? fields.at(column).trimmed() : QString(); };
+    while (records.Next(&fields, &number)) {
+        if (fields.size() <= shape.parts.first()) {
+            names.Note(number, QStringLiteral("%1 fields, no \"%2\" column").arg(fields.size()).arg(header));
+            continue;
         }
-        if (fields.at(shape.column).trimmed().isEmpty()) {
-            if (emptyCells++ == 0)
-                firstEmpty = lineNumber;
-            return true;
-        }
-        return names.Add(fields.at(shape.column), lineNumber);
-    };
-    auto unclosed = [&]() {
-        const Line opener = held.takeFirst().line;
-        names.Note(opener.number, QStringLiteral("unclosed quote, the row read without it"));
-        QStringList fields = splitLine(opener.text, shape.separator, false);
-        for (QString &field : fields)
-            field.remove(QLatin1Char('"'));
-        for (Held &h : held)
-            h.replayed = true;
-        replay = held + replay;
-        held.clear();
-        heldChars = 0;
-        splitter.Take();
-        return takeRow(fields, opener.number);
-    };
-    Held next;
-    for (;;) {
-        if (!replay.isEmpty()) {
-            next = replay.takeFirst();
-        } else if (lines.Next(&next.line)) {
-            next.replayed = false;
-        } else {
-            if (held.isEmpty() || !unclosed())
+        QString part;
+        for (int column : shape.parts)
+            if (part = cell(column); !part.isEmpty())
                 break;
+        QString value;
+        for (int column : shape.values)
+            if (value = cell(column); !value.isEmpty())
+                break;
+        const QString shown = part.isEmpty() ? value : part;
+        if ((shape.fitted >= 0 && PartFields::MarksNotFitted(Kind(shape.fittedKind), cell(shape.fitted)))
+            || PartFields::SaysNotFitted(part) || (part.isEmpty() && PartFields::SaysNotFitted(value))) {
+            ++list->NotFitted;
+            if (!shown.isEmpty())
+                list->Skipped << SkippedName{shown.left(MaxNameChars), QStringLiteral("not fitted")};
             continue;
         }
-        const Line &line = next.line;
-        if (line.tooLong) {
-            names.Note(line.number, QStringLiteral("longer than %1 characters, skipped").arg(MaxLineChars));
-            if (!held.isEmpty() && !unclosed())
-                return;
+        if (part.isEmpty() && !value.isEmpty()) {
+            if (!options.Values) {
+                ++list->ValuesSkipped;
+                list->Skipped << SkippedName{value.left(MaxNameChars), QStringLiteral("a value, not a part number")};
+                continue;
+            }
+            part = value;
+            ++list->ValuesUsed;
+        } else if (shape.byValue && !part.isEmpty()) {
+            ++list->ValuesUsed;
+        }
+        if (part.isEmpty()) {
+            if (emptyCells++ == 0)
+                firstEmpty = number;
             continue;
         }
-        if (held.isEmpty() && line.text.trimmed().isEmpty())
-            continue;
-        held.append(next);
-        heldChars += line.text.size();
-        if (splitter.Feed(line.text)) {
-            const qint64 number = held.first().line.number;
-            held.clear();
-            heldChars = 0;
-            if (!takeRow(splitter.Take(), number))
+        for (const QString &name : PartFields::SplitCell(part))
+            if (!names.Add(name, number))
                 return;
-        } else if (held.first().replayed || held.size() >= MaxRecordLines || heldChars > MaxLineChars) {
-            if (!unclosed())
-                return;
-        }
     }
     if (emptyCells > 0)
-        names.Note(firstEmpty, QStringLiteral("%1 rows with an empty \"%2\" cell, skipped").arg(emptyCells).arg(shape.header));
+        names.Note(firstEmpty, QStringLiteral("%1 rows with an empty \"%2\" cell, skipped").arg(emptyCells).arg(header));
+}
+
+void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names)
+{
+    auto filled = [](const KiCad::Property &p) {
+        const QString v = p.Value.trimmed();
+        return !v.isEmpty() && v != QLatin1String("~");
+    };
+    // The kind of field the file uses for part numbers: where some parts carry an MPN, another's
+    // plain "Part Number" is the company's own stock number, no part number to search.
+    Kind fileKind = Kind::Value;
+    for (const KiCad::Symbol &s : symbols)
+        for (const KiCad::Property &p : s.Properties)
+            if (const Kind kind = PartFields::KindOf(p.Name); kind < fileKind && filled(p))
+                fileKind = kind;
+    QSet<QString> units; // a symbol of several units is placed once per unit
+    QString field;
+    for (const KiCad::Symbol &s : symbols) {
+        if (s.Reference.startsWith(QLatin1Char('#')))
+            continue; // power symbols and flags: no parts
+        if (!s.Reference.isEmpty() && !s.Reference.endsWith(QLatin1Char('?'))) {
+            const QString key = s.File + QLatin1Char('\n') + s.Reference;
+            if (units.contains(key))
+                continue;
+            units.insert(key);
+        }
+        bool notFitted = !s.InBom || s.Dnp;
+        const KiCad::Property *best = nullptr;
+        for (const KiCad::Property &p : s.Properties) {
+            const Kind kind = PartFields::KindOf(p.Name);
+            if (kind == Kind::NotFitted && !p.Value.trimmed().isEmpty()
+                && !PartFields::MarksNotFitted(Kind::Fitted, p.Value) && p.Value.trimmed() != QLatin1String("~"))
+                notFitted = true;
+            if (kind == Kind::Fitted && PartFields::MarksNotFitted(Kind::Fitted, p.Value))
+                notFitted = true;
+            if (!filled(p) || best)
+                continue;
+            if (!options.Column.isEmpty()) {
+                if (PartFields::Collapsed(p.Name).compare(PartFields::Collapsed(options.Column), Qt::CaseInsensitive) == 0)
+                    best = &p;
+            } else if (kind == fileKind && kind < Kind::Value) {
+                best = &p;
+            }
+        }
+        QString part = best ? best->Value.trimmed() : QString();
+        const QString value = s.Value.trimmed();
+        const bool fromValue = part.isEmpty() || (best && PartFields::KindOf(best->Name) == Kind::Value);
+        const QString shown = part.isEmpty() ? value : part;
+        if (notFitted || PartFields::SaysNotFitted(shown)) {
+            ++list->NotFitted;
+            list->Skipped << SkippedName{(shown.isEmpty() ? s.Reference : shown).left(MaxNameChars), QStringLiteral("not fitted")};
+            continue;
+        }
+        if (part.isEmpty()) {
+            if (value.isEmpty() || !options.Column.isEmpty())
+                continue;
+            if (!options.Values && (PartFields::IsGenericReference(s.Reference) || PartFields::IsPassiveValue(value))) {
+                ++list->ValuesSkipped;
+                list->Skipped << SkippedName{value.left(MaxNameChars), QStringLiteral("a value, not a part number")};
+                continue;
+            }
+            part = value;
+        }
+        if (fromValue)
+            ++list->ValuesUsed;
+        else if (field.isEmpty())
+            field = best->Name;
+        for (const QString &name : PartFields::SplitCell(part))
+            if (!names.Add(name, s.Line))
+                return;
+    }
+    list->Column = field;
 }
 
 } // namespace PartsListReader::detail

@@ -3,6 +3,7 @@
 // readers of a table, a plain list and a schematic XML file.
 #include "listtext.h"
 #include "partslist.h"
+#include "kicad/schematic.h"
 #include "search/searchpage.h"
 
 #include <QSet>
@@ -71,26 +72,36 @@ private:
     bool m_full = false;
 };
 
+// A table's shape as found in its first rows: the separator, the header row and what its columns mean.
 struct TableShape {
     QChar separator;
-    int column = -1;
-    QString header;
-    QStringList headers;
+    int headerRow = 0;        // 1-based record number of the header
+    QStringList headers;      // as written, blanks collapsed
+    QList<int> parts;         // the part-number columns, best first (equal headers: each in turn)
+    QList<int> values;        // Value/Comment columns, tried when `Values` is on and the part cell is empty
+    int fitted = -1;          // a DNP or Fitted column
+    int fittedKind = 0;       // PartFields::Kind of that column
+    bool byValue = false;     // the part columns are value columns (asked for)
 };
 
-// The part column of a header row: the first of PartHeaders() present, whichever separator
-// gives it (the one with most fields when several do). `bestHeaders`: the header row's fields
-// under the separator that gives the most of them.
-std::optional<TableShape> findPartColumn(const QString &headerLine, QStringList *bestHeaders);
+// The table in the first MaxHeaderRows records, under the separator that gives a header with a
+// part-number column (with the most fields when several do). `seen`: the fields of the first
+// row under the separator that gives the most, for the message when there is none.
+constexpr int MaxHeaderRows = 30;
+std::optional<TableShape> findTable(QIODevice *device, Encoding encoding, qint64 bom, const ListOptions &options,
+                                    QStringList *seen);
 QString formatOf(QChar separator);
 // Not blank and not a # comment.
 bool meaningful(const Line &line);
 
 void readText(LineSource &lines, std::optional<Line> first, Collector &names);
-// Data rows after the header (see listrows.cpp on quotes that are not closed).
-void readTable(LineSource &lines, const TableShape &shape, Collector &names);
-// Components of a schematic tool's BOM or netlist export into `list`; fails for a file that is
-// no readable XML before its first component, or too large.
-Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names);
+// The data rows after the header (see listrows.cpp on quotes that are not closed).
+void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShape &shape, const ListOptions &options,
+               PartsList *list, Collector &names);
+// The components of a schematic, netlist or XML BOM, by the part-number rules of PartFields.
+void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names);
+// A KiCad XML netlist or BOM (`<export>`): its components into `symbols`; fails for a file that
+// is no readable XML before its first component, nested too deep, too large or no `<export>`.
+Outcome<void> readXml(QIODevice *device, const QString &label, QList<KiCad::Symbol> *symbols, Collector &names);
 
 } // namespace PartsListReader::detail

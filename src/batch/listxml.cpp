@@ -73,8 +73,20 @@ private:
 
 } // namespace
 
-// The first part-number field of each <comp> that has one, else its <value>.
-Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, Collector &names)
+namespace {
+// A text too long to be a name stays too long once trimmed, though only its start is kept.
+QString keptText(const XmlWalker::Text &t)
+{
+    QString text = t.text.trimmed();
+    if (t.tooLong && text.size() <= MaxNameChars)
+        text = text.leftJustified(MaxNameChars + 1, QChar(0x2026));
+    return text;
+}
+} // namespace
+
+// <export><components><comp ref="U1"><value>LM317</value><fields><field name="MPN">LM317T</field>
+// </fields><property name="dnp"/></comp>...
+Outcome<void> readXml(QIODevice *device, const QString &label, QList<KiCad::Symbol> *symbols, Collector &names)
 {
     // The XML reader holds a whole text node at once: a hostile one could be any size.
     if (device->size() > MaxXmlBytes)
@@ -83,63 +95,45 @@ Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, 
     device->seek(0);
     QXmlStreamReader xml(device);
     XmlWalker walker(&xml);
-    const QStringList keys = [] {
-        QStringList k;
-        for (const QString &h : PartHeaders())
-            if (h != QLatin1String("Part") && h != QLatin1String("Value"))
-                k << headerKey(h);
-        return k;
-    }();
-    struct Comp {
-        XmlWalker::Text value;
-        XmlWalker::Text field;
-        int fieldRank = 0;
-        QString fieldName;
-        qint64 line = 0;
-    };
-    std::optional<Comp> comp;
-    QList<std::pair<Comp, bool>> read; // held until the whole file is known to be sound
+    std::optional<KiCad::Symbol> comp;
+    QList<KiCad::Symbol> read; // held until the whole file is known to be sound
+    bool root = true;
     while (walker.Going()) {
         if (walker.Next() != QXmlStreamReader::StartElement) {
             if (xml.isEndElement() && xml.name() == QLatin1String("comp") && comp) {
-                const bool byField = !comp->field.text.trimmed().isEmpty() || comp->field.tooLong;
-                read.append({*std::move(comp), byField});
+                read.append(*std::move(comp));
                 comp.reset();
             }
             continue;
         }
         const auto name = xml.name();
+        if (std::exchange(root, false) && name != QLatin1String("export"))
+            return Outcome<void>::Fail(QCoreApplication::translate("PartsList", "%1: an XML file of another kind (<%2>). %3")
+                                           .arg(label, name.left(40).toString(), FormatsRead()));
         if (name == QLatin1String("comp")) {
-            comp = Comp{};
-            comp->fieldRank = int(keys.size());
-            comp->line = xml.lineNumber();
+            comp = KiCad::Symbol{};
+            comp->File = label;
+            comp->Line = xml.lineNumber();
+            comp->Reference = xml.attributes().value(QLatin1String("ref")).left(MaxNameChars).toString();
         } else if (comp && name == QLatin1String("value")) {
-            comp->value = walker.ElementText();
+            comp->Value = keptText(walker.ElementText());
         } else if (comp && name == QLatin1String("field")) {
-            const QString attribute = xml.attributes().value(QLatin1String("name")).toString();
-            const int rank = int(keys.indexOf(headerKey(attribute)));
-            XmlWalker::Text text = walker.ElementText();
-            if (rank >= 0 && rank < comp->fieldRank && (text.tooLong || !text.text.trimmed().isEmpty())) {
-                comp->fieldRank = rank;
-                comp->field = std::move(text);
-                comp->fieldName = attribute;
-            }
+            KiCad::Property p;
+            p.Name = xml.attributes().value(QLatin1String("name")).left(MaxNameChars).toString();
+            p.Line = xml.lineNumber();
+            p.Value = keptText(walker.ElementText());
+            comp->Properties << p;
+        } else if (comp && name == QLatin1String("property")) {
+            const QString property = xml.attributes().value(QLatin1String("name")).toString().toLower();
+            if (property == QLatin1String("dnp"))
+                comp->Dnp = true;
+            else if (property == QLatin1String("exclude_from_bom"))
+                comp->InBom = false;
         }
     }
     if (walker.TooDeep())
         return Outcome<void>::Fail(QCoreApplication::translate("PartsList", "%1: not a readable parts list: elements nested more than %2 deep (line %3)")
                                        .arg(label).arg(MaxXmlDepth).arg(xml.lineNumber()));
-    QString column;
-    for (const auto &[c, byField] : std::as_const(read)) {
-        const XmlWalker::Text &text = byField ? c.field : c.value;
-        if (byField && column.isEmpty())
-            column = c.fieldName;
-        if (text.tooLong)
-            names.TooLong(c.line);
-        else if (!names.Add(text.text, c.line))
-            break;
-    }
-    list->Column = column.isEmpty() ? QStringLiteral("value") : column;
     if (xml.hasError()) {
         const QString what = QStringLiteral("XML error: %1").arg(xml.errorString());
         if (read.isEmpty())
@@ -147,6 +141,9 @@ Outcome<void> readXml(QIODevice *device, const QString &label, PartsList *list, 
                 QCoreApplication::translate("PartsList", "%1: not a readable parts list (line %2: %3)").arg(label).arg(xml.lineNumber()).arg(what));
         names.Note(xml.lineNumber(), what + QStringLiteral("; the parts before it are read"));
     }
+    for (KiCad::Symbol &s : read)
+        s.Properties.prepend(KiCad::Property{QStringLiteral("Value"), s.Value, s.Line});
+    *symbols = std::move(read);
     return {};
 }
 

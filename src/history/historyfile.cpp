@@ -21,6 +21,14 @@
 #include <functional>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 QString storable(QString field)
 {
@@ -159,7 +167,71 @@ private:
 };
 
 // Every change of the file happens under this lock, so two copies of the program on one data
-// folder never lose each other's records. A lock left by a crashed copy is taken over.
+// folder never lose each other's records. The lock file is there only while a copy holds it,
+// as other copies (and Qt's own lock files) expect.
+#ifdef Q_OS_UNIX
+// Held with flock(): the system lets go of it when its holder dies, so a copy killed while
+// holding it leaves a lock file (empty, or with a process id) that the next copy simply takes.
+// Nothing is synced: the lock file holds no data worth keeping.
+class HistoryLock {
+public:
+    explicit HistoryLock(const QString &path) : m_path(path), m_lockName(QFile::encodeName(path + QStringLiteral(".lock"))) {}
+    ~HistoryLock()
+    {
+        if (m_fd < 0)
+            return;
+        // Removed while still held: a copy waiting on this file finds it gone and makes anew.
+        ::unlink(m_lockName.constData());
+        ::close(m_fd);
+    }
+    HistoryLock(const HistoryLock &) = delete;
+    HistoryLock &operator=(const HistoryLock &) = delete;
+
+    Outcome<void> Take()
+    {
+        QDeadlineTimer deadline(kLockWaitMs);
+        for (;;) {
+            const int fd = ::open(m_lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0)
+                return cannotMake();
+            while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                if (errno != EWOULDBLOCK && errno != EINTR) {
+                    ::close(fd);
+                    return cannotMake();
+                }
+                if (deadline.hasExpired()) {
+                    ::close(fd);
+                    return Outcome<void>::Fail(QCoreApplication::translate("HistoryFile", "%1 正被另一个程序使用，请稍后再试。")
+                                                   .arg(QDir::toNativeSeparators(m_path)));
+                }
+                ::usleep(2000);
+            }
+            // The holder before us may have removed the file as it let go: only the file that
+            // is still there counts.
+            struct stat held, named;
+            if (::fstat(fd, &held) == 0 && ::stat(m_lockName.constData(), &named) == 0 && held.st_dev == named.st_dev
+                && held.st_ino == named.st_ino) {
+                m_fd = fd;
+                return {};
+            }
+            ::close(fd);
+        }
+    }
+
+private:
+    Outcome<void> cannotMake() const
+    {
+        return Outcome<void>::Fail(QCoreApplication::translate("HistoryFile", "%1: 无法建立锁文件 %2")
+                                       .arg(QDir::toNativeSeparators(m_path),
+                                            QDir::toNativeSeparators(m_path + QStringLiteral(".lock"))));
+    }
+
+    static constexpr int kLockWaitMs = 10000; // an append or a rewrite takes milliseconds
+    QString m_path;
+    QByteArray m_lockName;
+    int m_fd = -1;
+};
+#else
 class HistoryLock {
 public:
     explicit HistoryLock(const QString &path) : m_path(path), m_lock(path + QStringLiteral(".lock")) {}
@@ -197,6 +269,7 @@ private:
     QString m_path;
     QLockFile m_lock;
 };
+#endif
 
 // Replaces the whole file with these records in this order; the caller holds the lock.
 Outcome<void> replaceFile(const QString &path, const std::vector<HistoryRecord> &records)
@@ -266,13 +339,23 @@ Outcome<std::vector<HistoryRecord>> ReadHistoryFile(const QString &path)
 
 Outcome<void> AppendHistoryRecord(const QString &path, const HistoryRecord &record)
 {
+    return AppendHistoryRecords(path, {record});
+}
+
+Outcome<void> AppendHistoryRecords(const QString &path, const std::vector<HistoryRecord> &records)
+{
+    if (records.empty())
+        return {};
     if (Outcome<void> allowed = mayChange(path); !allowed)
         return allowed;
+    QByteArray bytes;
+    for (const HistoryRecord &record : records)
+        bytes += HistoryLine(record);
     HistoryLock lock(path);
     if (Outcome<void> locked = lock.Take(); !locked)
         return locked;
-    QByteArray bytes = HistoryLine(record);
     {
+        // A file cut short without a line end: the records start on a line of their own.
         QFile probe(path);
         if (probe.open(QIODevice::ReadOnly) && probe.size() > 0 && probe.seek(probe.size() - 1)) {
             char last = 0;
@@ -281,17 +364,25 @@ Outcome<void> AppendHistoryRecord(const QString &path, const HistoryRecord &reco
         }
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return Outcome<void>::Fail(FileErrorText(path, file.errorString()));
     const qint64 before = file.size();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    // One write for the lot. A short one (the disk filled up on the way) is followed by
+    // another, which fails with the system's reason.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != bytes.size()) {
         const QString why = FileErrorText(path, file.errorString());
-        // A record cut short by a full disk would be a damaged line: the file goes back to
+        // Records cut short by a full disk would be a damaged line: the file goes back to
         // what it held.
         file.resize(before);
         return Outcome<void>::Fail(why);
     }
-    file.close();
     return {};
 }
 

@@ -32,7 +32,8 @@ std::vector<HistoryRecord> ParseHistory(const QByteArray &bytes);
 
 // Every function below leaves alone anything at `path` that is not a regular file (a named pipe,
 // a folder, a device): a failure with the message naming it. Appends and rewrites take a
-// lock file beside it (History.log.lock), waiting up to 10 s for another copy of the program.
+// lock file beside it (History.log.lock, held with flock() where there is one, and there only
+// while held), waiting up to 10 s for another copy of the program.
 
 // A missing file gives no records and no error. A file that cannot be read fails with the
 // reason. The file is read piece by piece: memory stays bounded whatever its size.
@@ -46,6 +47,9 @@ Outcome<void> ReadHistoryFileInBatches(const QString &path,
 // not end with a line end (a write cut short), the record starts on a fresh line so that it
 // stays readable. A file whose owner write permission is off counts as read-only and fails.
 Outcome<void> AppendHistoryRecord(const QString &path, const HistoryRecord &record);
+// The same for several records, in this order, under one taking of the lock and in one write;
+// on failure none of them is in the file (what a full disk let through is cut off again).
+Outcome<void> AppendHistoryRecords(const QString &path, const std::vector<HistoryRecord> &records);
 
 // Replaces the whole file with these records in this order. Goes through a temporary file, so
 // a crash, a full disk or a read-only file (as above) leave the previous history whole.

@@ -66,7 +66,7 @@ bool Decode(QByteArray &buffer, QList<Frame> &frames)
         if (frame.Type == Frame::Page && length >= 5) {
             frame.PageNumber = int(intAt(p + 1));
             frame.Text = QString::fromUtf8(p + 5, length - 5);
-        } else if (frame.Type == Frame::Done && length == 6 && quint8(p[1]) <= quint8(FileState::Unreadable)) {
+        } else if (frame.Type == Frame::Done && length == 6 && quint8(p[1]) <= quint8(FileState::Last)) {
             frame.State = FileState(quint8(p[1]));
             frame.PageCount = int(intAt(p + 2));
         } else {

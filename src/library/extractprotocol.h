@@ -10,8 +10,10 @@ namespace ExtractProtocol {
 
 enum class FileState : quint8 {
     Text = 0,       // indexed with its text
-    NoText = 1,     // encrypted, image-only or empty: indexed as having no text
+    NoText = 1,     // image-only or empty: indexed as having no text
     Unreadable = 2, // not a PDF, damaged beyond reading, or it crashed or hung the reader
+    Locked = 3,     // needs a password to open: no text can be read, the file is marked so
+    Last = Locked,
 };
 
 struct Frame {

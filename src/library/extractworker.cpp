@@ -3,6 +3,7 @@
 #include "extractprotocol.h"
 #include "librarytext.h"
 #include "services/pdflibrary.h"
+#include "services/regularfile.h"
 
 #include <poppler-qt6.h>
 
@@ -46,13 +47,18 @@ namespace {
 bool extract(const QString &path)
 {
     HonourTestHooks(path);
+    // A link out of the save folder is followed to a regular file only: a device or a named pipe
+    // would be read for ever, or wait for a writer.
+    const RegularFileHandle file(path);
+    if (!file.IsOpen())
+        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));
     const QMutexLocker locker(&PdfLibraryLock());
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.LibraryPath());
     if (!document)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Unreadable, 0));
     // A locked document has no page catalogue to ask (the library crashes on it).
     if (document->isLocked())
-        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::NoText, 0));
+        return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Locked, 0));
     const int pages = std::max(0, document->numPages());
     qsizetype kept = 0;
     for (int i = 0; i < pages && kept < MaxFileText; ++i) {

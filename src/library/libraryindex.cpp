@@ -356,7 +356,7 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
         file.Path = query.value(1).toString();
         file.Size = query.value(2).toLongLong();
         file.MTime = query.value(3).toLongLong();
-        file.State = ExtractProtocol::FileState(std::clamp(query.value(4).toInt(), 0, 2));
+        file.State = ExtractProtocol::FileState(std::clamp(query.value(4).toInt(), 0, int(ExtractProtocol::FileState::Last)));
         file.Pages = query.value(5).toInt();
         files.insert(file.Path, file);
     }

@@ -1,6 +1,8 @@
 #include "libraryindexer.h"
 
+#include "folderwatcher.h"
 #include "history/folderscan.h"
+#include "services/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -49,6 +51,13 @@ void LibraryIndexer::SetFolder(const QString &folder)
         Stop();
     }
     m_folder = clean;
+    if (m_options.Watch) {
+        if (!m_watcher) {
+            m_watcher = new FolderWatcher(this);
+            connect(m_watcher, &FolderWatcher::Changed, this, &LibraryIndexer::Refresh);
+        }
+        m_watcher->SetFolder(m_folder);
+    }
     Refresh();
 }
 
@@ -65,7 +74,7 @@ void LibraryIndexer::IndexFile(const QString &path)
         return;
     if (m_running) {
         const QFileInfo info(clean);
-        if (info.isFile())
+        if (IsRegularFile(clean))
             queueIfChanged({clean, info.size(), mtimeOf(info)}, true);
         spawnWorkers();
         return;
@@ -159,6 +168,9 @@ void LibraryIndexer::queueFolder()
         return;
     QSet<QString> present;
     for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
+        // Regular files only, decided after following a link: a device or a named pipe is no PDF.
+        if (!IsRegularFile(entry.Path))
+            continue;
         const QFileInfo info(entry.Path);
         present.insert(entry.Path);
         queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
@@ -170,7 +182,7 @@ void LibraryIndexer::queueFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (info.isFile())
+        if (IsRegularFile(path))
             queueIfChanged({path, info.size(), mtimeOf(info)}, true);
     }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class FolderWatcher;
 class QLockFile;
 class QProcess;
 class QTimer;
@@ -32,6 +33,8 @@ public:
         // Reads the whole database through once before the first pass (a second or two per
         // gigabyte); without it, damage is found when a read or write fails on it.
         bool CheckWholeDatabase = true;
+        // Follows the folder as files come and go (FolderWatcher), for the window.
+        bool Watch = false;
     };
 
     explicit LibraryIndexer(Options options, QObject *parent = nullptr);
@@ -102,6 +105,7 @@ private:
     Options m_options;
     int m_workerLimit = 1;
     QString m_folder;
+    FolderWatcher *m_watcher = nullptr; // made in the indexer's thread
     std::unique_ptr<LibraryIndex> m_index;
     bool m_checked = false; // opened (and, when asked, checked) once
     bool m_damaged = false; // a write failed: check the file before the next pass

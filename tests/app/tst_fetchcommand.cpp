@@ -53,6 +53,7 @@ private slots:
     void badInput_data();
     void badInput();
     void hostileLists();
+    void dryRunAndColumn();
     void ctrlC();
     void sharedDataFolder();
     void saveFolderFromSettings();
@@ -157,7 +158,7 @@ void TestFetchCommand::mixedList()
     // The table on standard output, a line per part on standard error.
     QVERIFY(run.Out.startsWith(QStringLiteral("Name ")));
     QVERIFY(run.Out.contains(QStringLiteral("VLR1117-3.3 (nearest)")));
-    QCOMPARE(run.Err.count(QLatin1Char('\n')), 7); // six parts and the counts line
+    QCOMPARE(run.Err.count(QLatin1Char('\n')), 8); // what was read, six parts and the counts line
     QVERIFY(run.Err.contains(QStringLiteral("VLD2003: failed - search: HTTP 503")));
 }
 
@@ -334,6 +335,49 @@ void TestFetchCommand::hostileLists()
     QVERIFY(counts[QStringLiteral("notFound")].toInt() > 0);
     QCOMPARE(counts[QStringLiteral("notFound")].toInt() + counts[QStringLiteral("cancelled")].toInt(), 100000);
 #endif
+}
+
+// What was read is said before anything is fetched; --dry-run fetches nothing; --column
+// chooses the column.
+void TestFetchCommand::dryRunAndColumn()
+{
+    writeFile(file(QStringLiteral("board.kicad_sch")),
+              "(kicad_sch (version 20231120) (generator \"eeschema\")\n"
+              "  (symbol (lib_id \"x:U\") (in_bom yes) (on_board yes) (dnp no)\n"
+              "    (property \"Reference\" \"U1\" (at 0 0 0)) (property \"Value\" \"VLM3021\" (at 0 0 0)))\n"
+              "  (symbol (lib_id \"Device:R\") (in_bom yes) (on_board yes) (dnp no)\n"
+              "    (property \"Reference\" \"R1\" (at 0 0 0)) (property \"Value\" \"10k\" (at 0 0 0)))\n"
+              "  (sheet (at 0 0) (size 10 10)\n"
+              "    (property \"Sheetname\" \"IO\" (at 0 0 0)) (property \"Sheetfile\" \"io.kicad_sch\" (at 0 0 0)))\n"
+              ")\n");
+    writeFile(file(QStringLiteral("io.kicad_sch")),
+              "(kicad_sch (version 20231120) (generator \"eeschema\")\n"
+              "  (symbol (lib_id \"x:U\") (in_bom yes) (on_board yes) (dnp yes)\n"
+              "    (property \"Reference\" \"U2\" (at 0 0 0)) (property \"Value\" \"VLC4051\" (at 0 0 0)))\n"
+              ")\n");
+    Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--list"), file(QStringLiteral("board.kicad_sch"))});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Out, QStringLiteral("VLM3021\tsearch\n10k\tskipped (a value, not a part number)\nVLC4051\tskipped (not fitted)\n"));
+    QCOMPARE(run.Err, QStringLiteral("board.kicad_sch: KiCad schematic, 2 files, part numbers from symbol values, 1 names; "
+                                     "1 not fitted, 1 values skipped\n"));
+    QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
+
+    // The dry run of a list it cannot read is bad input as always.
+    run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--list"), file(QStringLiteral("none.csv"))});
+    QCOMPARE(run.Exit, 2);
+
+    writeFile(file(QStringLiteral("bom.csv")), "Quote,7\nRef,MPN,Alt\nU1,ZZZ999,VLM3021\n");
+    run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--column"), QStringLiteral("alt"),
+                 QStringLiteral("--list"), file(QStringLiteral("bom.csv"))});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(run.Err.startsWith(QStringLiteral("bom.csv: CSV, part numbers from column \"Alt\" (header on row 2), 1 names\n")),
+             qPrintable(run.Err));
+    QCOMPARE(filesIn(m_save), QStringList{"VLM3021.pdf"});
+    run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--column"), QStringLiteral("Second"),
+                 QStringLiteral("--list"), file(QStringLiteral("bom.csv"))});
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.contains(QStringLiteral("no column \"Second\" in the first 30 rows. The headers found are: \"Quote\", \"7\"")),
+             qPrintable(run.Err));
 }
 
 // Ctrl+C while PDFs stream in: downloads cancelled, no part file left, summary and report.

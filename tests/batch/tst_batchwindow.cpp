@@ -109,8 +109,8 @@ void TestBatchWindow::checkOutcomes(const QString &source)
     const std::vector<HistoryRecord> &records = *read;
     QCOMPARE(records.size(), size_t(3));
     QCOMPARE(QDir(m_save).entryList(QDir::Files | QDir::Hidden), (QStringList{"VLM3021.pdf", "VLR1117-3.3.pdf"}));
-    QCOMPARE(RowCount(m_window->ListHistory), 3);
-    QCOMPARE(RowCount(m_window->ListDownLoad), 2);
+    QTRY_COMPARE(RowCount(m_window->ListHistory), 3);
+    QTRY_COMPARE(RowCount(m_window->ListDownLoad), 2);
 }
 
 void TestBatchWindow::droppedFile()

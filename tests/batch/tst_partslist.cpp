@@ -1,7 +1,9 @@
 #include "batch/partslist.h"
+#include "kicad/schematic.h"
 #include "services/codepage.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,13 @@ private slots:
     void pastedText();
     void fromFile();
     void hostileSizes();
+    void shapes_data();
+    void shapes();
+    void columnChoice_data();
+    void columnChoice();
+    void valueRules_data();
+    void valueRules();
+    void kicadDesign();
 };
 
 void TestPartsList::formats_data()
@@ -72,7 +81,7 @@ void TestPartsList::formats_data()
         << QStringList{"LM317, TO-220", "NE555"} << QStringList{};
     QTest::newRow("CSV with a UTF-8 BOM, header in other case and spacing")
         << QByteArray("\xEF\xBB\xBFQty,manufacturer  part number\n1,LM358\n2,TL072\n") << "bom.csv" << "" << "csv"
-        << "manufacturer  part number" << QStringList{"LM358", "TL072"} << QStringList{};
+        << "manufacturer part number" << QStringList{"LM358", "TL072"} << QStringList{};
     QTest::newRow("header preference, not column order: Part Number before Value")
         << QByteArray("Value,Part Number\n10k,RC0603FR-0710KL\n") << "bom.csv" << "" << "csv" << "Part Number"
         << QStringList{"RC0603FR-0710KL"} << QStringList{};
@@ -156,6 +165,22 @@ void TestPartsList::refused_data()
     QTest::newRow("XML nested deeper than the limit anywhere")
         << QByteArray("<export>") + QByteArray("<x>").repeated(300) << "b.xml"
         << QStringList{"elements nested more than 256 deep"};
+    QTest::newRow("program text is no list of names")
+        << QByteArray("#include <stdio.h>\nint main(void)\n{\n    printf(\"hi\");\n    return 0;\n}\n") << "main.c"
+        << QStringList{"main.c: not a parts list of a format read here", "KiCad schematics"};
+    QTest::newRow("another S-expression file") << QByteArray("(kicad_pcb (version 20221018) (generator pcbnew)\n)\n") << "board.kicad_pcb"
+                                              << QStringList{"not a parts list of a format read here"};
+    QTest::newRow("HTML") << QByteArray("<!DOCTYPE html>\n<html><body><p>LM317</p></body></html>\n") << "page.html"
+                          << QStringList{"an XML file of another kind", "KiCad netlists"};
+    QTest::newRow("a spreadsheet file") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16) << "bom.xlsx"
+                                        << QStringList{"bom.xlsx: a spreadsheet file: save it as CSV"};
+    QTest::newRow("--values not given and only values")
+        << QByteArray("Ref,Value\nR1,10k\n") << "bom.csv" << QStringList{"bom.csv: no part column"};
+    QTest::newRow("a schematic of passives only")
+        << QByteArray("(kicad_sch (version 20231120)\n (symbol (lib_id \"Device:R\") (property \"Reference\" \"R1\") (property \"Value\" \"10k\")))\n")
+        << "a.kicad_sch" << QStringList{"a.kicad_sch: no part names (1 values skipped)"};
+    QTest::newRow("a schematic cut short") << QByteArray("(kicad_sch (version 20231120)\n (symbol (lib_id \"Device:R\")\n") << "a.kicad_sch"
+                                           << QStringList{"a.kicad_sch: not a readable KiCad file (line 2: a list is not closed)"};
     QTest::newRow("XML without parts") << QByteArray("<export><design/></export>") << "b.xml" << QStringList{"no part names"};
 }
 
@@ -318,6 +343,218 @@ void TestPartsList::hostileSizes()
     list = PartsListReader::ReadFile(binary);
     QVERIFY(!list);
     QVERIFY(list.reason().endsWith(QStringLiteral("not a text file")));
+}
+
+namespace {
+QString fixture(const QString &name) { return QStringLiteral(VELLUMAR_SOURCE_DIR "/tests/batch/lists/") + name; }
+} // namespace
+
+// One row per shape of list as the tools that make them write them, read from its file (a
+// schematic's sheets beside it), with the line the user is shown.
+void TestPartsList::shapes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("KiCad 6 schematic, a sheet by \"Sheet file\"")
+        << "kicad6.kicad_sch" << "kicad_sch" << QStringList{"LM358DR", "LM317T"}
+        << "kicad6.kicad_sch: KiCad schematic, 2 files, part numbers from field \"MPN\", 2 names; 2 values skipped";
+    QTest::newRow("KiCad 7 schematic: one sheet file placed twice, one missing, dnp, a value read")
+        << "kicad7.kicad_sch" << "kicad_sch" << QStringList{"74HC125", "OPA2134UA/2K5"}
+        << "kicad7.kicad_sch: KiCad schematic, 2 files, part numbers from field \"Mfr. #\" and 1 symbol values, 2 names; "
+           "1 not fitted, 2 values skipped";
+    QTest::newRow("KiCad 8 schematic: a sheet in a subfolder, in_bom no, values only")
+        << "kicad8.kicad_sch" << "kicad_sch" << QStringList{"LT1373", "CH340G"}
+        << "kicad8.kicad_sch: KiCad schematic, 2 files, part numbers from field \"MPN\" and 1 symbol values, 2 names; "
+           "1 not fitted, 2 values skipped";
+    QTest::newRow("KiCad S-expression netlist") << "board.net" << "kicad_netlist" << QStringList{"NE555DR", "2N7002"}
+        << "board.net: KiCad netlist, part numbers from field \"MPN\" and 1 symbol values, 2 names; 1 not fitted, 1 values skipped";
+    QTest::newRow("KiCad 5 schematic with a sheet") << "legacy5.sch" << "kicad_legacy" << QStringList{"ATTINY85-20PU", "DS18B20"}
+        << "legacy5.sch: KiCad 5 schematic, 2 files, part numbers from field \"Manf#\" and 1 symbol values, 2 names; 1 values skipped";
+    QTest::newRow("quotation export: four title rows above the header")
+        << "quotation.csv" << "csv" << QStringList{"LM2596S-5.0/NOPB", "SN74LVC1G14DBVR"}
+        << "quotation.csv: CSV, part numbers from column \"Mrf#\" (header on row 5), 2 names; 1 not fitted";
+    QTest::newRow("cart export: \"Mfr. #\", not the stock number")
+        << "cart.csv" << "csv" << QStringList{"TPS62160DSGR", "STM32F103C8T6", "CRCW060310K0FKEA"}
+        << "cart.csv: CSV, part numbers from column \"Mfr. #\" (header on row 1), 3 names";
+    QTest::newRow("EDA export in UTF-16: \"Manufacturer Part\", a value with none skipped")
+        << "eda-bom.csv" << "tsv" << QStringList{"CL21A106KAYNNNE", "ESP32-WROOM-32E(4MB)", "CH340C"}
+        << "eda-bom.csv: TSV, part numbers from column \"Manufacturer Part\" (header on row 1), 3 names";
+    QTest::newRow("BOM script CSV: a header with a line break, a DNP column")
+        << "kibom.csv" << "csv" << QStringList{"STM32F103C8T6"}
+        << "kibom.csv: CSV, part numbers from column \"Manufacturer Part Number\" (header on row 1), 1 names; "
+           "1 not fitted, 2 values skipped";
+    QTest::newRow("KiCost XML BOM: manf# before an internal Part Number, counts and lists in a cell")
+        << "kicost.xml" << "xml" << QStringList{"08-50-0114", "ATMEGA328P-AU", "ATMEGA328PB-AU"}
+        << "kicost.xml: KiCad XML netlist, part numbers from field \"manf#\", 3 names; 1 not fitted, 1 values skipped";
+}
+
+void TestPartsList::shapes()
+{
+    QFETCH(QString, file);
+    const Outcome<PartsList> list = PartsListReader::ReadFile(fixture(file));
+    QVERIFY2(list, qPrintable(list.reason()));
+    QTEST(list->Format, "format");
+    QTEST(list->Names, "names");
+    QTEST(list->Summary(fixture(file)), "summary");
+}
+
+// Which column or field gives the names, in tables and components alike.
+void TestPartsList::columnChoice_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("column"); // --column
+    QTest::addColumn<bool>("values");    // --values
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("names");
+
+    const QByteArray spellings = "Ref,Mfr Part #,x\nU1,LM358,1\n";
+    for (const char *header : {"MPN", "Manufacturer Part Number", "Manufacturer Part", "Mfr Part Number", "Mfr. #", "Mfr #",
+                               "Mfr Part #", "MFR_PN", "Manufacturer_Part_Number", "Mfg Part Number", "Manf#", "Manf #",
+                               "Mnf#", "Mrf#", "manf#", "P/N", "MPN1", "Manufacturer Part Number 1"})
+        QTest::newRow(header) << QByteArray("Part Number,Value,") + header + "\n150-0026,10k,LM358\n" << "" << false
+                              << header << QStringList{"LM358"};
+    QTest::newRow("Part Number when nothing better") << QByteArray("Value,Part No\n10k,RC0603FR-0710KL\n") << "" << false
+                                                     << "Part No" << QStringList{"RC0603FR-0710KL"};
+    QTest::newRow("not the manufacturer's name") << QByteArray("Mfr,Manf,Mfr. #\nTI,TI,LM358\n") << "" << false << "Mfr. #"
+                                                 << QStringList{"LM358"};
+    QTest::newRow("two columns of one header: the one with values")
+        << QByteArray("MPN,Qty,MPN\n,1,LM358\nNE555,2,\n") << "" << false << "MPN" << QStringList{"LM358", "NE555"};
+    QTest::newRow("several parts in a cell, a count before a colon")
+        << QByteArray("MPN\nLM358;TL072\n6: 08-50-0114\n") << "" << false << "MPN"
+        << QStringList{"LM358", "TL072", "08-50-0114"};
+    QTest::newRow("--column picks another") << QByteArray("MPN,Alt\nLM358,TL072\n") << "alt" << false << "Alt"
+                                            << QStringList{"TL072"};
+    QTest::newRow("--column with its blanks collapsed")
+        << QByteArray("\"Second\nSource\",MPN\nTL072,LM358\n") << "Second Source" << false << "Second Source" << QStringList{"TL072"};
+    QTest::newRow("Value only with --values") << QByteArray("Ref,Value\nR1,10k\nU1,LM358\n") << "" << true << "Value"
+                                              << QStringList{"10k", "LM358"};
+    QTest::newRow("--values fills empty part cells")
+        << QByteArray("Ref,Value,MPN\nR1,10k,\nU1,x,LM358\n") << "" << true << "MPN" << QStringList{"10k", "LM358"};
+    QTest::newRow("header below 29 rows of titles")
+        << QByteArray("Title\n").repeated(29) + "MPN\nLM358\n" << "" << false << "MPN" << QStringList{"LM358"};
+    QTest::newRow("XML field by --column")
+        << QByteArray("<export><components><comp ref=\"U1\"><value>x</value><fields><field name=\"MPN\">LM358</field>"
+                      "<field name=\"Alt\">TL072</field></fields></comp></components></export>")
+        << "ALT" << false << "Alt" << QStringList{"TL072"};
+}
+
+void TestPartsList::columnChoice()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, column);
+    QFETCH(bool, values);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const Outcome<PartsList> list = PartsListReader::Read(&buffer, QStringLiteral("bom.csv"), {column, values});
+    QVERIFY2(list, qPrintable(list.reason()));
+    QTEST(list->Column, "chosen");
+    QTEST(list->Names, "names");
+}
+
+// Values are never part numbers unless asked for, except a schematic symbol's that is no
+// passive's; rows and parts marked not fitted are left out.
+void TestPartsList::valueRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("skipped"); // "name: why"
+
+    auto sch = [](const QList<std::pair<const char *, const char *>> &symbols) {
+        QByteArray out = "(kicad_sch (version 20231120) (generator \"eeschema\")\n";
+        for (const auto &[ref, value] : symbols)
+            out += QByteArray("  (symbol (lib_id \"x:y\") (in_bom yes) (on_board yes) (dnp no)\n    (property \"Reference\" \"")
+                   + ref + "\" (at 0 0 0))\n    (property \"Value\" \"" + value + "\" (at 0 0 0)))\n";
+        return out + ")\n";
+    };
+    QTest::newRow("schematic values: parts read, passives and values skipped")
+        << sch({{"U1", "74HC125"}, {"U2", "LT1373"}, {"R1", "10K"}, {"R2", "4K7"}, {"C1", "100nF"}, {"C2", "0.1uF"},
+                {"C3", "33pF"}, {"R3", "150Ω"}, {"R4", "1M"}, {"C4", "100nF_0402_16V"}, {"U3", "10k"}, {"TP1", "TestPoint"},
+                {"J1", "Conn_01x04"}, {"H1", "MountingHole"}, {"JP1", "Jumper"}, {"SW1", "SW_Push"}, {"FB1", "Ferrite"},
+                {"#PWR01", "GND"}, {"#FLG01", "PWR_FLAG"}})
+        << QStringList{"74HC125", "LT1373"}
+        << QStringList{"10K", "4K7", "100nF", "0.1uF", "33pF", "150Ω", "1M", "100nF_0402_16V", "10k", "TestPoint",
+                       "Conn_01x04", "MountingHole", "Jumper", "SW_Push", "Ferrite"}
+               .replaceInStrings(QRegularExpression("$"), ": a value, not a part number");
+    QTest::newRow("schematic: DNP as a value, (dnp yes), (in_bom no)")
+        << sch({{"U1", "DNP"}, {"U2", "LM358"}}).replace("(dnp no)\n    (property \"Reference\" \"U2", "(dnp yes)\n    (property \"Reference\" \"U2")
+               .replace(")\n", ")\n  (symbol (lib_id \"x:z\") (in_bom no) (on_board yes) (property \"Reference\" \"U3\") (property \"Value\" \"NE555\"))\n")
+        << QStringList{} << QStringList{"DNP: not fitted", "LM358: not fitted", "NE555: not fitted"};
+    QTest::newRow("table: DNP, Fitted and Populate columns, cells that say so")
+        << QByteArray("MPN,DNP\nLM358,\nTL072,x\nNE555,DNP\nDNF,\nNF,\n") << QStringList{"LM358"}
+        << QStringList{"TL072: not fitted", "NE555: not fitted", "DNF: not fitted", "NF: not fitted"};
+    QTest::newRow("table: Fitted no") << QByteArray("MPN;Fitted\nLM358;yes\nTL072;no\n") << QStringList{"LM358"}
+                                      << QStringList{"TL072: not fitted"};
+    QTest::newRow("table: Populate 0") << QByteArray("MPN\tPopulate\nLM358\t1\nTL072\t0\n") << QStringList{"LM358"}
+                                       << QStringList{"TL072: not fitted"};
+    QTest::newRow("table: a value where the part cell is empty is skipped")
+        << QByteArray("Value,MPN\n10k,\nx,LM358\n") << QStringList{"LM358"} << QStringList{"10k: a value, not a part number"};
+    QTest::newRow("XML: a dnp property") << QByteArray("<export><components><comp ref=\"U1\"><value>LM358</value>"
+                                                       "<property name=\"dnp\"/></comp><comp ref=\"U2\"><value>NE555</value>"
+                                                       "</comp></components></export>")
+                                         << QStringList{"NE555"} << QStringList{"LM358: not fitted"};
+}
+
+void TestPartsList::valueRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, skipped);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const Outcome<PartsList> list = PartsListReader::Read(&buffer, QStringLiteral("board"));
+    QFETCH(QStringList, names);
+    if (names.isEmpty()) {
+        QVERIFY(!list);
+        QVERIFY2(list.reason().contains(QStringLiteral("no part names (%1 not fitted").arg(skipped.size())), qPrintable(list.reason()));
+        return;
+    }
+    QVERIFY2(list, qPrintable(list.reason()));
+    QVERIFY2(list->Names == names, qPrintable(list->Format + QLatin1Char(' ') + list->Names.join(QLatin1Char('|'))));
+    QStringList told;
+    for (const SkippedName &s : list->Skipped)
+        told << s.Name + QStringLiteral(": ") + s.Why;
+    QCOMPARE(told, skipped);
+}
+
+// What a later feature builds on: each Datasheet value's place in its file, the sheets, the
+// project's variables; a sheet file that is missing is named.
+void TestPartsList::kicadDesign()
+{
+    const QString root = fixture(QStringLiteral("kicad8.kicad_sch"));
+    QFile file(root);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    auto read = [](const QString &path) -> Outcome<QByteArray> {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return Outcome<QByteArray>::Fail(QStringLiteral("%1: no such file").arg(path));
+        return f.readAll();
+    };
+    const Outcome<KiCad::Design> design = KiCad::ReadDesign(bytes, root, read);
+    QVERIFY2(design, qPrintable(design.reason()));
+    QCOMPARE(design->Version, QStringLiteral("20231120"));
+    QCOMPARE(design->Variables.value(QStringLiteral("DOCS")), QStringLiteral("/home/docs"));
+    QCOMPARE(design->Sheets.size(), 1);
+    QCOMPARE(design->Sheets.first().Name, QStringLiteral("IO"));
+    QCOMPARE(design->Sheets.first().Path, fixture(QStringLiteral("sub/io8.kicad_sch")));
+    const KiCad::Symbol &u5 = design->Symbols.first();
+    QCOMPARE(u5.Reference, QStringLiteral("U5"));
+    const KiCad::Property *sheet = u5.Datasheet();
+    QVERIFY(sheet);
+    QCOMPARE(bytes.mid(sheet->ValueOffset, sheet->ValueLength), QByteArray("\"${DOCS}/lt1373.pdf\""));
+    QCOMPARE(sheet->Line, 60);
+
+    const Outcome<KiCad::Design> seven =
+        KiCad::ReadDesign([&] { QFile f(fixture(QStringLiteral("kicad7.kicad_sch"))); f.open(QIODevice::ReadOnly); return f.readAll(); }(),
+                          fixture(QStringLiteral("kicad7.kicad_sch")), read);
+    QVERIFY(seven);
+    QCOMPARE(seven->Files.size(), 2); // channel7 once though placed twice
+    QCOMPARE(seven->Sheets.size(), 3);
+    QVERIFY(seven->Sheets.at(2).Missing);
+    QCOMPARE(seven->Notes.size(), 1);
+    QVERIFY2(seven->Notes.first().startsWith(QStringLiteral("sheet \"Display\" (display7.kicad_sch): ")), qPrintable(seven->Notes.first()));
 }
 
 QTEST_GUILESS_MAIN(TestPartsList)

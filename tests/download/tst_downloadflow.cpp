@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(file->text(3), path);
         QCOMPARE(ListRow(m_w->ListDownLoad->currentIndex()), file);
 
-        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
         ListRow record = TopRow(m_w->ListHistory, 0);
         QCOMPARE(record->text(1), QStringLiteral("LM317.pdf"));
         QCOMPARE(record->text(4), row->text(3));
@@ -285,8 +285,8 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral(" About: LM317.pdf,12KB"));
         QVERIFY2(lines[2].startsWith(QStringLiteral(" Failed: LM317.pdf,")) && lines[2].contains(QStringLiteral("404")),
                  qPrintable(lines[2]));
-        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
-        QCOMPARE(RowCount(m_w->ListHistory), 0);
+        QTRY_COMPARE(RowCount(m_w->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 0);
         QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageReport));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
@@ -319,7 +319,7 @@ private slots:
         DoubleClickSelected(m_w->ListHistory);
         QVERIFY(answered);
         // The asked row went; the new record stayed, in the list and in the file.
-        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
         QCOMPARE(TopRow(m_w->ListHistory, 0)->text(1), QStringLiteral("LM317.pdf"));
         QFile log(DataPaths::HistoryFile());
         QVERIFY(log.open(QIODevice::ReadOnly));

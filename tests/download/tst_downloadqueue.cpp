@@ -3,7 +3,10 @@
 // at the end of a burst and the question when closing.
 #include "datasheetsite.h"
 #include "download/downloadburst.h"
+#include "history/historyfile.h"
 #include "download/downloadpool.h"
+#include "batch/ui/batchcontroller.h"
+#include "download/ui/completionhandler.h"
 #include "download/mydownload.h"
 #include "download/rowdownloads.h"
 #include "download/ui/downloadprogress.h"
@@ -12,6 +15,7 @@
 #include "history/historymodel.h"
 #include "history/ui/historycontroller.h"
 #include "modalhelper.h"
+#include "summaryhandler.h"
 #include "privatebus.h"
 #include "reportentries.h"
 #include "search/searchresultsmodel.h"
@@ -249,7 +253,7 @@ private slots:
         QCOMPARE(model().RowAt(1).No, QStringLiteral("2*"));
         QCOMPARE(status(2), QStringLiteral("Saved: Q2.pdf"));
         QCOMPARE(folderEntries(), (QStringList{"Q0.pdf", "Q2.pdf"}));
-        QCOMPARE(RowCount(m_w->ListHistory), 3);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 3);
     }
 
     // Twelve rows started with Enter: ten run and two wait, shown in the Status column and the
@@ -266,10 +270,8 @@ private slots:
         QTest::keyClick(m_w->ListSearch, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(m_w->ListSearch->selectionModel()->selectedRows().size(), 12);
         QList<int> pages;
-        connect(&m_w->Pool(), &DownloadPool::TaskStateChanged, this, [&](int, int state) {
-            if (state == MyDownLoad::FileSaved)
-                pages << m_w->TControlShow->CurrentIndex();
-        });
+        connect(&m_w->Completion(), &CompletionHandler::Completed, this,
+                [&] { pages << m_w->TControlShow->CurrentIndex(); });
         QTest::keyClick(m_w->ListSearch, Qt::Key_Return);
         QTRY_COMPARE(countOf(Kind::Running), 10);
         QCOMPARE(countOf(Kind::Waiting), 2);
@@ -282,7 +284,7 @@ private slots:
         QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageSearch));
 
         QTRY_COMPARE_WITH_TIMEOUT(countOf(Kind::Saved), 12, 30000);
-        QCOMPARE(pages.size(), 12);
+        QTRY_COMPARE(pages.size(), 12);
         // Read after the window has handled each completion: only the last one switches.
         QCOMPARE(pages.count(int(frmMain::PageSearch)), 11);
         QCOMPARE(pages.last(), int(frmMain::PageDownLoad));
@@ -290,6 +292,40 @@ private slots:
         QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 12 saved")), 1);
         QCOMPARE(m_notifications.Calls.last().Summary, QStringLiteral("Vellumar"));
         QTRY_VERIFY(!m_w->Progress->isVisible());
+    }
+
+    // Ten tasks finishing together while a parts list fetches five more: History.log holds
+    // every record once, in the order the downloads completed, as the Report says them.
+    void recordsKeepTheOrderOfCompletion()
+    {
+        start(parts(15));
+        search();
+        SelectRows(m_w->ListSearch, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        QStringList completed;
+        connect(&m_w->Pool(), &DownloadPool::TaskStateChanged, this, [&](int task, int state) {
+            if (state == MyDownLoad::FileSaved)
+                completed << m_w->Pool().Task(task)->FileName();
+        });
+        ClickControl(m_w.get(), "PButtonDownLoad");
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes);
+        SummarySeen summary;
+        HandleSummary(&summary, {});
+        QVERIFY(m_w->Batch().OfferText(QStringLiteral("Q10\nQ11\nQ12\nQ13\nQ14")));
+        QTRY_VERIFY_WITH_TIMEOUT(summary.seen, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(report().filter(QStringLiteral(" Save As: ")).size(), 15, 15000);
+        QCOMPARE(completed.size(), 15);
+        QStringList recorded;
+        const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+        QVERIFY2(read, qPrintable(read.reason()));
+        for (const HistoryRecord &r : *read)
+            recorded << r.Name;
+        QCOMPARE(recorded, completed);
+        QStringList told;
+        for (const QString &line : report().filter(QStringLiteral(" Save As: ")))
+            told << line.section(QLatin1Char(' '), 3).section(QLatin1Char(','), 0, 0);
+        QCOMPARE(told, completed);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 15);
     }
 
     // The indicator follows the bytes of a running download, not only its start and end.
@@ -354,10 +390,10 @@ private slots:
         DoubleClickRow(m_w->ListSearch, 11);
         QTRY_VERIFY_WITH_TIMEOUT(pressed && (kind(11) == Kind::Saved || kind(11) == Kind::Cancelled), 15000);
         if (kind(11) == Kind::Saved) {
-            QCOMPARE(RowCount(m_w->ListHistory), 1);
+            QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
             QTRY_COMPARE(folderEntries(), QStringList{"Q11.pdf"});
         } else {
-            QCOMPARE(RowCount(m_w->ListHistory), 0);
+            QTRY_COMPARE(RowCount(m_w->ListHistory), 0);
             QTRY_COMPARE(folderEntries(), QStringList());
         }
         QTRY_COMPARE(m_w->Pool().ActiveCount(), 0);
@@ -394,7 +430,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(status(0), QStringLiteral("Saved: Q0.pdf"), 10000);
         QVERIFY(!model().index(0, 1).data(SearchResultsModel::IsErrorRole).toBool());
-        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
     }
 
     // Right after a search: "In history" and "In folder"; a link that names no file fails at once
@@ -545,7 +581,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), path);
 
         QVERIFY(ChooseFromMenu(m_w->ListDownLoad, 0, "DownLoadListMenu", "ActTrash"));
-        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(m_w->ListDownLoad), 0);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!trashed(QStringLiteral("Q0.pdf")).isEmpty());
     }
@@ -591,7 +627,7 @@ private slots:
         QCOMPARE(status(0), QStringLiteral("Saved: Q0(1).pdf")); // the listed row shows it too
 
         QVERIFY(ChooseFromMenu(m_w->ListHistory, 0, "HistoryListMenu", "ActForget"));
-        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
         QFile log(DataPaths::HistoryFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray records = log.readAll();

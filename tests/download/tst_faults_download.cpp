@@ -30,6 +30,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <QApplication>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -104,8 +110,8 @@ class tst_FaultsDownload : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(allIdle(), 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,") + reason);
         QCOMPARE(entries(m_folder), QStringList());
-        QCOMPARE(RowCount(m_w->ListDownLoad), 0);
-        QCOMPARE(RowCount(m_w->ListHistory), 0);
+        QTRY_COMPARE(RowCount(m_w->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 0);
         QVERIFY(!QFile::exists(DataPaths::HistoryFile()));
         QVERIFY(!m_w->Ended());
     }
@@ -228,7 +234,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_w->Pool().Task(0)->Step(), 0, 20000);
         QCOMPARE(LastReportEntry(m_w->ListReport), QStringLiteral(" Failed: LM317.pdf,timed out"));
         QCOMPARE(entries(m_folder), QStringList{QStringLiteral("NE555.pdf")});
-        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
         QVERIFY(!m_w->Ended());
     }
 
@@ -246,6 +252,24 @@ private slots:
 
     // History.log cannot take the record: the stop-icon message with the reason; the file is
     // saved and listed in both lists, History.log keeps what it held, and later downloads work.
+    // The program killed right after the Report says a file was saved: its record is in
+    // History.log, since it is written before that line.
+    void savedRecordOutlivesAKill()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-after-save-as"), m_data});
+        QVERIFY(child.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(said.contains(QStringLiteral(" Save As: LM317.pdf,")), qPrintable(said));
+        const auto read = ReadHistoryFile(QDir(m_data).filePath(QStringLiteral("History.log")));
+        QVERIFY2(read, qPrintable(read.reason()));
+        QCOMPARE(read->size(), size_t(1));
+        QCOMPARE(read->front().Name, QStringLiteral("LM317.pdf"));
+        QCOMPARE(read->front().Path, QDir(QDir(m_data).filePath(QStringLiteral("Datasheets"))).filePath(QStringLiteral("LM317.pdf")));
+    }
+
     void historyReadOnlyAtCompletion_data()
     {
         QTest::addColumn<bool>("readOnlyMount");
@@ -269,7 +293,7 @@ private slots:
         const QByteArray history = FileBytes(DataPaths::HistoryFile());
         const QByteArray settings = FileBytes(DataPaths::SettingsFile());
         startWindow();
-        QCOMPARE(RowCount(m_w->ListHistory), 1);
+        QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
 
         for (const QString partNo : {QStringLiteral("LM317"), QStringLiteral("NE555")}) {
             const int rows = RowCount(m_w->ListDownLoad);
@@ -283,9 +307,9 @@ private slots:
 
             const QString path = QDir(m_folder).filePath(partNo + QStringLiteral(".pdf"));
             QVERIFY(QFile::exists(path));
-            QCOMPARE(RowCount(m_w->ListDownLoad), rows + 1);
+            QTRY_COMPARE(RowCount(m_w->ListDownLoad), rows + 1);
             QCOMPARE(TopRow(m_w->ListDownLoad, rows)->text(3), path);
-            QCOMPARE(RowCount(m_w->ListHistory), rows + 2);
+            QTRY_COMPARE(RowCount(m_w->ListHistory), rows + 2);
             QCOMPARE(TopRow(m_w->ListHistory, rows + 1)->text(3), path);
             QCOMPARE(m_w->TControlShow->CurrentIndex(), int(frmMain::PageDownLoad));
         }
@@ -296,5 +320,47 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_FaultsDownload)
+// The child of savedRecordOutlivesAKill: the window on data folder argv[2], one download from its
+// own site, and SIGKILL the moment the Report says " Save As: ".
+int RunKilledAfterSaveAs(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString data = QString::fromLocal8Bit(argv[2]);
+    const QString folder = QDir(data).filePath(QStringLiteral("Datasheets"));
+    QDir().mkpath(folder);
+    DataPaths::Init(data);
+    DatasheetSite site;
+    if (!site.Start() || !WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, folder}))
+        return 3;
+    site.ServeParts();
+    auto w = OpenWindow();
+    if (!WaitForLoad(*w))
+        return 4;
+    QObject::connect(w->ListReport->model(), &QAbstractItemModel::rowsInserted, w.get(), [&w](const QModelIndex &, int, int last) {
+        const QString line = w->ListReport->item(last)->text();
+        if (!line.contains(QStringLiteral(" Save As: ")))
+            return;
+        std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    });
+    w->FEditPart->setText(QStringLiteral("LM3"));
+    QTest::mouseClick(w->PButtonSearch, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return RowCount(w->ListSearch) > 0 && w->PButtonSearch->isEnabled(); }, 10000))
+        return 5;
+    SetCurrentRow(w->ListSearch, TopRow(w->ListSearch, 0));
+    QTest::mouseClick(w->PButtonDownLoad, Qt::LeftButton);
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(6); });
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--killed-after-save-as") == 0)
+        return RunKilledAfterSaveAs(argc, argv);
+    QApplication app(argc, argv);
+    tst_FaultsDownload test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_faults_download.moc"

@@ -57,9 +57,9 @@ private slots:
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(true);
         AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
-        QCOMPARE(RowCount(m_window->ListDownLoad), 2);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), 2);
         m_window->FEditPath->setText(m_folder->filePath("missing")); // a folder that is not there
-        QCOMPARE(RowCount(m_window->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), 0);
         m_window->FEditPath->setText(m_folder->path());
         QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});
     }
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(m_window->Files().Scanning());
         AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
         QVERIFY(WaitForLoad(*m_window));
-        QCOMPARE(RowCount(m_window->ListDownLoad), 3001);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), 3001);
         QCOMPARE(TopRow(m_window->ListDownLoad, 2999)->text(1), QStringLiteral("f2999.pdf"));
         QCOMPARE(TopRow(m_window->ListDownLoad, 3000)->text(1), QStringLiteral("new.pdf"));
         QCOMPARE(TopRow(m_window->ListDownLoad, 3000)->text(0), QStringLiteral("*"));
@@ -106,7 +106,7 @@ private slots:
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        QCOMPARE(RowCount(m_window->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), 0);
         AddDownLoadRow(*m_window, "new.pdf", "1Byte", "/elsewhere/new.pdf");
         m_window->FEditPath->setText(m_folder->filePath("missing"));
         m_window->FEditPath->setText(m_folder->path());
@@ -232,7 +232,7 @@ private slots:
         m_window->Files().Model().MarkRead(0); // another change of the cell
         QCoreApplication::processEvents();
         QVERIFY(boxes.SeenBoxes().isEmpty());
-        QCOMPARE(RowCount(m_window->ListDownLoad), 1);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), 1);
     }
 
     // While the question is open a download adds and selects a row and the row above goes:
@@ -300,7 +300,7 @@ private slots:
         ShowPageOf(m_window->ChkAutoScanFolder);
         QTest::mouseClick(m_window->ChkAutoScanFolder, Qt::LeftButton);
         QVERIFY(!m_window->ChkAutoScanFolder->isChecked());
-        QCOMPARE(RowCount(m_window->ListDownLoad), rowsAfter);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), rowsAfter);
         if (answer == QMessageBox::NoButton) {
             QVERIFY(boxes.SeenBoxes().isEmpty());
             return;
@@ -315,7 +315,7 @@ private slots:
     {
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
         start(false);
-        QCOMPARE(RowCount(m_window->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(m_window->ListDownLoad), 0);
         ShowPageOf(m_window->ChkAutoScanFolder);
         QTest::mouseClick(m_window->ChkAutoScanFolder, Qt::LeftButton);
         QTRY_COMPARE(column(m_window->ListDownLoad, 1), QStringList{"a.pdf"});

@@ -2,6 +2,7 @@
 #include "filebytes.h"
 #include "historychild.h"
 #include "history/historyfile.h"
+#include "history/historywriter.h"
 #include "services/filewrite.h"
 #include "services/codepage.h"
 
@@ -12,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const HistoryRecord kFirst{QStringLiteral("2011-8-17 15:04:05"), QStringLiteral("LM358.pdf"), QStringLiteral("210.55KB"),
@@ -223,6 +227,48 @@ private slots:
             QVERIFY(writeAll(path, before));
         QVERIFY(AppendHistoryRecord(path, kSecond));
         QCOMPARE(FileBytes(path), before + between + HistoryLine(kSecond));
+    }
+
+    // Appends handed to the writer while another copy holds the lock wait together and go in
+    // one batch once it lets go: every record once, in the order handed over, and each caller
+    // told in that order.
+    void writerBatchesInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("History.log"));
+        const int fd = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
+        QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0); // another copy's lock, as the program takes it
+        HistoryWriter writer;
+        std::vector<HistoryRecord> expected;
+        QList<int> told;
+        for (int i = 0; i < 200; ++i) {
+            const HistoryRecord one = ChildRecord(QStringLiteral("one"), i);
+            expected.push_back(one);
+            writer.Append(path, {one}, [&told, i](const Outcome<void> &appended) {
+                QVERIFY(appended);
+                told << i;
+            });
+            if (i == 100) { // a parts list's records at once, among them
+                std::vector<HistoryRecord> batch;
+                for (int k = 0; k < 50; ++k)
+                    batch.push_back(ChildRecord(QStringLiteral("batch"), k));
+                expected.insert(expected.end(), batch.begin(), batch.end());
+                writer.Append(path, batch, {});
+            }
+        }
+        QTest::qWait(0);
+        QVERIFY(!QFileInfo::exists(path)); // nothing written while the lock is held elsewhere
+        ::close(fd);
+        QTRY_COMPARE(told.size(), 200);
+        QList<int> inOrder;
+        for (int i = 0; i < 200; ++i)
+            inOrder << i;
+        QCOMPARE(told, inOrder);
+        const auto read = ReadHistoryFile(path);
+        QVERIFY2(read, qPrintable(read.reason()));
+        QCOMPARE(*read, expected);
+        QVERIFY(writer.Batches() <= 2); // what was there when the lock was asked for, then all the rest
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
     }
 
     void manyRecordsBeyondSixteenBits()

@@ -1,4 +1,5 @@
 // The history list on the real window: loading, sorting, opening and forgetting records.
+#include "historyappend.h"
 #include "historychild.h"
 #include "history/historyfile.h"
 #include "history/historymodel.h"
@@ -285,7 +286,7 @@ private slots:
         boxes.Answer(QMessageBox::Yes, [this] {
             // What the completion handling does: the row, and the record appended.
             m_window->History().AddHistoryRow({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"});
-            QVERIFY(m_window->History().AppendHistory({"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}, nullptr));
+            QVERIFY(AppendAndWait(m_window->History(), {"t3", "a.pdf", "3", "/nowhere/a.pdf", "U3"}));
             ClickHeader(m_window->ListHistory, 1); // a, b, c: the asked row moves down
         });
         DoubleClickSelected(m_window->ListHistory);
@@ -365,15 +366,15 @@ private slots:
     {
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));
         m_window = StartWindow();
-        QVERIFY(m_window->History().AppendHistory({"t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"}, nullptr));
-        QVERIFY(m_window->History().AppendHistory({"t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"}, nullptr));
+        QVERIFY(AppendAndWait(m_window->History(), {"t1", "a b.pdf", "1Byte", "/p/a b.pdf", "U1"}));
+        QVERIFY(AppendAndWait(m_window->History(), {"t2", "c.pdf", "2Byte", "/p/c.pdf", "U2"}));
         QCOMPARE(ReadBytes(DataPaths::HistoryFile()),
                  QByteArray("\"t1\",\"a b.pdf\",\"1Byte\",\"/p/a b.pdf\",\"U1\"\r\n\"t2\",\"c.pdf\",\"2Byte\",\"/p/c.pdf\",\"U2\"\r\n"));
         QCOMPARE(RowCount(m_window->ListHistory), 0);
         QVERIFY(QFile::setPermissions(DataPaths::HistoryFile(), QFileDevice::ReadOwner));
-        QString error;
-        QVERIFY(!m_window->History().AppendHistory({"t3", "d.pdf", "3Byte", "/p/d.pdf", "U3"}, &error));
-        QVERIFY(!error.isEmpty());
+        const Outcome<void> refused = AppendAndWait(m_window->History(), {"t3", "d.pdf", "3Byte", "/p/d.pdf", "U3"});
+        QVERIFY(!refused);
+        QVERIFY(!refused.reason().isEmpty());
     }
 
 private:

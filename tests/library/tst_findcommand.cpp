@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace LibraryFixture;
 
 // `vellumar find` as a process: its output, its exit status, a kill while it indexes.
@@ -85,6 +87,57 @@ private slots:
             QVERIFY2(run.Err.contains(QLatin1String("indexed 1 of 1")), qPrintable(run.Err));
         else
             QVERIFY(!run.Err.isEmpty());
+    }
+
+    // Links out of the save folder are followed to regular files only; devices and named pipes,
+    // linked or not, are never opened, by the indexer or by the preview.
+    void specialFilesAndLinks()
+    {
+        const QDir save(m_save);
+        const QDir outside(QDir(m_dir->path()).filePath(QStringLiteral("outside")));
+        QVERIFY(QDir().mkpath(outside.path()));
+        QVERIFY(PdfFixtures::WriteTextPdf(save.filePath(QStringLiteral("good.pdf")), DatasheetPages(QStringLiteral("VLG1"), 1)));
+        QVERIFY(PdfFixtures::WriteTextPdf(outside.filePath(QStringLiteral("real.pdf")), DatasheetPages(QStringLiteral("VLO2"), 1)));
+        QVERIFY(PdfFixtures::WriteBytes(outside.filePath(QStringLiteral("notes.txt")), "root:x:0:0:root:/root:/bin/sh\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(save.filePath(QStringLiteral("inpipe.pdf"))).constData(), 0600), 0);
+        const QList<std::pair<const char *, QString>> links = {
+            {"zero.pdf", QStringLiteral("/dev/zero")},
+            {"urandom.pdf", QStringLiteral("/dev/urandom")},
+            {"pipe.pdf", outside.filePath(QStringLiteral("pipe"))},
+            {"real.pdf", outside.filePath(QStringLiteral("real.pdf"))},
+            {"passwd.pdf", outside.filePath(QStringLiteral("notes.txt"))},
+            {"loop.pdf", save.filePath(QStringLiteral("loop.pdf"))},
+        };
+        for (const auto &[name, target] : links)
+            QVERIFY(QFile::link(target, save.filePath(QLatin1String(name))));
+
+        QProcess process;
+        process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + folders() + QStringList{QStringLiteral("vlo2")});
+        // Far below the 60 s a file may take: nothing waits for a writer or reads a device.
+        QVERIFY2(process.waitForFinished(30000), "find hung on a special file");
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(save.filePath(QStringLiteral("real.pdf"))));
+
+        LibraryIndex index(QDir(m_data).filePath(QStringLiteral("Library.db")));
+        QVERIFY(index.Open(false, nullptr));
+        QStringList names;
+        const auto files = index.Files();
+        for (const LibraryFile &file : files)
+            names.append(QFileInfo(file.Path).fileName());
+        names.sort();
+        QCOMPARE(names, (QStringList{"good.pdf", "passwd.pdf", "real.pdf"}));
+        QCOMPARE(files.value(save.filePath(QStringLiteral("passwd.pdf"))).State, ExtractProtocol::FileState::Unreadable);
+        QCOMPARE(files.value(save.filePath(QStringLiteral("real.pdf"))).State, ExtractProtocol::FileState::Text);
+
+        for (const char *name : {"pipe.pdf", "inpipe.pdf", "zero.pdf"}) {
+            QProcess preview;
+            preview.start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("--preview-worker"), save.filePath(QLatin1String(name)),
+                                                             QStringLiteral("1"), QStringLiteral("200")});
+            QVERIFY2(preview.waitForFinished(10000), name);
+            QCOMPARE(preview.exitCode(), 1);
+            QVERIFY(preview.readAllStandardOutput().isEmpty());
+        }
     }
 
     // The nearest family's hits, with the number that found them said apart from them.

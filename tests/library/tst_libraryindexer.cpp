@@ -65,7 +65,8 @@ private slots:
         QTest::newRow("not a PDF") << "noise" << FileState::Unreadable << 0;
         QTest::newRow("empty file") << "empty" << FileState::Unreadable << 0;
         QTest::newRow("cut short") << "cut" << FileState::Unreadable << 0;
-        QTest::newRow("locked") << "locked" << FileState::NoText << 0;
+        QTest::newRow("locked, hand-made") << "locked" << FileState::Locked << 0;
+        QTest::newRow("locked by qpdf") << "qpdf" << FileState::Locked << 0;
         QTest::newRow("image only") << "image" << FileState::NoText << 1;
     }
     void extraction()
@@ -86,6 +87,8 @@ private slots:
             QVERIFY(PdfFixtures::WriteBytes(pdf(name), text.left(text.size() / 3)));
         else if (kind == QLatin1String("locked"))
             QVERIFY(PdfFixtures::WriteBytes(pdf(name), PdfFixtures::LockedPdfBytes()));
+        else if (kind == QLatin1String("qpdf"))
+            QVERIFY(PdfFixtures::WriteBytes(pdf(name), PdfFixtures::QpdfEncrypted(text, QStringLiteral("secret"))));
         else
             QVERIFY(PdfFixtures::WriteImagePdf(pdf(name)));
         // A good file beside it is indexed whatever the other one does.

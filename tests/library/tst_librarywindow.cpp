@@ -127,6 +127,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLZ9.pdf:1")}, 30000);
     }
 
+    // Files copied in, written over, renamed and removed while the window runs are followed
+    // without a key pressed; F5 looks the folder through too.
+    void folderFollowedAsFilesComeAndGo()
+    {
+        m_w->SelectPage(frmMain::PageLibrary);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        type(queryBox(), QStringLiteral("VLN42"));
+        QTRY_COMPARE(hits(), QStringList{});
+        // Written elsewhere and copied in, as a file manager does.
+        const QString elsewhere = QDir(m_data->path()).filePath(QStringLiteral("VLN42.pdf"));
+        QVERIFY(PdfFixtures::WriteTextPdf(elsewhere, DatasheetPages(QStringLiteral("VLN42"), 2)));
+        QVERIFY(QFile::copy(elsewhere, pdf(QStringLiteral("VLN42.pdf"))));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLN42.pdf:2")}, 5000);
+
+        // Written over in place and still open: nothing tells of it, F5 looks.
+        const auto writeOver = [&](QFile &target, const QString &part) {
+            QVERIFY(PdfFixtures::WriteTextPdf(elsewhere, DatasheetPages(part, 1)));
+            QFile source(elsewhere);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            target.setFileName(pdf(QStringLiteral("VLN42.pdf")));
+            QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(target.write(source.readAll()) > 0 && target.flush());
+        };
+        {
+            QFile target;
+            writeOver(target, QStringLiteral("VLQ77"));
+            type(queryBox(), QStringLiteral("VLQ77"));
+            QTest::keyClick(m_w.get(), Qt::Key_F5);
+            QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLN42.pdf:1")}, 5000);
+        }
+        // Written over and closed: followed.
+        {
+            QFile target;
+            writeOver(target, QStringLiteral("VLP55"));
+        }
+        type(queryBox(), QStringLiteral("VLP55"));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLN42.pdf:1")}, 5000);
+
+        QVERIFY(QFile::rename(pdf(QStringLiteral("VLN42.pdf")), pdf(QStringLiteral("renamed.pdf"))));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("renamed.pdf:1")}, 5000);
+        QVERIFY(QFile::remove(pdf(QStringLiteral("renamed.pdf"))));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{}, 5000);
+    }
+
     void downloadIndexedWhenItLands()
     {
         QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);

@@ -6,6 +6,7 @@
 #include "randombytes.h"
 #include "windowclicks.h"
 #include "history/historyfile.h"
+#include "historyappend.h"
 #include "modalhelper.h"
 #include "scratchmount.h"
 #include "services/appconfig.h"
@@ -197,8 +198,8 @@ private slots:
 
         // The program's own writes: one record appended, the settings written at the close.
         const HistoryRecord added = record(3);
-        QString error;
-        QVERIFY2(w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error), qPrintable(error));
+        const Outcome<void> appended = AppendAndWait(w->History(), added);
+        QVERIFY2(appended, qPrintable(appended.reason()));
         w->FEditPath->setText(m_folder);
         w->ChkAutoOpen->setChecked(true);
         QVERIFY(w->close());
@@ -263,9 +264,9 @@ private slots:
         // fails with the disk's reason and leaves the file as it was.
         QVERIFY(filler.resize(filler.size() - 4096));
         const HistoryRecord added = record(5, 6000);
-        QString error;
-        QVERIFY(!w->History().AppendHistory({added.Time, added.Name, added.Size, added.Path, added.Url}, &error));
-        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        const Outcome<void> appended = AppendAndWait(w->History(), added);
+        QVERIFY(!appended);
+        QVERIFY2(appended.reason().contains(QStringLiteral("No space left on device")), qPrintable(appended.reason()));
         QCOMPARE(FileBytes(DataPaths::HistoryFile()), historyBefore);
         const auto read = ReadHistoryFile(DataPaths::HistoryFile());
         QVERIFY2(read, qPrintable(read.reason()));

@@ -243,7 +243,7 @@ private slots:
     {
         QFETCH(int, scan);
         auto w = start(scan);
-        QCOMPARE(RowCount(w->ListDownLoad), 0);
+        QTRY_COMPARE(RowCount(w->ListDownLoad), 0);
         writeFile(QDir(m_folder->path()).filePath(QStringLiteral("LM358.pdf")));
         QTest::keyClick(w->FEditPart, Qt::Key_F5);
         QVERIFY(WaitForLoad(*w));
@@ -264,7 +264,7 @@ private slots:
         const QString file = QDir(m_folder->path()).filePath(QStringLiteral("NE555.pdf"));
         writeFile(file);
         auto w = start();
-        QCOMPARE(RowCount(w->ListDownLoad), 1);
+        QTRY_COMPARE(RowCount(w->ListDownLoad), 1);
         ShowPageOf(w->ListDownLoad);
         w->ListDownLoad->setCurrentIndex(w->ListDownLoad->model()->index(0, 1));
         w->ListDownLoad->setFocus();
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(box.seen);
         QVERIFY(box.text.contains(file));
         QCOMPARE(!QFile::exists(file), gone);
-        QCOMPARE(RowCount(w->ListDownLoad), gone ? 0 : 1);
+        QTRY_COMPARE(RowCount(w->ListDownLoad), gone ? 0 : 1);
         if (gone) // in the desktop's trash, not deleted
             QVERIFY(QFile::exists(m_trashHome.filePath(QStringLiteral("Trash/files/NE555.pdf"))));
     }
@@ -288,7 +288,7 @@ private slots:
         AnswerNextBox(&box, QMessageBox::Yes);
         QTest::keyClick(w->FEditPart, Qt::Key_Delete);
         QVERIFY(!box.seen);
-        QCOMPARE(RowCount(w->ListDownLoad), 1);
+        QTRY_COMPARE(RowCount(w->ListDownLoad), 1);
     }
 
     void ctrlFFiltersTheHistory()

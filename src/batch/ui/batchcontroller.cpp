@@ -266,6 +266,18 @@ void BatchController::relayDownloads()
 
 void BatchController::finished()
 {
+    if (m_windowRecords && m_hooks.AfterRecorded) {
+        m_hooks.AfterRecorded([alive = QPointer<BatchController>(this)] {
+            if (alive)
+                alive->told();
+        });
+        return;
+    }
+    told();
+}
+
+void BatchController::told()
+{
     const QList<BatchItem> items = m_engine->Items();
     const QString line = BatchSummary::CountsLine(BatchSummary::Count(items));
     m_hooks.Report(QStringLiteral(" Result: "), line);

@@ -36,6 +36,9 @@ public:
         // The window's history list, asked instead of reading History.log again on the window's
         // thread (see BatchEngine::Options::SavedInHistory). Default: the file is read.
         std::function<std::optional<QString>(const QString &link)> SavedInHistory;
+        // Runs the function once the window's completion handling has recorded and reported
+        // every file saved so far, so the batch's result comes after them. Default: at once.
+        std::function<void(std::function<void()>)> AfterRecorded;
     };
 
     // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,
@@ -76,6 +79,7 @@ private:
     void fillRows();
     void showRow(int index);
     SearchResultsModel::Row rowOf(int index) const;
+    void told(); // the result line, the notification and the summary
     void relayDownloads();
     void finished();
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QPointer>
 
 CompletionHandler::CompletionHandler(DownloadPool &pool, const QCheckBox *chkAutoOpen, DownloadedRows &files,
                                      HistoryRows &history, ActivityReport &report, PageSelector &pages,
@@ -54,17 +55,25 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
         return;
     }
     const QString size = FormatFileSize(saved.size());
-    m_report.AddReport(QStringLiteral(" Save As: "), name + QLatin1Char(',') + size
-                                                         + (locked ? QLatin1Char(',') + MyDownLoad::LockedNote() : QString()));
-    m_files.AddDownLoadRow(name, size, path);
-    m_history.AddHistoryRow({TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl});
-    if (ChkAutoOpen->checkState() == Qt::Checked)
-        m_files.OpenDownLoadRow();
-    // The record's time is read again: it follows the opening of the file.
-    QString error;
-    if (!m_history.AppendHistory({TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl},
-                                 &error))
-        MsgBoxEx(error, MsgBox::Error);
-    if (!MaySwitchPage || MaySwitchPage())
-        m_pages.SelectPage(Page::DownLoad);
+    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl};
+    // Decided now: by the time the record is in the file, other downloads may have started.
+    const bool maySwitch = !MaySwitchPage || MaySwitchPage();
+    // The record goes into History.log first: once the Report says "Save As", a crash can no
+    // longer lose it.
+    m_history.AppendHistory(record, [alive = QPointer<CompletionHandler>(this), this, record, maySwitch,
+                                     locked](const Outcome<void> &appended) {
+        if (!alive)
+            return;
+        m_report.AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size
+                                                             + (locked ? QLatin1Char(',') + MyDownLoad::LockedNote() : QString()));
+        m_files.AddDownLoadRow(record.Name, record.Size, record.Path);
+        m_history.AddHistoryRow(record);
+        if (ChkAutoOpen->checkState() == Qt::Checked)
+            m_files.OpenDownLoadRow();
+        if (maySwitch)
+            m_pages.SelectPage(Page::DownLoad);
+        emit Completed(record);
+        if (!appended)
+            MsgBoxEx(appended.reason(), MsgBox::Error);
+    });
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "history/historyfile.h"
+
 #include <QObject>
 
 class ActivityReport;
@@ -23,9 +25,14 @@ public:
     // always when not set.
     std::function<bool()> MaySwitchPage;
 
+signals:
+    // A saved datasheet has been handled: recorded, reported, listed.
+    void Completed(const HistoryRecord &record);
+
 private:
-    // A saved datasheet joins the collection, in this order: report, DownLoad row, history row,
-    // the optional open, the History.log record, the DownLoad page.
+    // A saved datasheet joins the collection, in this order: the History.log record (off the
+    // window's thread), then the report, DownLoad row, history row, the optional open, the
+    // DownLoad page, and a box when the record could not be written.
     void fileSaved(const QString &name, const QString &path, const QString &pageUrl, bool locked);
 
     DownloadPool &m_pool;

@@ -55,12 +55,14 @@ void HistoryController::selectRow(int row)
     ListHistory->scrollTo(index);
 }
 
-bool HistoryController::AppendHistory(const HistoryRecord &record, QString *error)
+void HistoryController::AppendHistory(const HistoryRecord &record, std::function<void(const Outcome<void> &)> done)
 {
-    const Outcome<void> appended = AppendHistoryRecord(DataPaths::HistoryFile(), record);
-    if (!appended && error)
-        *error = appended.reason();
-    return appended.ok();
+    m_writer.Append(DataPaths::HistoryFile(), {record}, std::move(done));
+}
+
+void HistoryController::AfterAppends(std::function<void()> then)
+{
+    m_writer.Append(DataPaths::HistoryFile(), {}, [then = std::move(then)](const Outcome<void> &) { then(); });
 }
 
 void HistoryController::AddHistoryRow(const HistoryRecord &record)

@@ -1,9 +1,12 @@
 #pragma once
 #include "history/historyfile.h"
+#include "history/historywriter.h"
 #include "rowbatches.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
+
+#include <functional>
 
 class HistoryModel;
 class QTreeView;
@@ -19,8 +22,9 @@ public:
     virtual void SelectHistoryRow(const QPersistentModelIndex &row) = 0;
     // Adds a row at the end (also while sorted, also after rows still loading) and selects it.
     virtual void AddHistoryRow(const HistoryRecord &record) = 0;
-    // Appends the record to History.log; false with the reason on failure.
-    virtual bool AppendHistory(const HistoryRecord &record, QString *error) = 0;
+    // Appends the record to History.log off this thread; `done` runs on it, in the order of the
+    // calls, once the record is in the file or with the reason it is not.
+    virtual void AppendHistory(const HistoryRecord &record, std::function<void(const Outcome<void> &)> done) = 0;
 
 protected:
     ~HistoryRows() = default;
@@ -44,7 +48,9 @@ public:
     QPersistentModelIndex FindLink(const QString &link) override;
     void SelectHistoryRow(const QPersistentModelIndex &row) override;
     void AddHistoryRow(const HistoryRecord &record) override;
-    bool AppendHistory(const HistoryRecord &record, QString *error) override;
+    void AppendHistory(const HistoryRecord &record, std::function<void(const Outcome<void> &)> done) override;
+    // Runs `then` after the answers to every append made so far.
+    void AfterAppends(std::function<void()> then);
 
     HistoryModel &Model() const { return *m_model; }
     int SortKey() const { return m_sortKey; }
@@ -59,6 +65,7 @@ private:
     QTreeView *ListHistory;
     HistoryModel *m_model;
     RowBatches<HistoryRecord> m_batches;
+    HistoryWriter m_writer;
     int m_sortKey = 0;   // sort column
     int m_sortOrder = 0; // 0 ascending, 1 descending
 };

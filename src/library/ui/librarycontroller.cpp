@@ -83,6 +83,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
         requestPreview();
     });
 
+    options.Watch = true;
     m_indexer = new LibraryIndexer(std::move(options));
     m_indexer->moveToThread(&m_thread);
     connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
@@ -128,6 +129,13 @@ void LibraryController::IndexFile(const QString &path)
         QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
     }
     QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, path] { indexer->IndexFile(path); });
+}
+
+void LibraryController::Refresh()
+{
+    if (m_folderPause->isActive())
+        return; // the folder being typed is taken in a moment anyway
+    QMetaObject::invokeMethod(m_indexer, &LibraryIndexer::Refresh);
 }
 
 void LibraryController::search()

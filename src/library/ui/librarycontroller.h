@@ -31,6 +31,9 @@ public:
     void SetFolder(const QString &folder);
     // A saved download that just landed.
     void IndexFile(const QString &path);
+    // Asked for by the user (F5): the folder is looked through again. Files that come and go
+    // are followed without it.
+    void Refresh();
 
     // While files are being extracted, "indexed 1,234 of 20,000"; empty otherwise (for the
     // progress corner).

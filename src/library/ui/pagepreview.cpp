@@ -2,6 +2,7 @@
 
 #include "library/extractworker.h"
 #include "services/pdflibrary.h"
+#include "services/regularfile.h"
 
 #include <QBuffer>
 
@@ -15,8 +16,11 @@ QImage RenderPdfPage(const QString &path, int pageNumber, int width)
 {
     if (width < 1 || pageNumber < 1)
         return {};
+    const RegularFileHandle file(path); // never a device or a pipe, also through a link
+    if (!file.IsOpen())
+        return {};
     const QMutexLocker locker(&PdfLibraryLock());
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.LibraryPath());
     if (!document || document->isLocked() || pageNumber > document->numPages())
         return {};
     document->setRenderHint(Poppler::Document::Antialiasing);

@@ -8,10 +8,10 @@ namespace {
 constexpr const char *ownWidthProperty = "ownLastWidth";
 }
 
-ColumnFill::ColumnFill(QTreeView *view) : QObject(view), m_view(view), m_header(view->header())
+ColumnFill::ColumnFill(QTreeView *view) : QObject(view), m_view(view), m_viewport(view->viewport()), m_header(view->header())
 {
     m_header->setStretchLastSection(false);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionResized, this, &ColumnFill::sectionResized);
     connect(m_header, &QHeaderView::sectionCountChanged, this, [this] {
         m_own = -1;
@@ -39,7 +39,7 @@ int ColumnFill::last() const
 
 bool ColumnFill::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         fill();
     return QObject::eventFilter(watched, event);
 }
@@ -69,7 +69,7 @@ void ColumnFill::fill()
     for (int i = 0; i < m_header->count(); ++i)
         if (i != column && !m_header->isSectionHidden(i))
             others += m_header->sectionSize(i);
-    const int width = std::max(m_own, m_view->viewport()->width() - others);
+    const int width = std::max(m_own, m_viewport->width() - others);
     if (width == m_header->sectionSize(column))
         return;
     m_filling = true;

@@ -26,6 +26,8 @@ private:
     int last() const;
 
     QTreeView *m_view;
+    // Kept apart from m_view: the viewport still sends events while the view is half destroyed.
+    QWidget *m_viewport;
     QHeaderView *m_header;
     int m_own = -1;
     bool m_filling = false;

@@ -6,7 +6,7 @@
 #include <QAbstractItemModel>
 
 EmptyListText::EmptyListText(QAbstractItemView *view)
-    : QObject(view), m_view(view), m_label(new QLabel(view->viewport()))
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_label(new QLabel(m_viewport))
 {
     setObjectName(QStringLiteral("EmptyListText"));
     m_label->setObjectName(QStringLiteral("EmptyListLabel"));
@@ -16,7 +16,7 @@ EmptyListText::EmptyListText(QAbstractItemView *view)
     m_label->setForegroundRole(QPalette::PlaceholderText);
     m_label->setContentsMargins(12, 12, 12, 12);
     m_label->hide();
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     update();
 }
 
@@ -41,7 +41,7 @@ bool EmptyListText::eventFilter(QObject *watched, QEvent *event)
 {
     // The view's model may be set or changed after this was made: looked at again whenever the
     // viewport is drawn or resized.
-    if (watched == m_view->viewport() && (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
+    if ((event->type() == QEvent::Paint || event->type() == QEvent::Resize) && watched == m_viewport)
         update();
     return QObject::eventFilter(watched, event);
 }
@@ -62,7 +62,7 @@ void EmptyListText::update()
         }
     }
     const bool show = !m_label->text().isEmpty() && (!model || model->rowCount(m_view->rootIndex()) == 0);
-    m_label->setGeometry(m_view->viewport()->rect());
+    m_label->setGeometry(m_viewport->rect());
     if (show != Shown())
         m_label->setVisible(show);
 }

@@ -30,6 +30,8 @@ private:
     void update();
 
     QAbstractItemView *m_view;
+    // Kept apart from m_view: the viewport still sends events while the view is half destroyed.
+    QWidget *m_viewport;
     QLabel *m_label;
     QPointer<QAbstractItemModel> m_model;
 };

@@ -338,7 +338,10 @@ void frmMain::createShortcuts()
             if (i < TControlShow->Count())
                 SelectPage(i);
         });
-    onKeys(QKeySequence(Qt::Key_F5), this, [this] { m_files->RescanFolder(); });
+    onKeys(QKeySequence(Qt::Key_F5), this, [this] {
+        m_files->RescanFolder();
+        m_library->Refresh();
+    });
     onKeys(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] {
         if (TControlShow->CurrentIndex() == PageHistory)
             HistoryFilter->Open();
@@ -452,6 +455,7 @@ void frmMain::createBatchController()
     hooks.SaveFolder = [this] { return FEditPath->text(); };
     hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
     hooks.Started = [this] { SelectPage(PageSearch); };
+    hooks.AfterRecorded = [this](std::function<void()> then) { m_history->AfterAppends(std::move(then)); };
     hooks.SavedInHistory = [this](const QString &link) -> std::optional<QString> {
         const QPersistentModelIndex row = m_history->FindLink(link);
         return row.isValid() ? std::optional<QString>(m_history->Model().Record(row.row()).Path) : std::nullopt;

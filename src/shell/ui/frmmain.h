@@ -81,6 +81,7 @@ public:
     DownloadPool &Pool() const { return *m_pool; }
     QueueController &Queue() const { return *m_queue; }
     BatchController &Batch() const { return *m_batch; }
+    CompletionHandler &Completion() const { return *m_completion; }
 
     // --- controls, in their places; each carries its name as objectName
     QLabel *LblPart;
