@@ -28,6 +28,12 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
     if (m_running)
         return false;
     m_options = options;
+    m_options.Links.clear();
+    for (auto it = options.Links.cbegin(); it != options.Links.cend(); ++it)
+        m_options.Links.insert(it.key().toCaseFolded(), it.value());
+    m_options.LocalFiles.clear();
+    for (auto it = options.LocalFiles.cbegin(); it != options.LocalFiles.cend(); ++it)
+        m_options.LocalFiles.insert(it.key().toCaseFolded(), it.value());
     m_items.clear();
     m_items.reserve(list.Names.size() + list.TooShort.size());
     for (const QString &name : list.Names)
@@ -37,7 +43,23 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
                         QStringLiteral("shorter than 3 characters")});
     m_next = 0;
     m_ended = int(list.TooShort.size());
+    for (BatchItem &item : m_items) {
+        const QString local = m_options.LocalFiles.value(item.Name.toCaseFolded());
+        if (item.State != BatchState::Waiting || local.isEmpty())
+            continue;
+        item.State = BatchState::AlreadyHave;
+        item.File = local;
+        item.Note = QStringLiteral("linked in the schematic");
+        ++m_ended;
+    }
     m_jobs.clear();
+    m_linkJobs.clear();
+    m_fallbacks.clear();
+    m_linkFailures.clear();
+    m_linkOwners.clear();
+    m_linkWaiting.clear();
+    m_linkFailed.clear();
+    m_linksStarted = false;
     m_links.clear();
     m_running = true;
     m_cancelled = false;
@@ -72,9 +94,20 @@ void BatchEngine::loadHistory()
 
 void BatchEngine::pump()
 {
-    while (m_running && !m_cancelled && m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
+    if (!m_running || m_cancelled)
+        return;
+    // Own links cost no search: all of them go to the download queue at once, the first time.
+    if (!m_linksStarted) {
+        m_linksStarted = true;
+        for (int index = 0; index < m_items.size(); ++index)
+            if (m_items.at(index).State == BatchState::Waiting && hasLinks(index))
+                startLink(index, 0);
+    }
+    while (m_searches.size() < m_options.ParallelSearches && !m_fallbacks.isEmpty())
+        startSearch(m_fallbacks.takeFirst());
+    while (m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
         const int index = m_next++;
-        if (m_items.at(index).State == BatchState::Waiting)
+        if (m_items.at(index).State == BatchState::Waiting && !hasLinks(index))
             startSearch(index);
     }
 }
@@ -149,29 +182,16 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
         return;
     const int index = *it;
     m_jobs.erase(it);
-    BatchItem &item = m_items[index];
-    switch (result.State) {
-    case DownloadJobResult::Outcome::Saved: {
-        item.File = result.FilePath;
-        const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
-        const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
-                                   FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
-        if (!m_options.RecordHistory) {
-            emit FileSaved(index, record);
-            end(index, BatchState::Saved, locked);
-            break;
-        }
-        // Told as saved once the record is in the file; the batch ends after the last one.
-        m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
-            emit FileSaved(index, record);
-            end(index, BatchState::Saved,
-                appended ? locked
-                         : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
-                               + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
-            checkFinished();
-        });
-        return;
+    if (const auto link = m_linkJobs.constFind(result.Id); link != m_linkJobs.cend()) {
+        const int attempt = *link;
+        m_linkJobs.erase(link);
+        linkDone(index, attempt, result);
+        return checkFinished();
     }
+    switch (result.State) {
+    case DownloadJobResult::Outcome::Saved:
+        saved(index, result);
+        break;
     case DownloadJobResult::Outcome::Failed:
         end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);
         break;
@@ -182,6 +202,29 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     checkFinished();
 }
 
+void BatchEngine::saved(int index, const DownloadJobResult &result)
+{
+    BatchItem &item = m_items[index];
+    item.File = result.FilePath;
+    const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
+    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
+                               FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
+    if (!m_options.RecordHistory) {
+        emit FileSaved(index, record);
+        end(index, BatchState::Saved, locked);
+        return;
+    }
+    // Told as saved once the record is in the file; the batch ends after the last one.
+    m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
+        emit FileSaved(index, record);
+        end(index, BatchState::Saved,
+            appended ? locked
+                     : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
+                           + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
+        checkFinished();
+    });
+}
+
 void BatchEngine::end(int index, BatchState state, const QString &reason)
 {
     BatchItem &item = m_items[index];
@@ -189,6 +232,9 @@ void BatchEngine::end(int index, BatchState state, const QString &reason)
         return;
     item.State = state;
     item.Reason = reason;
+    if (const auto link = m_linkFailures.constFind(index); link != m_linkFailures.cend())
+        item.Note = state == BatchState::Saved || state == BatchState::AlreadyHave ? *link + QStringLiteral("; found on the site")
+                                                                                    : *link;
     ++m_ended;
     emit ItemChanged(index);
     emit ItemEnded(index);

@@ -44,9 +44,13 @@ QString MatchText(const BatchItem &item)
 
 QString DetailText(const BatchItem &item)
 {
+    QStringList notes;
+    for (const QString &note : {item.Reason, item.Note})
+        if (!note.isEmpty())
+            notes << note;
     if (item.File.isEmpty())
-        return item.Reason;
-    return item.Reason.isEmpty() ? item.File : item.File + QStringLiteral(" (") + item.Reason + QLatin1Char(')');
+        return notes.join(QStringLiteral("; "));
+    return notes.isEmpty() ? item.File : item.File + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
 QStringList Headers()
@@ -162,6 +166,8 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
         o.insert(QStringLiteral("pageUrl"), item.PageUrl.isEmpty() ? QJsonValue() : QJsonValue(item.PageUrl));
         o.insert(QStringLiteral("file"), item.File.isEmpty() ? QJsonValue() : QJsonValue(item.File));
         o.insert(QStringLiteral("reason"), item.Reason.isEmpty() ? QJsonValue() : QJsonValue(item.Reason));
+        if (!item.Note.isEmpty())
+            o.insert(QStringLiteral("note"), item.Note);
         out += separator;
         out += QJsonDocument(o).toJson(QJsonDocument::Compact);
         separator = ",\n  ";

@@ -32,6 +32,7 @@ private slots:
     void atMostFourSearches();
     void faultsPerName();
     void oneDatasheetForTwoNames();
+    void ownLinksFirst();
     void alreadyHave();
     void historyNotWritable();
     void cancel();
@@ -125,6 +126,81 @@ void TestBatchEngine::faultsPerName()
     QCOMPARE(reason("VLC4051"), QStringLiteral("download: HTTP 404"));
     QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 1);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.log"} << "VLM3021.pdf");
+}
+
+// A part's own link is fetched before (and instead of) a search; a link that gives no PDF hands
+// the part to the search, and the summary says so; a PDF already there ends at once.
+void TestBatchEngine::ownLinksFirst()
+{
+    TestSite &site = m_site->Site.Site;
+    const QByteArray pdf = DownloadRoutes::SmallPdf(QStringLiteral("no phrase"), 0);
+    site.RoutePrefix(QStringLiteral("/own/"), [pdf](const TestSite::Request &r) {
+        TestSite::Reply reply;
+        if (r.path.endsWith(QLatin1String(".pdf"))) {
+            reply.contentType = "application/pdf";
+            reply.body = pdf;
+        } else if (r.path.endsWith(QLatin1String("/gone"))) {
+            reply.status = 404;
+        } else {
+            reply.body = "<html><body>Product page</body></html>";
+        }
+        return reply;
+    });
+    const QString own = site.BaseUrl() + QStringLiteral("/own/");
+    const QString local = m_dir->filePath(QStringLiteral("docs/VLD2003.pdf"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("docs"))));
+    QFile(local).open(QIODevice::WriteOnly);
+    BatchEngine::Options o = options();
+    o.Links.insert(QStringLiteral("VLM3021"), {own + "VLM3021.pdf"});
+    o.Links.insert(QStringLiteral("vlm3024"), {own + "product"}); // case ignored
+    o.Links.insert(QStringLiteral("VLT0555"), {own + "gone"});
+    o.Links.insert(QStringLiteral("VLC4051"), {own + "gone", own + "VLC4051.pdf"});
+    o.Links.insert(QStringLiteral("ZZZ999"), {own + "product"});
+    o.Links.insert(QStringLiteral("FAMILY-A"), {own + "family.pdf"}); // one datasheet for two parts
+    o.Links.insert(QStringLiteral("FAMILY-B"), {own + "family.pdf"});
+    o.LocalFiles.insert(QStringLiteral("VLD2003"), local);
+    QVERIFY(run({"VLM3021", "VLM3024", "VLT0555", "VLC4051", "ZZZ999", "VLD2003", "FAMILY-A", "FAMILY-B"}, o));
+
+    struct Expected {
+        const char *name;
+        BatchState state;
+        const char *note;
+    };
+    const Expected expected[] = {
+        {"VLM3021", BatchState::Saved, "from its link"},
+        {"VLM3024", BatchState::Saved, "link gave no PDF; found on the site"},
+        {"VLT0555", BatchState::Saved, "link: HTTP 404; found on the site"},
+        {"VLC4051", BatchState::Saved, "from its link"},
+        {"ZZZ999", BatchState::NotFound, "link gave no PDF"},
+        {"VLD2003", BatchState::AlreadyHave, "linked in the schematic"},
+        {"FAMILY-A", BatchState::Saved, "from its link"},
+        {"FAMILY-B", BatchState::AlreadyHave, ""},
+    };
+    for (const Expected &e : expected) {
+        const BatchItem *item = itemNamed(*m_engine, QLatin1String(e.name));
+        QVERIFY(item);
+        QCOMPARE(item->State, e.state);
+        QCOMPARE(item->Note, QLatin1String(e.note));
+    }
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLD2003"))->File, local);
+    QCOMPARE(site.RequestCount(QStringLiteral("/own/family.pdf")), 1);
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("FAMILY-B"))->File, itemNamed(*m_engine, QStringLiteral("FAMILY-A"))->File);
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("FAMILY-B"))->Reason, QStringLiteral("same datasheet as FAMILY-A"));
+    // Only the parts whose links gave nothing were searched.
+    QCOMPARE(site.RequestCount(QStringLiteral("/view.jsp")), 3);
+    // The record of a linked file names the link as its page.
+    const auto history = ReadHistoryFile(m_dir->filePath(QStringLiteral("History.log")));
+    QVERIFY(history);
+    QStringList pages;
+    for (const HistoryRecord &r : *history)
+        pages << r.Url;
+    QVERIFY(pages.contains(own + "VLM3021.pdf"));
+    QVERIFY(pages.contains(own + "VLC4051.pdf"));
+    QCOMPARE(pages.size(), 5);
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("VLM3021.pdf"))));
+    QCOMPARE(BatchSummary::DetailText(*itemNamed(*m_engine, QStringLiteral("VLM3024"))),
+             m_dir->path() + QDir::separator() + "VLM3024.pdf (link gave no PDF; found on the site)");
+    QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 1); // ZZZ999 not found
 }
 
 void TestBatchEngine::oneDatasheetForTwoNames()
