@@ -12,6 +12,8 @@
 #include "services/timetext.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
@@ -79,6 +81,17 @@ std::optional<QString> BatchEngine::savedInHistory(const QString &link) const
     if (const auto had = m_historyFiles.constFind(link); had != m_historyFiles.cend())
         return *had;
     return std::nullopt;
+}
+
+// Whether a file the history names is in this batch's save folder (the same folder by another
+// spelling too).
+bool BatchEngine::inSaveFolder(const QString &file) const
+{
+    const QFileInfo dir(QFileInfo(file).absolutePath());
+    const QFileInfo save(m_options.SaveFolder);
+    if (dir.canonicalFilePath().isEmpty() || save.canonicalFilePath().isEmpty())
+        return QDir::cleanPath(dir.absoluteFilePath()) == QDir::cleanPath(save.absoluteFilePath());
+    return dir.canonicalFilePath() == save.canonicalFilePath();
 }
 
 void BatchEngine::loadHistory()
@@ -158,7 +171,10 @@ void BatchEngine::matched(int index, const PartMatch &match)
     }
     m_links.insert(item.PageUrl, index);
     if (!m_options.Again) {
-        if (const std::optional<QString> had = savedInHistory(item.PageUrl)) {
+        // "Already have" means in this folder: a record of another folder's file is a copy to
+        // make (while that file is there), not a datasheet the user has here.
+        const std::optional<QString> had = savedInHistory(item.PageUrl);
+        if (had && inSaveFolder(*had)) {
             item.File = *had;
             return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
         }
@@ -166,6 +182,8 @@ void BatchEngine::matched(int index, const PartMatch &match)
             item.File = *path;
             return end(index, BatchState::AlreadyHave, QStringLiteral("in the save folder"));
         }
+        if (had && copyFromHistory(index, *had))
+            return;
     }
     const DownloadJobId job = m_pool->Enqueue(item.PageUrl, m_options.SaveFolder);
     if (job == 0) // the window is fetching that very link
@@ -204,25 +222,56 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
 
 void BatchEngine::saved(int index, const DownloadJobResult &result)
 {
+    recordSaved(index, BatchState::Saved, result.FilePath, result.Locked ? MyDownLoad::LockedNote() : QString());
+}
+
+// A file of this batch is in the folder: recorded, then told.
+void BatchEngine::recordSaved(int index, BatchState state, const QString &path, const QString &note)
+{
     BatchItem &item = m_items[index];
-    item.File = result.FilePath;
-    const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
-    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
-                               FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
+    item.File = path;
+    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), QFileInfo(path).fileName(),
+                               FormatFileSize(QFileInfo(path).size()), path, item.PageUrl};
     if (!m_options.RecordHistory) {
         emit FileSaved(index, record);
-        end(index, BatchState::Saved, locked);
+        end(index, state, note);
         return;
     }
     // Told as saved once the record is in the file; the batch ends after the last one.
-    m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
+    m_writer.Append(m_options.HistoryPath, {record}, [this, index, state, record, note](const Outcome<void> &appended) {
         emit FileSaved(index, record);
-        end(index, BatchState::Saved,
-            appended ? locked
+        end(index, state,
+            appended ? note
                      : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
-                           + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
+                           + (note.isEmpty() ? QString() : QStringLiteral("; ") + note));
         checkFinished();
     });
+}
+
+// The history's file in another folder, copied here under a free name: through a part file,
+// so that the folder never shows a half-copied datasheet. False (and it is fetched) when that
+// file is gone or cannot be copied.
+bool BatchEngine::copyFromHistory(int index, const QString &had)
+{
+    Outcome<std::unique_ptr<QFile>> source = PartsListReader::OpenListFile(had);
+    if (!source)
+        return false;
+    QTemporaryFile part(QDir(m_options.SaveFolder).filePath(QStringLiteral(".vellumar-copy-XXXXXX.part")));
+    if (!part.open())
+        return false;
+    for (QByteArray piece; !(piece = (*source)->read(1 << 20)).isEmpty();)
+        if (part.write(piece) != piece.size())
+            return false;
+    if ((*source)->error() != QFileDevice::NoError || !part.flush())
+        return false;
+    part.close();
+    const Outcome<QString> name = FileNames::MoveToFreeName(part.fileName(), m_options.SaveFolder, QFileInfo(had).fileName());
+    if (!name)
+        return false;
+    part.setAutoRemove(false); // moved away: nothing left to remove
+    recordSaved(index, BatchState::Copied, FileNames::JoinPath(m_options.SaveFolder, *name),
+          QStringLiteral("copied from %1").arg(QDir::toNativeSeparators(had)));
+    return true;
 }
 
 void BatchEngine::end(int index, BatchState state, const QString &reason)

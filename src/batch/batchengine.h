@@ -20,7 +20,8 @@ class QNetworkAccessManager;
 struct PartsList;
 
 // One part name of a batch and where it stands.
-enum class BatchState { Waiting, Searching, Downloading, Saved, AlreadyHave, NotFound, Failed, Skipped, Cancelled };
+// Copied: the history's file of the datasheet, saved in another folder, copied into this one.
+enum class BatchState { Waiting, Searching, Downloading, Saved, Copied, AlreadyHave, NotFound, Failed, Skipped, Cancelled };
 
 struct BatchItem {
     QString Name;
@@ -96,6 +97,9 @@ private:
     void matched(int index, const PartMatch &match);
     void downloadDone(const DownloadJobResult &result);
     void end(int index, BatchState state, const QString &reason = {});
+    void recordSaved(int index, BatchState state, const QString &path, const QString &note);
+    bool copyFromHistory(int index, const QString &had);
+    bool inSaveFolder(const QString &file) const;
     void checkFinished();
     void loadHistory();
     std::optional<QString> savedInHistory(const QString &link) const;

@@ -25,9 +25,13 @@ void BatchEngine::startLink(int index, int attempt)
     item.PageUrl = link;
     if (!m_options.Again) {
         if (const std::optional<QString> had = savedInHistory(link)) {
-            item.File = *had;
             item.Note = QStringLiteral("from its link");
-            return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
+            if (inSaveFolder(*had)) {
+                item.File = *had;
+                return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
+            }
+            if (copyFromHistory(index, *had))
+                return;
         }
     }
     const DownloadJobId job = m_pool->EnqueueFile(link, m_options.SaveFolder, item.Name);
