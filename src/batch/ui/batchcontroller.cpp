@@ -59,7 +59,7 @@ BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, Q
     if (!m_hooks.ChooseListFile)
         m_hooks.ChooseListFile = [this] {
             return QFileDialog::getOpenFileName(m_window, tr("Fetch a parts list"), QString(),
-                                                tr("Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)"));
+                                                tr("Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)"));
         };
     if (!m_hooks.ShowSummary)
         m_hooks.ShowSummary = [this](const QList<BatchItem> &items, const QString &folder) {
@@ -139,7 +139,7 @@ bool BatchController::OfferFile(const QString &path)
     if (!list) {
         // A list of values alone is offered with its reason: ticking "values" reads it.
         if (!read(true)) {
-            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
+            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
             return false;
         }
         PartsList empty;
@@ -174,7 +174,7 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
 {
     const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
         return false;
     }
     BatchQuestion question(read, source, std::move(reread), m_window);
