@@ -459,6 +459,14 @@ void frmMain::createBatchController()
     hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
     hooks.Started = [this] { SelectPage(PageSearch); };
     hooks.AfterRecorded = [this](std::function<void()> then) { m_history->AfterAppends(std::move(then)); };
+    hooks.RecordCopy = [this](const HistoryRecord &record) {
+        m_history->AppendHistory(record, [this, record](const Outcome<void> &appended) {
+            if (!appended)
+                return AddReport(QStringLiteral(" Failed: "), record.Name + QLatin1Char(',') + appended.reason());
+            AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+            m_history->AddHistoryRow(record);
+        });
+    };
     hooks.SavedInHistory = [this](const QString &link) -> std::optional<QString> {
         const QPersistentModelIndex row = m_history->FindLink(link);
         return row.isValid() ? std::optional<QString>(m_history->Model().Record(row.row()).Path) : std::nullopt;
