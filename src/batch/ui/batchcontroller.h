@@ -44,6 +44,9 @@ public:
         // Asks for another folder for a project's datasheets, from `start`; empty when cancelled.
         // Default: a folder dialog.
         std::function<QString(const QString &start)> ChooseFolder;
+        // With `windowRecords`: records and lists a datasheet copied from another folder, which
+        // the window's completion handling never sees. Default: only reported.
+        std::function<void(const HistoryRecord &)> RecordCopy;
     };
 
     // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,
