@@ -10,6 +10,7 @@
 #include "downloadroutes.h"
 #include "searchroutes.h"
 
+#include "download/pdfchecker.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
 
@@ -198,6 +199,7 @@ void SmallDatasheetsAgainstCurl(benchmark::State &state)
     config.PdfHostMarker = site.base.mid(7, 4);
     config.PdfHostBaseUrl = site.base;
     AppConfig::SetCurrent(config);
+    PdfChecker::SetWorkerProgram(QStringLiteral(VELLUMAR_PROGRAM)); // as the program checks them
     const QStringList list = names(parts, kb);
     {
         QTemporaryDir warm; // connections, converters, the page cache: once
