@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -361,6 +362,92 @@ void BM_Query(benchmark::State &state)
     state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
 }
 BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->Iterations(setting("VELLUMAR_BENCH_ROUNDS", 20));
+// `vellumar find` as a process against recollq over the same folder of one-page PDFs (a hundred
+// distinct ones, copied), both indexed first; the queries in turns, so both see the same machine.
+//   VELLUMAR_BENCH_FIND_FILES  PDFs in the folder (default 20000)
+//   VELLUMAR_BENCH_PROGRAM     the vellumar to run (default: the one built beside)
+QString onePageFolder(int files)
+{
+    const QString folder = scratch(QStringLiteral("onepage-%1").arg(files));
+    if (QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == files)
+        return folder;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    TextMaker maker(3);
+    constexpr int Distinct = 100;
+    QStringList originals;
+    for (int i = 0; i < std::min(files, Distinct); ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0')));
+        PdfFixtures::WriteTextPdf(path, {maker.Page(maker.Part(), 1)});
+        originals.append(path);
+    }
+    for (int i = Distinct; i < files; ++i)
+        QFile::copy(originals[i % Distinct], QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0'))));
+    return folder;
+}
+
+double runMs(const QString &program, const QStringList &arguments, QByteArray *out = nullptr)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000))
+        return -1;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (out)
+        *out = process.readAllStandardOutput();
+    return ms;
+}
+
+void BM_FindAgainstRecollq(benchmark::State &state)
+{
+    // A copy of the program may be named, so that building on does not change it under the run.
+    const QString program = qEnvironmentVariableIsEmpty("VELLUMAR_BENCH_PROGRAM") ? QStringLiteral(VELLUMAR_PROGRAM)
+                                                                                  : qEnvironmentVariable("VELLUMAR_BENCH_PROGRAM");
+    if (QStandardPaths::findExecutable(QStringLiteral("recollq")).isEmpty()) {
+        state.SkipWithError("recollq is not installed (Debian: recoll)");
+        return;
+    }
+    const int files = setting("VELLUMAR_BENCH_FIND_FILES", 20000);
+    const QString folder = onePageFolder(files);
+    const QString data = scratch(QStringLiteral("find-data-%1").arg(files));
+    const QString recoll = scratch(QStringLiteral("recoll-%1").arg(files));
+    QDir().mkpath(data);
+    QDir().mkpath(recoll);
+    PdfFixtures::WriteBytes(QDir(recoll).filePath(QStringLiteral("recoll.conf")), ("topdirs = " + folder + "\n").toUtf8());
+    const QStringList ours{QStringLiteral("find"), QStringLiteral("--data-dir"), data, QStringLiteral("--save-dir"), folder};
+    const QStringList theirs{QStringLiteral("-c"), recoll, QStringLiteral("-n"), QStringLiteral("200"), QStringLiteral("-A")};
+    // Indexed once each (kept between runs), then warmed up.
+    state.counters["vellumar_index_s"] = runMs(program, ours + QStringList{QStringLiteral("warmup")}) / 1000;
+    state.counters["recollindex_s"] = runMs(QStringLiteral("recollindex"), {QStringLiteral("-c"), recoll}) / 1000;
+    const QStringList queries = {QStringLiteral("regulator"), QStringLiteral("quiescent current"), QStringLiteral("thermal"),
+                                 QStringLiteral("t1ax"), QStringLiteral("nothingsuch"), QStringLiteral("\"low dropout\"")};
+    for (const QString &q : queries) {
+        runMs(program, ours + QStringList{q});
+        runMs(QStringLiteral("recollq"), theirs + QStringList{q});
+    }
+    QList<double> mine;
+    QList<double> recollq;
+    for (auto _ : state) {
+        for (const QString &q : queries) {
+            mine.append(runMs(program, ours + QStringList{q}));
+            recollq.append(runMs(QStringLiteral("recollq"), theirs + QStringList{q}));
+        }
+    }
+    std::sort(mine.begin(), mine.end());
+    std::sort(recollq.begin(), recollq.end());
+    const auto at = [](const QList<double> &times, double share) {
+        return times.isEmpty() ? 0 : times[std::min<qsizetype>(times.size() - 1, qsizetype(share * times.size()))];
+    };
+    state.counters["files"] = files;
+    state.counters["find_p50_ms"] = at(mine, 0.5);
+    state.counters["find_p95_ms"] = at(mine, 0.95);
+    state.counters["recollq_p50_ms"] = at(recollq, 0.5);
+    state.counters["recollq_p95_ms"] = at(recollq, 0.95);
+    state.counters["p50_ratio"] = at(recollq, 0.5) > 0 ? at(mine, 0.5) / at(recollq, 0.5) : 0;
+}
+BENCHMARK(BM_FindAgainstRecollq)->Unit(benchmark::kMillisecond)->Iterations(setting("VELLUMAR_BENCH_ROUNDS", 10));
 } // namespace
 
 int main(int argc, char **argv)

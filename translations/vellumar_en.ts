@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>BatchQuestion</name>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>跳过：%1。</source>
+        <translation>Skipped: %1.</translation>
+    </message>
+    <message>
+        <source>%1 个不足三个字符</source>
+        <translation>%1 shorter than 3 characters</translation>
+    </message>
+    <message>
+        <source>%1 个只有数值</source>
+        <translation>%1 values only</translation>
+    </message>
+    <message>
+        <source>%1 个未装配</source>
+        <translation>%1 not fitted</translation>
+    </message>
+    <message>
+        <source>……还有 %1 个</source>
+        <translation>... and %1 more</translation>
+    </message>
+    <message>
+        <source>%1（跳过：不足三个字符）</source>
+        <translation>%1 (skipped: shorter than 3 characters)</translation>
+    </message>
+    <message>
+        <source>%1（跳过：%2）</source>
+        <translation>%1 (skipped: %2)</translation>
+    </message>
+    <message>
+        <source>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</source>
+        <translation>%1 part names found in %2: fetch their datasheets?</translation>
+    </message>
+    <message>
+        <source>没有型号的零件也按其数值（Value、Comment）搜索</source>
+        <translation>Also search the value (Value, Comment) of parts without a part number</translation>
+    </message>
+    <message>
+        <source>显示全部...</source>
+        <translation>Show all...</translation>
+    </message>
+</context>
+<context>
     <name>KiCad</name>
     <message>
         <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
@@ -112,6 +159,10 @@
 <context>
     <name>BatchController</name>
     <message>
+        <source>粘贴的文字</source>
+        <translation>the pasted text</translation>
+    </message>
+    <message>
         <source>Fetch a parts list...</source>
         <translation>Fetch a parts list...</translation>
     </message>
@@ -124,20 +175,8 @@
         <translation>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</translation>
     </message>
     <message>
-        <source>the pasted text</source>
-        <translation>the pasted text</translation>
-    </message>
-    <message>
         <source>没有找到路径: </source>
         <translation>Folder not found: </translation>
-    </message>
-    <message>
-        <source>%1 part names found in %2: fetch their datasheets?</source>
-        <translation>%1 part names found in %2: fetch their datasheets?</translation>
-    </message>
-    <message>
-        <source>%1 names shorter than 3 characters are skipped.</source>
-        <translation>%1 names shorter than 3 characters are skipped.</translation>
     </message>
     <message>
         <source>Parts list %1 done</source>
@@ -169,6 +208,25 @@
     <message>
         <source>CSV files (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</source>
+        <translation>No program opens PDF files: install a PDF viewer.</translation>
+    </message>
+    <message>
+        <source>没有可以打开 %1 的程序。</source>
+        <translation>No program opens %1.</translation>
+    </message>
+    <message>
+        <source>%1 结束，代码 %2</source>
+        <translation>%1 ended with code %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>%1 could not be opened: %2</translation>
     </message>
 </context>
 <context>
@@ -532,10 +590,6 @@
         <source>%1: a folder, not a parts list</source>
         <translation>%1: a folder, not a parts list</translation>
     </message>
-    <message>
-        <source>%1: not a regular file</source>
-        <translation>%1: not a regular file</translation>
-    </message>
 </context>
 <context>
     <name>QueueController</name>
@@ -784,6 +838,14 @@
     <message>
         <source>无法启动更新程序: </source>
         <translation>Cannot start the updater: </translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息。</source>
+        <translation>No update information at %1.</translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息（%2）。</source>
+        <translation>No update information at %1 (%2).</translation>
     </message>
 </context>
 <context>

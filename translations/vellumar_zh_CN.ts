@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BatchQuestion</name>
+    <message>
+        <source>，</source>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>跳过：%1。</source>
+        <translation>跳过：%1。</translation>
+    </message>
+    <message>
+        <source>%1 个不足三个字符</source>
+        <translation>%1 个不足三个字符</translation>
+    </message>
+    <message>
+        <source>%1 个只有数值</source>
+        <translation>%1 个只有数值</translation>
+    </message>
+    <message>
+        <source>%1 个未装配</source>
+        <translation>%1 个未装配</translation>
+    </message>
+    <message>
+        <source>……还有 %1 个</source>
+        <translation>……还有 %1 个</translation>
+    </message>
+    <message>
+        <source>%1（跳过：不足三个字符）</source>
+        <translation>%1（跳过：不足三个字符）</translation>
+    </message>
+    <message>
+        <source>%1（跳过：%2）</source>
+        <translation>%1（跳过：%2）</translation>
+    </message>
+    <message>
+        <source>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</source>
+        <translation>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</translation>
+    </message>
+    <message>
+        <source>没有型号的零件也按其数值（Value、Comment）搜索</source>
+        <translation>没有型号的零件也按其数值（Value、Comment）搜索</translation>
+    </message>
+    <message>
+        <source>显示全部...</source>
+        <translation>显示全部...</translation>
+    </message>
+</context>
+<context>
     <name>KiCad</name>
     <message>
         <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
@@ -111,6 +158,10 @@
 <context>
     <name>BatchController</name>
     <message>
+        <source>粘贴的文字</source>
+        <translation>粘贴的文字</translation>
+    </message>
+    <message>
         <source>Fetch a parts list...</source>
         <translation>获取零件清单...</translation>
     </message>
@@ -123,20 +174,8 @@
         <translation>零件清单 (*.txt *.csv *.tsv *.xml);;所有文件 (*)</translation>
     </message>
     <message>
-        <source>the pasted text</source>
-        <translation>粘贴的文字</translation>
-    </message>
-    <message>
         <source>没有找到路径: </source>
         <translation>没有找到路径: </translation>
-    </message>
-    <message>
-        <source>%1 part names found in %2: fetch their datasheets?</source>
-        <translation>在 %2 中找到 %1 个型号名称：下载它们的资料吗？</translation>
-    </message>
-    <message>
-        <source>%1 names shorter than 3 characters are skipped.</source>
-        <translation>%1 个少于 3 个字符的名称被跳过。</translation>
     </message>
     <message>
         <source>Parts list %1 done</source>
@@ -168,6 +207,25 @@
     <message>
         <source>CSV files (*.csv)</source>
         <translation>CSV 文件 (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</source>
+        <translation>没有可以打开 PDF 文件的程序：请安装 PDF 阅读器。</translation>
+    </message>
+    <message>
+        <source>没有可以打开 %1 的程序。</source>
+        <translation>没有可以打开 %1 的程序。</translation>
+    </message>
+    <message>
+        <source>%1 结束，代码 %2</source>
+        <translation>%1 结束，代码 %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>无法打开 %1：%2</translation>
     </message>
 </context>
 <context>
@@ -527,10 +585,6 @@
         <source>%1: a folder, not a parts list</source>
         <translation>%1: 是文件夹，不是型号列表</translation>
     </message>
-    <message>
-        <source>%1: not a regular file</source>
-        <translation>%1: 不是普通文件</translation>
-    </message>
 </context>
 <context>
     <name>QueueController</name>
@@ -778,6 +832,14 @@
     <message>
         <source>无法启动更新程序: </source>
         <translation>无法启动更新程序: </translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息。</source>
+        <translation>%1 没有更新信息。</translation>
+    </message>
+    <message>
+        <source>%1 没有更新信息（%2）。</source>
+        <translation>%1 没有更新信息（%2）。</translation>
     </message>
 </context>
 <context>

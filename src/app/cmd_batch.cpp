@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "cmdsupport.h"
+#include "commandline.h"
 
 #include "batch/batchengine.h"
 #include "batch/batchsummary.h"
@@ -84,18 +85,21 @@ int parse(const char *command, QCommandLineParser &parser, const QStringList &ar
 {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
     parser.addOption(help);
+    parser.addOption(version);
     if (!parser.parse(args)) {
         complain(command, parser.errorText() + QStringLiteral(" (see --help)"));
         return BadInput;
     }
     if (parser.isSet(help)) {
         // Qt names the executable alone in the usage line; the command belongs there too.
-        QString text = parser.helpText();
-        const qsizetype options = text.indexOf(QLatin1String("[options]"));
-        if (text.startsWith(QLatin1String("Usage: ")) && options > 0)
-            text.replace(7, options - 7, args.first() + QLatin1Char(' '));
-        print(stdout, text);
+        print(stdout, CommandLine::WithUsageOf(parser.helpText(), QStringLiteral("vellumar ") + QLatin1String(command)));
+        return AllThere;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, CommandLine::VersionText());
         return AllThere;
     }
     return -1;
@@ -184,7 +188,7 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
     if (parser.isSet(list) && !parts.isEmpty())
         return QStringLiteral("give part names or --list FILE, not both");
     if (parser.isSet(list)) {
-        Outcome<PartsList> read = PartsListReader::ReadFile(parser.value(list), request->Reading);
+        Outcome<PartsList> read = CommandSupport::ReadList(parser.value(list), request->Reading);
         if (!read)
             return read.reason();
         request->List = *std::move(read);
@@ -307,7 +311,7 @@ int RunFetchCommand(int argc, char *argv[])
                                     QStringLiteral("Write the summary to <file>: JSON when it ends in .json, "
                                                    "else CSV. Written whatever the exit status."),
                                     QStringLiteral("file"));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the part names from <file>."),
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Read the part names from <file> (- for standard input)."),
                                   QStringLiteral("file"));
     const QCommandLineOption column(QStringLiteral("column"),
                                     QStringLiteral("Take the part names from the column (or schematic field) headed <name> "
@@ -329,7 +333,8 @@ int RunFetchCommand(int argc, char *argv[])
     const QStringList args = commandArguments(argc, argv);
     // The report must never take the list's place: refused before the list is even read.
     const auto reportIsTheList = [&] {
-        return parser.isSet(report) && parser.isSet(list) && IsSameFile(parser.value(report), parser.value(list));
+        return parser.isSet(report) && parser.isSet(list) && !CommandSupport::IsStandardInput(parser.value(list))
+            && IsSameFile(parser.value(report), parser.value(list));
     };
     if (const int status = parse("fetch", parser, args); status >= 0) {
         if (status == BadInput && parser.isSet(report) && !reportIsTheList())

@@ -1,8 +1,10 @@
 #include "commands.h"
 #include "cmdsupport.h"
+#include "commandline.h"
 #include "download/pdfcheck.h"
 
 #include "library/extractworker.h"
+#include "library/folderstamp.h"
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
 #include "library/libraryreader.h"
@@ -12,6 +14,7 @@
 #include "shell/settingsfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -47,9 +50,11 @@ bool usableFolder(const QString &folder)
     return QFileInfo(folder).isDir() && probe.open();
 }
 
-// Brings the index up to date, progress on standard error, at most twice a second.
-void updateIndex(const QString &folder)
+// Brings the index up to date, progress on standard error, at most twice a second. True when
+// it ended up to date.
+bool updateIndex(const QString &folder)
 {
+    bool upToDate = false;
     // No read-through check: it would cost every run a second per gigabyte of index.
     LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000, false});
     QEventLoop loop;
@@ -61,13 +66,34 @@ void updateIndex(const QString &folder)
         printTo(stderr, LibraryIndexer::ProgressText(done, total) + QLatin1Char('\n'));
         std::fflush(stderr);
     });
-    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop](const QString &error) {
+    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const QString &error) {
         if (!error.isEmpty())
             printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+        upToDate = error.isEmpty();
         loop.quit();
     });
     indexer.SetFolder(folder);
     loop.exec();
+    return upToDate;
+}
+
+// Looks through the folder only when a quick look says it or the index changed, a day has
+// passed, or `refresh` asks for it: a query over a large folder costs the query alone.
+void updateIndexIfChanged(const QString &folder, bool refresh)
+{
+    const QString database = LibraryDatabaseFile();
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const std::optional<FolderStamp> kept = refresh ? std::nullopt : FolderStamp::Read(database);
+    // Taken before the look: a file that comes during it makes the next query look again.
+    FolderStamp stamp = FolderStamp::Take(clean, database);
+    if (kept && kept->StillHolds(stamp, now))
+        return;
+    if (!updateIndex(folder))
+        return;
+    stamp.IndexTime = FolderStamp::IndexTimeOf(database);
+    stamp.CheckedAt = now;
+    stamp.Write(database); // without it the next query looks through the folder again
 }
 } // namespace
 
@@ -80,6 +106,7 @@ int RunFindCommand(int argc, char *argv[])
     QString dataDir;
     QString saveDir;
     bool saveDirSet = false;
+    bool refresh = false;
     QStringList words;
     const QStringList arguments = QCoreApplication::arguments().mid(2);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -100,10 +127,37 @@ int RunFindCommand(int argc, char *argv[])
             break;
         }
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            printTo(stdout, QStringLiteral("Usage: vellumar find [--data-dir DIR] [--save-dir DIR] QUERY\n"
-                                           "Finds the save folder's datasheets by the words inside them: words,\n"
-                                           "\"quoted phrases\", prefix* and -word to exclude. Prints path, page and snippet.\n"));
+            printTo(stdout, QStringLiteral(
+                "Usage: vellumar find [options] QUERY\n"
+                "Finds the save folder's datasheets by the words inside them: words,\n"
+                "\"quoted phrases\", prefix* and -word to exclude. Brings the library up to date\n"
+                "first (progress on standard error), then prints one line per file: path, page and\n"
+                "snippet, tab-separated, best first. The folder is looked through when files came\n"
+                "or went, once a day, and with --refresh; a part number that finds nothing is\n"
+                "tried shorter (\"nearest: LM317\" on standard error).\n"
+                "\n"
+                "Exit status: 0 matches printed; 1 no matches; 2 bad input or the library failed.\n"
+                "\n"
+                "Options:\n"
+                "  --data-dir <dir>  Use Library.db, Set.ini and Config.ini in <dir>.\n"
+                "  --save-dir <dir>  Search the datasheets in <dir> (default: the window's save\n"
+                "                    folder from Set.ini, else the Desktop).\n"
+                "  --refresh         Look through the whole folder first.\n"
+                "  -h, --help        Show this help.\n"
+                "  -v, --version     Show the version.\n"
+                "  --                The rest is the query, also words starting with -.\n"
+                "\n"
+                "Arguments:\n"
+                "  QUERY             The words to find.\n"));
             return ExitMatches;
+        }
+        if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+            printTo(stdout, CommandLine::VersionText());
+            return ExitMatches;
+        }
+        if (argument == QLatin1String("--refresh")) {
+            refresh = true;
+            continue;
         }
         if (value(QStringLiteral("--data-dir"), &dataDir))
             continue;
@@ -131,7 +185,7 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;
     }
-    updateIndex(saveDirSet ? saveDir : WindowSaveFolder());
+    updateIndexIfChanged(saveDirSet ? saveDir : WindowSaveFolder(), refresh);
 
     LibraryReader reader(LibraryDatabaseFile());
     QString error;

@@ -4,7 +4,9 @@
 #include "services/regularfile.h"
 #include "services/terminaltext.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace CommandSupport {
@@ -43,6 +45,32 @@ QStringList DataFileProblems()
         if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
             problems << regular.reason();
     return problems;
+}
+
+bool IsStandardInput(const QString &path)
+{
+    return path == QLatin1String("-") || path == QLatin1String("/dev/stdin");
+}
+
+Outcome<PartsList> ReadList(const QString &path, const ListOptions &options)
+{
+    if (!IsStandardInput(path))
+        return PartsListReader::ReadFile(path, options);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return Outcome<PartsList>::Fail(QStringLiteral("standard input: %1").arg(in.errorString()));
+    QByteArray bytes;
+    while (bytes.size() <= MaxStandardInput) {
+        const QByteArray piece = in.read(1 << 20);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > MaxStandardInput)
+        return Outcome<PartsList>::Fail(QStringLiteral("standard input: more than %1 MB, not a parts list").arg(MaxStandardInput >> 20));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return PartsListReader::Read(&buffer, QStringLiteral("standard input"), options);
 }
 
 } // namespace CommandSupport

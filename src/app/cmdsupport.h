@@ -1,4 +1,5 @@
 #pragma once
+#include "batch/partslist.h"
 #include "services/outcome.h"
 
 #include <QString>
@@ -23,5 +24,11 @@ Outcome<QString> InitDataFolder(const char *command, const QString &overrideDir)
 // The window's messages for the data folder's Config.ini, Set.ini and History.log when they are
 // not regular files (a pipe, a folder): the commands say them on standard error as well.
 QStringList DataFileProblems();
+
+// A parts list named on the command line; "-" (or /dev/stdin) is standard input, read whole into
+// memory first (up to MaxStandardInput bytes), so a pipe serves as well as a file.
+constexpr qint64 MaxStandardInput = qint64(256) << 20;
+bool IsStandardInput(const QString &path);
+Outcome<PartsList> ReadList(const QString &path, const ListOptions &options = {});
 
 } // namespace CommandSupport

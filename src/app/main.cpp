@@ -1,4 +1,5 @@
 #include "cmdsupport.h"
+#include "commandline.h"
 #include "commands.h"
 #include "download/pdfchecker.h"
 #include "library/libraryrank.h"
@@ -7,8 +8,10 @@
 #include "services/datapaths.h"
 #include "services/translations.h"
 #include "services/ui/appstyle.h"
+#include "services/ui/desktopopener.h"
 #include "services/ui/msgboxex.h"
 #include "shell/terminationwatcher.h"
+#include "batch/ui/batchcontroller.h"
 #include "shell/windowstate.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/tabcontrol.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -71,37 +75,76 @@ void SetApplicationIdentity()
                                                 .arg(VELLUMAR_VERSION_REVISION));
 }
 
+namespace {
+// Qt's own options of a window program (QGuiApplication and QApplication take them from argv):
+// accepted here so the window's parser, which runs before them, does not refuse them.
+void addQtOptions(QCommandLineParser &parser)
+{
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
+                             "stylesheet", "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon",
+                             "icon", "session", "name"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : {"reverse", "nograb", "dograb", "widgetcount"}) {
+        QCommandLineOption option{QString::fromLatin1(name)};
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+QString windowDescription()
+{
+    QString text = QStringLiteral(
+        "Finds and fetches component datasheets. Without a command, opens the window; with FILE (a parts\n"
+        "list or a KiCad project), the window asks whether to fetch its parts, as for a file dropped on it.\n"
+        "\n"
+        "Commands (\"vellumar COMMAND --help\" tells more; options may stand before or after the command):");
+    for (const CommandLine::Command &command : CommandLine::Commands())
+        text += QStringLiteral("\n  %1  %2").arg(QString::fromLatin1(command.Name).leftJustified(7), QLatin1String(command.Summary));
+    return text;
+}
+
+void printOut(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
     LibraryRank::ConfigureSqlite(); // before any connection
     // Downloaded PDFs are checked by this program in child processes, never in this one.
     PdfChecker::UseThisProgram();
-    // The window-less commands never touch the display.
     if (argc > 1) {
-        const std::string_view command(argv[1]);
-        if (command == "fetch")
-            return RunFetchCommand(argc, argv);
-        if (command == "search")
-            return RunSearchCommand(argc, argv);
-        if (command == "find")
-            return RunFindCommand(argc, argv);
-        if (command == "--index-worker")
+        const std::string_view first(argv[1]);
+        if (first == "--index-worker")
             return RunIndexWorker(argc, argv);
-        if (command == "--preview-worker")
+        if (first == "--preview-worker")
             return RunPreviewCommand(argc, argv);
-        if (command == "--check-worker")
+        if (first == "--check-worker")
             return RunCheckWorker(argc, argv);
     }
+    // A window-less command, wherever it stands among the options: it never touches the display.
+    if (const int at = CommandLine::FirstWordAt(argc, argv); at > 0) {
+        if (const CommandLine::Command *command = CommandLine::FindCommand(QString::fromLocal8Bit(argv[at]))) {
+            QList<char *> args = CommandLine::CommandFirst(argc, argv, at);
+            return command->Run(int(args.size()) - 1, args.data());
+        }
+    }
 
-    QApplication app(argc, argv);
+    // The window's options are read before the window's application exists, so --help, --version
+    // and every mistake are answered without a display.
     SetApplicationIdentity();
-    UseAppStyle();
-    QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
-
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Finds and fetches component datasheets."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // Qt's -platform and kin
+    parser.setApplicationDescription(windowDescription());
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Keep Set.ini, History.log and Config.ini in <dir>."),
                                      QStringLiteral("dir"));
@@ -111,10 +154,48 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshotSize(QStringLiteral("screenshot-size"),
                                             QStringLiteral("With --screenshot: the window's size, WIDTHxHEIGHT or \"maximized\"."),
                                             QStringLiteral("size"));
-    parser.addOption(dataDir);
-    parser.addOption(screenshots);
-    parser.addOption(screenshotSize);
-    parser.process(app);
+    for (const QCommandLineOption &option : {help, version, dataDir, screenshots, screenshotSize})
+        parser.addOption(option);
+    addQtOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A parts list or KiCad project to fetch the parts of."),
+                                 QStringLiteral("[FILE]"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        CommandSupport::Complain("", parser.errorText() + QStringLiteral(" (see vellumar --help)"));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        printOut(CommandLine::WithUsageOf(parser.helpText(), QStringLiteral("vellumar")));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        printOut(CommandLine::VersionText());
+        return 0;
+    }
+    // A word that names no file is a mistyped command, not a list to open.
+    QString listFile;
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) {
+        listFile = files.first();
+        if (!QFileInfo::exists(listFile)) {
+            const bool word = !listFile.contains(QLatin1Char('/')) && !listFile.contains(QLatin1Char('.'))
+                && !listFile.contains(QDir::separator());
+            CommandSupport::Complain("", word ? CommandLine::UnknownCommandText(listFile)
+                                              : QStringLiteral("%1: no such file").arg(listFile));
+            return 2;
+        }
+        // Told on the terminal too: the window's box may be on a screen the shell user is not at.
+        if (const Outcome<PartsList> list = PartsListReader::ReadFile(listFile); !list)
+            CommandSupport::Complain("", list.reason());
+        for (const QString &other : files.mid(1))
+            CommandSupport::Complain("", QStringLiteral("%1: one parts list at a time; this one is left").arg(other));
+    }
+
+    QApplication app(argc, argv);
+    UseAppStyle();
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
 
     // SIGTERM (logout, shutdown), SIGINT and SIGHUP close the window as its close box does:
     // Set.ini written, the download tasks' part files removed as they are destroyed. Leaving
@@ -154,6 +235,12 @@ int main(int argc, char *argv[])
     if (terminated)
         return 0;
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // Files open through xdg-open, watched: a missing or failing viewer is told, not only
+    // written on the terminal.
+    DesktopOpener opener;
+    opener.Install();
+#endif
     frmMain::LibraryWorkerProgram = QCoreApplication::applicationFilePath();
     frmMain window;
     shown = &window;
@@ -169,6 +256,10 @@ int main(int argc, char *argv[])
     window.Load();
     if (window.Ended() || terminated)
         return 0;
+    if (!listFile.isEmpty() && !parser.isSet(screenshots)) {
+        // After the window is up, as a drop's question comes after the drop.
+        QTimer::singleShot(0, &window, [&window, listFile] { window.Batch().OfferFile(listFile); });
+    }
     if (parser.isSet(screenshots)) {
         if (!sizeForScreenshots(window, parser.value(screenshotSize))) {
             fprintf(stderr, "--screenshot-size: WIDTHxHEIGHT or maximized\n");

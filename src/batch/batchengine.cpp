@@ -12,6 +12,8 @@
 #include "services/timetext.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
@@ -28,6 +30,12 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
     if (m_running)
         return false;
     m_options = options;
+    m_options.Links.clear();
+    for (auto it = options.Links.cbegin(); it != options.Links.cend(); ++it)
+        m_options.Links.insert(it.key().toCaseFolded(), it.value());
+    m_options.LocalFiles.clear();
+    for (auto it = options.LocalFiles.cbegin(); it != options.LocalFiles.cend(); ++it)
+        m_options.LocalFiles.insert(it.key().toCaseFolded(), it.value());
     m_items.clear();
     m_items.reserve(list.Names.size() + list.TooShort.size());
     for (const QString &name : list.Names)
@@ -37,7 +45,23 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
                         QStringLiteral("shorter than 3 characters")});
     m_next = 0;
     m_ended = int(list.TooShort.size());
+    for (BatchItem &item : m_items) {
+        const QString local = m_options.LocalFiles.value(item.Name.toCaseFolded());
+        if (item.State != BatchState::Waiting || local.isEmpty())
+            continue;
+        item.State = BatchState::AlreadyHave;
+        item.File = local;
+        item.Note = QStringLiteral("linked in the schematic");
+        ++m_ended;
+    }
     m_jobs.clear();
+    m_linkJobs.clear();
+    m_fallbacks.clear();
+    m_linkFailures.clear();
+    m_linkOwners.clear();
+    m_linkWaiting.clear();
+    m_linkFailed.clear();
+    m_linksStarted = false;
     m_links.clear();
     m_running = true;
     m_cancelled = false;
@@ -59,6 +83,17 @@ std::optional<QString> BatchEngine::savedInHistory(const QString &link) const
     return std::nullopt;
 }
 
+// Whether a file the history names is in this batch's save folder (the same folder by another
+// spelling too).
+bool BatchEngine::inSaveFolder(const QString &file) const
+{
+    const QFileInfo dir(QFileInfo(file).absolutePath());
+    const QFileInfo save(m_options.SaveFolder);
+    if (dir.canonicalFilePath().isEmpty() || save.canonicalFilePath().isEmpty())
+        return QDir::cleanPath(dir.absoluteFilePath()) == QDir::cleanPath(save.absoluteFilePath());
+    return dir.canonicalFilePath() == save.canonicalFilePath();
+}
+
 void BatchEngine::loadHistory()
 {
     m_historyFiles.clear();
@@ -72,9 +107,20 @@ void BatchEngine::loadHistory()
 
 void BatchEngine::pump()
 {
-    while (m_running && !m_cancelled && m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
+    if (!m_running || m_cancelled)
+        return;
+    // Own links cost no search: all of them go to the download queue at once, the first time.
+    if (!m_linksStarted) {
+        m_linksStarted = true;
+        for (int index = 0; index < m_items.size(); ++index)
+            if (m_items.at(index).State == BatchState::Waiting && hasLinks(index))
+                startLink(index, 0);
+    }
+    while (m_searches.size() < m_options.ParallelSearches && !m_fallbacks.isEmpty())
+        startSearch(m_fallbacks.takeFirst());
+    while (m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
         const int index = m_next++;
-        if (m_items.at(index).State == BatchState::Waiting)
+        if (m_items.at(index).State == BatchState::Waiting && !hasLinks(index))
             startSearch(index);
     }
 }
@@ -125,7 +171,10 @@ void BatchEngine::matched(int index, const PartMatch &match)
     }
     m_links.insert(item.PageUrl, index);
     if (!m_options.Again) {
-        if (const std::optional<QString> had = savedInHistory(item.PageUrl)) {
+        // "Already have" means in this folder: a record of another folder's file is a copy to
+        // make (while that file is there), not a datasheet the user has here.
+        const std::optional<QString> had = savedInHistory(item.PageUrl);
+        if (had && inSaveFolder(*had)) {
             item.File = *had;
             return end(index, BatchState::AlreadyHave, QStringLiteral("in the history"));
         }
@@ -133,6 +182,8 @@ void BatchEngine::matched(int index, const PartMatch &match)
             item.File = *path;
             return end(index, BatchState::AlreadyHave, QStringLiteral("in the save folder"));
         }
+        if (had && copyFromHistory(index, *had))
+            return;
     }
     const DownloadJobId job = m_pool->Enqueue(item.PageUrl, m_options.SaveFolder);
     if (job == 0) // the window is fetching that very link
@@ -149,29 +200,16 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
         return;
     const int index = *it;
     m_jobs.erase(it);
-    BatchItem &item = m_items[index];
-    switch (result.State) {
-    case DownloadJobResult::Outcome::Saved: {
-        item.File = result.FilePath;
-        const QString locked = result.Locked ? MyDownLoad::LockedNote() : QString();
-        const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName,
-                                   FormatFileSize(QFileInfo(result.FilePath).size()), result.FilePath, item.PageUrl};
-        if (!m_options.RecordHistory) {
-            emit FileSaved(index, record);
-            end(index, BatchState::Saved, locked);
-            break;
-        }
-        // Told as saved once the record is in the file; the batch ends after the last one.
-        m_writer.Append(m_options.HistoryPath, {record}, [this, index, record, locked](const Outcome<void> &appended) {
-            emit FileSaved(index, record);
-            end(index, BatchState::Saved,
-                appended ? locked
-                         : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
-                               + (locked.isEmpty() ? QString() : QStringLiteral("; ") + locked));
-            checkFinished();
-        });
-        return;
+    if (const auto link = m_linkJobs.constFind(result.Id); link != m_linkJobs.cend()) {
+        const int attempt = *link;
+        m_linkJobs.erase(link);
+        linkDone(index, attempt, result);
+        return checkFinished();
     }
+    switch (result.State) {
+    case DownloadJobResult::Outcome::Saved:
+        saved(index, result);
+        break;
     case DownloadJobResult::Outcome::Failed:
         end(index, BatchState::Failed, QStringLiteral("download: ") + result.FailureReason);
         break;
@@ -182,6 +220,60 @@ void BatchEngine::downloadDone(const DownloadJobResult &result)
     checkFinished();
 }
 
+void BatchEngine::saved(int index, const DownloadJobResult &result)
+{
+    recordSaved(index, BatchState::Saved, result.FilePath, result.Locked ? MyDownLoad::LockedNote() : QString());
+}
+
+// A file of this batch is in the folder: recorded, then told.
+void BatchEngine::recordSaved(int index, BatchState state, const QString &path, const QString &note)
+{
+    BatchItem &item = m_items[index];
+    item.File = path;
+    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), QFileInfo(path).fileName(),
+                               FormatFileSize(QFileInfo(path).size()), path, item.PageUrl};
+    if (!m_options.RecordHistory) {
+        emit FileSaved(index, record);
+        end(index, state, note);
+        return;
+    }
+    // Told as saved once the record is in the file; the batch ends after the last one.
+    m_writer.Append(m_options.HistoryPath, {record}, [this, index, state, record, note](const Outcome<void> &appended) {
+        emit FileSaved(index, record);
+        end(index, state,
+            appended ? note
+                     : QStringLiteral("saved, but not recorded in the history: ") + appended.reason()
+                           + (note.isEmpty() ? QString() : QStringLiteral("; ") + note));
+        checkFinished();
+    });
+}
+
+// The history's file in another folder, copied here under a free name: through a part file,
+// so that the folder never shows a half-copied datasheet. False (and it is fetched) when that
+// file is gone or cannot be copied.
+bool BatchEngine::copyFromHistory(int index, const QString &had)
+{
+    Outcome<std::unique_ptr<QFile>> source = PartsListReader::OpenListFile(had);
+    if (!source)
+        return false;
+    QTemporaryFile part(QDir(m_options.SaveFolder).filePath(QStringLiteral(".vellumar-copy-XXXXXX.part")));
+    if (!part.open())
+        return false;
+    for (QByteArray piece; !(piece = (*source)->read(1 << 20)).isEmpty();)
+        if (part.write(piece) != piece.size())
+            return false;
+    if ((*source)->error() != QFileDevice::NoError || !part.flush())
+        return false;
+    part.close();
+    const Outcome<QString> name = FileNames::MoveToFreeName(part.fileName(), m_options.SaveFolder, QFileInfo(had).fileName());
+    if (!name)
+        return false;
+    part.setAutoRemove(false); // moved away: nothing left to remove
+    recordSaved(index, BatchState::Copied, FileNames::JoinPath(m_options.SaveFolder, *name),
+          QStringLiteral("copied from %1").arg(QDir::toNativeSeparators(had)));
+    return true;
+}
+
 void BatchEngine::end(int index, BatchState state, const QString &reason)
 {
     BatchItem &item = m_items[index];
@@ -189,6 +281,9 @@ void BatchEngine::end(int index, BatchState state, const QString &reason)
         return;
     item.State = state;
     item.Reason = reason;
+    if (const auto link = m_linkFailures.constFind(index); link != m_linkFailures.cend())
+        item.Note = state == BatchState::Saved || state == BatchState::AlreadyHave ? *link + QStringLiteral("; found on the site")
+                                                                                    : *link;
     ++m_ended;
     emit ItemChanged(index);
     emit ItemEnded(index);

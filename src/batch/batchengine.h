@@ -20,7 +20,8 @@ class QNetworkAccessManager;
 struct PartsList;
 
 // One part name of a batch and where it stands.
-enum class BatchState { Waiting, Searching, Downloading, Saved, AlreadyHave, NotFound, Failed, Skipped, Cancelled };
+// Copied: the history's file of the datasheet, saved in another folder, copied into this one.
+enum class BatchState { Waiting, Searching, Downloading, Saved, Copied, AlreadyHave, NotFound, Failed, Skipped, Cancelled };
 
 struct BatchItem {
     QString Name;
@@ -30,6 +31,7 @@ struct BatchItem {
     QString PageUrl; // its link
     QString File;    // saved or already there: the file's path
     QString Reason;  // why it was not fetched, or a note on a saved one
+    QString Note;    // how it was found, when not by a plain search ("from its link", ...)
     bool Ended() const { return State >= BatchState::Saved; }
 };
 
@@ -46,6 +48,11 @@ public:
         // says a link was saved, nothing when it holds no record of it.
         std::function<std::optional<QString>(const QString &link)> SavedInHistory;
         bool RecordHistory = true; // append a record per saved file (off where the window does it)
+        // Parts that carry their own datasheet (a schematic's Datasheet field), by name as in the
+        // list (case ignored): web addresses fetched in order before any search (an address that
+        // gives no PDF falls back to the search), or a PDF already there.
+        QHash<QString, QStringList> Links;
+        QHash<QString, QString> LocalFiles;
         int ParallelSearches = 4;
         int SearchTimeoutMs = 30000;
     };
@@ -80,10 +87,19 @@ signals:
 private:
     void pump();
     void startSearch(int index);
+    // A part's own links (batchlinks.cpp).
+    bool hasLinks(int index) const;
+    void startLink(int index, int attempt);
+    void linkDone(int index, int attempt, const DownloadJobResult &result);
+    void linkGaveNothing(int index, int attempt, const QString &why);
+    void saved(int index, const DownloadJobResult &result);
     void searchDone(int index, PageRequest *request);
     void matched(int index, const PartMatch &match);
     void downloadDone(const DownloadJobResult &result);
     void end(int index, BatchState state, const QString &reason = {});
+    void recordSaved(int index, BatchState state, const QString &path, const QString &note);
+    bool copyFromHistory(int index, const QString &had);
+    bool inSaveFolder(const QString &file) const;
     void checkFinished();
     void loadHistory();
     std::optional<QString> savedInHistory(const QString &link) const;
@@ -96,6 +112,13 @@ private:
     int m_ended = 0;
     QHash<int, PageRequest *> m_searches; // item index -> request in flight
     QHash<DownloadJobId, int> m_jobs;     // queued download -> item index
+    QHash<DownloadJobId, int> m_linkJobs; // a part's own link being fetched -> which of its links
+    QHash<QString, int> m_linkOwners;     // own link -> the item that fetches it
+    QHash<QString, QList<QPair<int, int>>> m_linkWaiting; // own link -> (item, attempt) of the others
+    QHash<QString, QString> m_linkFailed; // own link -> why it gave nothing
+    QList<int> m_fallbacks;               // items whose links gave nothing: searched next
+    QHash<int, QString> m_linkFailures;   // item -> why its links gave nothing
+    bool m_linksStarted = false;
     QHash<QString, QString> m_historyFiles; // page link -> saved path, from History.log
     QHash<QString, int> m_links;            // page link -> first item of this batch with it
     HistoryWriter m_writer; // last, so it goes first: no answer comes to a half-gone engine

@@ -20,6 +20,7 @@ QString stateKey(BatchState state)
     case BatchState::Searching: return QStringLiteral("searching");
     case BatchState::Downloading: return QStringLiteral("downloading");
     case BatchState::Saved: return QStringLiteral("saved");
+    case BatchState::Copied: return QStringLiteral("copied");
     case BatchState::AlreadyHave: return QStringLiteral("already have");
     case BatchState::NotFound: return QStringLiteral("not found");
     case BatchState::Failed: return QStringLiteral("failed");
@@ -44,9 +45,13 @@ QString MatchText(const BatchItem &item)
 
 QString DetailText(const BatchItem &item)
 {
+    QStringList notes;
+    for (const QString &note : {item.Reason, item.Note})
+        if (!note.isEmpty())
+            notes << note;
     if (item.File.isEmpty())
-        return item.Reason;
-    return item.Reason.isEmpty() ? item.File : item.File + QStringLiteral(" (") + item.Reason + QLatin1Char(')');
+        return notes.join(QStringLiteral("; "));
+    return notes.isEmpty() ? item.File : item.File + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
 QStringList Headers()
@@ -64,6 +69,7 @@ Counts Count(const QList<BatchItem> &items)
             ++c.Saved;
             c.Nearest += item.Match == MatchKind::Nearest ? 1 : 0;
             break;
+        case BatchState::Copied: ++c.Copied; break;
         case BatchState::AlreadyHave: ++c.AlreadyHave; break;
         case BatchState::NotFound: ++c.NotFound; break;
         case BatchState::Failed: ++c.Failed; break;
@@ -79,19 +85,20 @@ QString CountsLine(const Counts &c)
     QStringList parts;
     parts << (c.Nearest > 0 ? QStringLiteral("%1 saved (%2 nearest)").arg(c.Saved).arg(c.Nearest)
                             : QStringLiteral("%1 saved").arg(c.Saved));
-    const std::pair<int, const char *> rest[] = {{c.AlreadyHave, "already there"}, {c.NotFound, "not found"},
+    const std::pair<int, const char *> rest[] = {{c.Copied, "copied from another folder"},
+                                                 {c.AlreadyHave, "already there"}, {c.NotFound, "not found"},
                                                  {c.Failed, "failed"},            {c.Skipped, "skipped"},
                                                  {c.Cancelled, "cancelled"}};
     for (const auto &[n, what] : rest)
         if (n > 0)
             parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what));
-    return QStringLiteral("%1 of %2 part names: %3").arg(c.Saved + c.AlreadyHave).arg(c.Total).arg(parts.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 of %2 part names: %3").arg(c.Saved + c.Copied + c.AlreadyHave).arg(c.Total).arg(parts.join(QStringLiteral(", ")));
 }
 
 int ExitStatus(const QList<BatchItem> &items)
 {
     for (const BatchItem &item : items) {
-        if (item.State == BatchState::Skipped || item.State == BatchState::AlreadyHave)
+        if (item.State == BatchState::Skipped || item.State == BatchState::AlreadyHave || item.State == BatchState::Copied)
             continue;
         if (item.State != BatchState::Saved || !item.Reason.isEmpty())
             return 1;
@@ -139,6 +146,7 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
     const Counts c = Count(items);
     const QJsonObject counts{{QStringLiteral("total"), c.Total},       {QStringLiteral("saved"), c.Saved},
                              {QStringLiteral("nearest"), c.Nearest},   {QStringLiteral("alreadyHave"), c.AlreadyHave},
+                             {QStringLiteral("copied"), c.Copied},
                              {QStringLiteral("notFound"), c.NotFound}, {QStringLiteral("failed"), c.Failed},
                              {QStringLiteral("skipped"), c.Skipped},   {QStringLiteral("cancelled"), c.Cancelled}};
     QJsonObject head{{QStringLiteral("saveFolder"), saveFolder},
@@ -162,6 +170,8 @@ QByteArray Json(const QList<BatchItem> &items, const QString &saveFolder, bool c
         o.insert(QStringLiteral("pageUrl"), item.PageUrl.isEmpty() ? QJsonValue() : QJsonValue(item.PageUrl));
         o.insert(QStringLiteral("file"), item.File.isEmpty() ? QJsonValue() : QJsonValue(item.File));
         o.insert(QStringLiteral("reason"), item.Reason.isEmpty() ? QJsonValue() : QJsonValue(item.Reason));
+        if (!item.Note.isEmpty())
+            o.insert(QStringLiteral("note"), item.Note);
         out += separator;
         out += QJsonDocument(o).toJson(QJsonDocument::Compact);
         separator = ",\n  ";

@@ -16,7 +16,7 @@ QString DetailText(const BatchItem &item); // the file, or the reason it was not
 QStringList Headers();                     // Name, Match, State, File or reason
 
 struct Counts {
-    int Saved = 0, Nearest = 0, AlreadyHave = 0, NotFound = 0, Failed = 0, Skipped = 0, Cancelled = 0;
+    int Saved = 0, Nearest = 0, Copied = 0, AlreadyHave = 0, NotFound = 0, Failed = 0, Skipped = 0, Cancelled = 0;
     int Total = 0;
 };
 Counts Count(const QList<BatchItem> &items);

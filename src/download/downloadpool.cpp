@@ -74,11 +74,21 @@ bool DownloadPool::linkBusy(const QString &pageUrl) const
 
 DownloadJobId DownloadPool::Enqueue(const QString &pageUrl, const QString &saveFolder)
 {
-    if (linkBusy(pageUrl))
+    return enqueue({0, pageUrl, saveFolder, {}});
+}
+
+DownloadJobId DownloadPool::EnqueueFile(const QString &fileUrl, const QString &saveFolder, const QString &name)
+{
+    return enqueue({0, fileUrl, saveFolder, name.isEmpty() ? QStringLiteral("_") : name});
+}
+
+DownloadJobId DownloadPool::enqueue(Waiting job)
+{
+    if (linkBusy(job.PageUrl))
         return 0;
-    const DownloadJobId id = m_nextId++;
-    m_waiting.push_back({id, pageUrl, saveFolder});
-    m_linkJobs.insert(pageUrl, id);
+    const DownloadJobId id = job.Id = m_nextId++;
+    m_linkJobs.insert(job.PageUrl, id);
+    m_waiting.push_back(std::move(job));
     emit TotalsChanged();
     scheduleDispatch();
     return id;
@@ -102,7 +112,9 @@ void DownloadPool::dispatch()
             continue;
         const Waiting job = m_waiting.front();
         m_waiting.pop_front();
-        if (task.DownLoad(job.PageUrl, job.Folder)) {
+        const bool started = job.FileName.isEmpty() ? task.DownLoad(job.PageUrl, job.Folder)
+                                                    : task.DownLoadFile(job.PageUrl, job.Folder, job.FileName);
+        if (started) {
             m_jobOnTask[i] = job.Id;
             emit JobStarted(job.Id, i);
         } else {

@@ -64,6 +64,9 @@ public:
     // the id first. A link no task can start (no "." in its last segment, not http) ends with
     // JobFinished(Failed) the same way.
     DownloadJobId Enqueue(const QString &pageUrl, const QString &saveFolder);
+    // The same for a PDF's own address (MyDownLoad::DownLoadFile), saved under a name made from
+    // `name`; `fileUrl` is the job's page link in JobFinished.
+    DownloadJobId EnqueueFile(const QString &fileUrl, const QString &saveFolder, const QString &name);
 
     // Cancels a waiting or running job: true when it was one. Its task is idle before this
     // returns (the next waiting job starts from the event loop), JobFinished(Cancelled) is sent
@@ -98,6 +101,7 @@ private:
         DownloadJobId Id;
         QString PageUrl;
         QString Folder;
+        QString FileName; // a PDF's own address: the name to save it under; empty for a part page
     };
     void scheduleDispatch();
     void dispatch();
@@ -105,6 +109,7 @@ private:
     void finishJob(const DownloadJobResult &result);
     static DownloadJobResult notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason);
     bool linkBusy(const QString &pageUrl) const;
+    DownloadJobId enqueue(Waiting job);
 
     std::array<std::unique_ptr<MyDownLoad>, TaskCount> m_tasks;
     std::array<DownloadJobId, TaskCount> m_jobOnTask{}; // 0: idle or an offered download

@@ -60,6 +60,8 @@ struct MyDownLoad::Impl {
     quint64 begin(const QString &address, int forStep);
     void stopRequest();
     void fail(const QString &reason);
+    void reset(const QString &address, const QString &saveFolder, const QString &name);
+    bool refuse(const QString &reason); // a start that did not happen: idle again, false
     void pageRead(quint64 id, const QByteArray &body);
     void partPageRead(const QByteArray &body);
     void hostPageRead(const QByteArray &body);
@@ -213,32 +215,58 @@ MyDownLoad::~MyDownLoad()
     delete d;
 }
 
+void MyDownLoad::Impl::reset(const QString &address, const QString &saveFolder, const QString &name)
+{
+    pageUrl = address;
+    failureReason.clear();
+    locked = false;
+    received = 0;
+    total = -1;
+    statedBytes = -1;
+    derivedName = name;
+    fileName = name;
+    folder = saveFolder;
+    filePath = FileNames::JoinPath(saveFolder, name);
+}
+
+bool MyDownLoad::Impl::refuse(const QString &reason)
+{
+    failureReason = reason;
+    step = 0;
+    return false;
+}
+
 bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
 {
     if (d->step > 0)
         return false;
     d->step = 1;
-    d->pageUrl = pageUrl;
-    d->failureReason.clear();
-    d->locked = false;
-    d->received = 0;
-    d->total = -1;
-    d->statedBytes = -1;
     const auto name = FileNames::DerivedPdfName(pageUrl);
-    if (!name) {
-        d->failureReason = QStringLiteral("no file name in the page address");
-        d->step = 0;
+    d->reset(pageUrl, saveFolder, name.value_or(QString()));
+    if (!name)
+        return d->refuse(QStringLiteral("no file name in the page address"));
+    if (!d->startPage(pageUrl, 1))
+        return d->refuse(QStringLiteral("bad page address"));
+    return true;
+}
+
+bool MyDownLoad::DownLoadFile(const QString &fileUrl, const QString &saveFolder, const QString &name)
+{
+    if (d->step > 0)
         return false;
-    }
-    d->derivedName = *name;
-    d->fileName = *name;
-    d->folder = saveFolder;
-    d->filePath = FileNames::JoinPath(saveFolder, *name);
-    if (!d->startPage(pageUrl, 1)) {
-        d->failureReason = QStringLiteral("bad page address");
-        d->step = 0;
-        return false;
-    }
+    d->step = 3;
+    // A part number may hold "/" ("LM317/NOPB"): one name, not a folder.
+    QString base = name;
+    base.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const auto derived = FileNames::DerivedPdfName(QStringLiteral("/") + base + QStringLiteral(".pdf"));
+    d->reset(fileUrl, saveFolder, derived.value_or(QString()));
+    if (!derived)
+        return d->refuse(QStringLiteral("no file name for the part"));
+    auto part = std::make_shared<PartFile>();
+    if (const QString failure = part->Create(saveFolder); !failure.isEmpty())
+        return d->refuse(failure);
+    if (!d->startFile(fileUrl, std::move(part)))
+        return d->refuse(QStringLiteral("bad file address"));
     return true;
 }
 

@@ -17,6 +17,10 @@ public:
 
     // Starts a download when idle; false when busy or when it cannot start (the task stays idle).
     bool DownLoad(const QString &pageUrl, const QString &saveFolder);
+    // A PDF fetched from its own address (a schematic's datasheet link), without the site's
+    // pages: the same transfer, title rewrite and check, saved under the first free name made
+    // from `name` (a part number). Starts at step 3; false when busy or when it cannot start.
+    bool DownLoadFile(const QString &fileUrl, const QString &saveFolder, const QString &name);
 
     // Ends the download in flight at once, without an event: the task is idle on return
     // (FailureReason "cancelled") and its part file is removed by the transfer thread right

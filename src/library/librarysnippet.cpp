@@ -10,39 +10,8 @@ namespace {
 constexpr QChar Ellipsis(u'\u2026');
 constexpr qsizetype LeadWords = 4; // context kept before the first match
 
-// How a word of the page is matched, as the index finds it (LibraryQuery's forms).
+// How a word of the page is matched, as the index finds them (LibraryQuery's forms).
 enum class Match { Exact, Prefix, Stem, Family };
-
-struct Needle {
-    QStringView Text;
-    Match How = Match::Exact;
-    QString Stem; // of an English word; for a family, the part number folded
-    int Key = 0;  // same word in several terms counts once
-};
-
-QList<Needle> needlesOf(const QList<LibraryTerm> &terms)
-{
-    QList<Needle> needles;
-    QHash<QString, int> keys;
-    for (const LibraryTerm &term : terms) {
-        for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
-            const QString folded = term.Tokens[i].toCaseFolded();
-            const int key = int(keys.emplace(folded, int(keys.size())).value());
-            Needle needle{term.Tokens[i], term.Prefix && i + 1 == term.Tokens.size() ? Match::Prefix : Match::Exact, {}, key};
-            const bool word = !term.Exact && term.Tokens.size() == 1;
-            const QString plain = LibraryRank::Fold(term.Tokens[i]);
-            if (word && LibraryText::IsPartNumber(plain)) {
-                needle.How = Match::Family;
-                needle.Stem = plain;
-            } else if (word && needle.How == Match::Exact && LibraryText::IsStemmable(plain)) {
-                needle.How = Match::Stem;
-                needle.Stem = LibraryText::Stem(plain);
-            }
-            needles.append(std::move(needle));
-        }
-    }
-    return needles;
-}
 
 bool sameStem(QStringView word, const QString &stem)
 {
@@ -65,10 +34,43 @@ bool inFamily(QStringView word, const QString &number)
             return true;
     return false;
 }
+} // namespace
 
-int matchKey(QStringView word, const QList<Needle> &needles)
+struct LibraryWordMatcher::Needle {
+    QString Text;
+    Match How = Match::Exact;
+    QString Stem; // of an English word; for a family, the part number folded
+    int Key = 0;  // same word in several terms counts once
+};
+
+LibraryWordMatcher::LibraryWordMatcher(const QList<LibraryTerm> &terms)
 {
-    for (const Needle &needle : needles) {
+    QHash<QString, int> keys;
+    for (const LibraryTerm &term : terms) {
+        for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
+            const QString folded = term.Tokens[i].toCaseFolded();
+            const int key = int(keys.emplace(folded, int(keys.size())).value());
+            Needle needle{term.Tokens[i], term.Prefix && i + 1 == term.Tokens.size() ? Match::Prefix : Match::Exact, {}, key};
+            const bool word = !term.Exact && term.Tokens.size() == 1;
+            const QString plain = LibraryRank::Fold(term.Tokens[i]);
+            if (word && LibraryText::IsPartNumber(plain)) {
+                needle.How = Match::Family;
+                needle.Stem = plain;
+            } else if (word && needle.How == Match::Exact && LibraryText::IsStemmable(plain)) {
+                needle.How = Match::Stem;
+                needle.Stem = LibraryText::Stem(plain);
+            }
+            m_needles.push_back(std::move(needle));
+        }
+    }
+    m_keyCount = int(keys.size());
+}
+
+LibraryWordMatcher::~LibraryWordMatcher() = default;
+
+int LibraryWordMatcher::Key(QStringView word) const
+{
+    for (const Needle &needle : m_needles) {
         // Case-insensitive comparison goes character by character: a word of another length
         // cannot be equal, and most words are ruled out by the length alone.
         bool match = false;
@@ -91,6 +93,7 @@ int matchKey(QStringView word, const QList<Needle> &needles)
     return -1;
 }
 
+namespace {
 // The window of `width` tokens with the most distinct matched words, then the most matches.
 qsizetype bestStart(const QList<int> &keys, int keyCount, qsizetype width)
 {
@@ -185,16 +188,13 @@ LibrarySnippet BuildSnippet(QStringView page, const QList<LibraryTerm> &terms, q
     const QList<LibraryText::Token> tokens = LibraryText::Tokens(page);
     if (tokens.isEmpty() || maxWords < 1 || maxChars < 1)
         return snippet;
-    const QList<Needle> needles = needlesOf(terms);
-    int keyCount = 0;
-    for (const Needle &needle : needles)
-        keyCount = std::max(keyCount, needle.Key + 1);
+    const LibraryWordMatcher matcher(terms);
     QList<int> keys(tokens.size(), -1);
-    if (!needles.isEmpty()) {
+    if (!matcher.IsEmpty()) {
         for (qsizetype i = 0; i < tokens.size(); ++i)
-            keys[i] = matchKey(page.mid(tokens[i].Begin, tokens[i].End - tokens[i].Begin), needles);
+            keys[i] = matcher.Key(page.mid(tokens[i].Begin, tokens[i].End - tokens[i].Begin));
     }
-    const qsizetype start = bestStart(keys, keyCount, maxWords);
+    const qsizetype start = bestStart(keys, matcher.KeyCount(), maxWords);
 
     if (start > 0)
         snippet.Text += Ellipsis;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 // A short piece of a page around the words that matched, with those words marked.
 struct LibrarySnippet {
     struct Mark {
@@ -19,6 +21,26 @@ struct LibrarySnippet {
     QString Marked(QStringView open, QStringView close) const;
     // Rich text for a list: escaped, marks in <b>.
     QString Html() const;
+};
+
+// Tells the words that the query's included terms match as the index finds them: the word
+// itself, its other forms, a part number of its family.
+class LibraryWordMatcher {
+public:
+    explicit LibraryWordMatcher(const QList<LibraryTerm> &terms);
+    ~LibraryWordMatcher();
+    LibraryWordMatcher(const LibraryWordMatcher &) = delete;
+    LibraryWordMatcher &operator=(const LibraryWordMatcher &) = delete;
+
+    // The key of the term word `word` matches (one key for a word in several terms), or -1.
+    int Key(QStringView word) const;
+    int KeyCount() const { return m_keyCount; }
+    bool IsEmpty() const { return m_needles.empty(); }
+
+private:
+    struct Needle;
+    std::vector<Needle> m_needles;
+    int m_keyCount = 0;
 };
 
 // Picks the stretch of `page` (index-form text) holding the most of the included terms' words

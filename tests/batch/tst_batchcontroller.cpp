@@ -3,6 +3,7 @@
 // HTTP failure and one already in the history; the question, the rows, the summary and its CSV.
 #include "filebytes.h"
 #include "batchsite.h"
+#include "batchquestionanswer.h"
 #include "modalhelper.h"
 #include "summaryhandler.h"
 #include "windowclicks.h"
@@ -47,6 +48,8 @@ private slots:
     void pastedList();
     void answeredNo();
     void contextMenuEntry();
+    void questionShowsWhatWasRead();
+    void valuesTickedInTheQuestion();
     void hostileDrops_data();
     void hostileDrops();
     void searchTakesTheListMidway();
@@ -142,8 +145,8 @@ void TestBatchController::droppedFile()
     prepareOutcomes();
     const QString list = data(QStringLiteral("bom.csv"));
     QVERIFY(writeFile(list, "Ref,MPN\r\nU1,VLM3021\r\nU2,vlm3021\r\nU3,VLR1117\r\nU4,ZZZ999\r\nU5,VLD2003\r\nU6,VLT0555\r\n"));
-    ModalAnswer question;
-    AnswerNextBox(&question, QMessageBox::Yes);
+    QuestionSeen question;
+    AnswerBatchQuestion(&question);
     SummarySeen summary;
     const QString csv = data(QStringLiteral("summary.csv"));
     HandleSummary(&summary, csv);
@@ -154,7 +157,7 @@ void TestBatchController::droppedFile()
     QVERIFY(DropOn(m_window.get(), m_window->rect().center(), &mime));
 
     QVERIFY(finished.wait(30000));
-    QCOMPARE(question.text, QStringLiteral("5 part names found in bom.csv: fetch their datasheets?"));
+    QCOMPARE(question.text, QStringLiteral("在 bom.csv 里找到 5 个型号，下载它们的数据手册吗？"));
     checkOutcomeRows();
     QVERIFY(summary.seen);
     QCOMPARE(summary.rows.size(), 5);
@@ -168,8 +171,8 @@ void TestBatchController::droppedFile()
 void TestBatchController::pastedList()
 {
     prepareOutcomes();
-    ModalAnswer question;
-    AnswerNextBox(&question, QMessageBox::Yes);
+    QuestionSeen question;
+    AnswerBatchQuestion(&question);
     SummarySeen summary;
     HandleSummary(&summary, {});
     QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
@@ -177,7 +180,7 @@ void TestBatchController::pastedList()
     m_part->setFocus();
     QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
     QVERIFY(finished.wait(30000));
-    QCOMPARE(question.text, QStringLiteral("5 part names found in the pasted text: fetch their datasheets?"));
+    QCOMPARE(question.text, QStringLiteral("在 粘贴的文字 里找到 5 个型号，下载它们的数据手册吗？"));
     QVERIFY(m_part->text().isEmpty()); // the list went to the batch, not into the box
     checkOutcomeRows();
     QVERIFY(summary.seen);
@@ -191,14 +194,15 @@ void TestBatchController::pastedList()
 void TestBatchController::answeredNo()
 {
     m_model->AppendRow({1, QStringLiteral("LM317"), QStringLiteral("Regulator"), QStringLiteral("http://x/1.htm")});
-    ModalAnswer question;
-    AnswerNextBox(&question, QMessageBox::No);
+    QuestionSeen question;
+    AnswerBatchQuestion(&question, {false});
     QApplication::clipboard()->setText(QStringLiteral("VLM3021\nVLC4051\nR1\n"));
     m_part->setFocus();
     QTest::keyClick(m_part, Qt::Key_V, Qt::ControlModifier);
     QTRY_VERIFY(question.seen);
-    QVERIFY(question.text.startsWith(QStringLiteral("2 part names found in the pasted text: fetch their datasheets?")));
-    QVERIFY(question.text.contains(QStringLiteral("1 names shorter than 3 characters are skipped.")));
+    QCOMPARE(question.text, QStringLiteral("在 粘贴的文字 里找到 2 个型号，下载它们的数据手册吗？"));
+    QCOMPARE(question.names, (QStringList{"VLM3021", "VLC4051"}));
+    QCOMPARE(question.skipped, QStringLiteral("跳过：1 个不足三个字符。"));
     QVERIFY(!m_controller->IsRunning());
     QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
@@ -224,6 +228,74 @@ void TestBatchController::contextMenuEntry()
     QVERIFY(notice.seen);
     QVERIFY(notice.text.contains(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
     QVERIFY(!m_controller->IsRunning());
+}
+
+// The question says what was read: the line, the first ten names, what is skipped; "Show all..."
+// lists everything, ticking "values" reads the list again with them.
+void TestBatchController::questionShowsWhatWasRead()
+{
+    QByteArray sch = "(kicad_sch (version 20231120) (generator \"eeschema\")\n";
+    auto symbol = [&sch](const QString &ref, const QString &value, const QString &mpn, bool dnp) {
+        sch += QStringLiteral("  (symbol (lib_id \"x:y\") (in_bom yes) (on_board yes) (dnp %1)\n"
+                              "    (property \"Reference\" \"%2\" (at 0 0 0)) (property \"Value\" \"%3\" (at 0 0 0))%4)\n")
+                   .arg(dnp ? "yes" : "no", ref, value,
+                        mpn.isEmpty() ? QString() : QStringLiteral(" (property \"MPN\" \"%1\" (at 0 0 0))").arg(mpn))
+                   .toUtf8();
+    };
+    QStringList parts;
+    for (int i = 1; i <= 12; ++i) {
+        parts << QStringLiteral("VLX%1").arg(100 + i);
+        symbol(QStringLiteral("U%1").arg(i), QStringLiteral("x"), parts.last(), false);
+    }
+    symbol(QStringLiteral("R1"), QStringLiteral("10k"), {}, false);
+    symbol(QStringLiteral("C1"), QStringLiteral("100nF"), {}, false);
+    symbol(QStringLiteral("U13"), QStringLiteral("x"), QStringLiteral("VLX999"), true);
+    const QString list = data(QStringLiteral("board.kicad_sch"));
+    QVERIFY(writeFile(list, sch + ")\n"));
+
+    QuestionSeen question;
+    AnswerBatchQuestion(&question, {false, true, false});
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(list)});
+    QVERIFY(DropOn(m_window.get(), m_window->rect().center(), &mime));
+    QTRY_VERIFY(question.seen);
+    QCOMPARE(question.text, QStringLiteral("在 board.kicad_sch 里找到 12 个型号，下载它们的数据手册吗？"));
+    QCOMPARE(question.summary, QStringLiteral("board.kicad_sch: KiCad schematic, part numbers from field \"MPN\", 12 names; "
+                                              "1 not fitted, 2 values skipped"));
+    QCOMPARE(question.names, parts.mid(0, 10) + QStringList{"……还有 2 个"});
+    QCOMPARE(question.skipped, QStringLiteral("跳过：1 个未装配，2 个只有数值。"));
+    const QStringList all = parts + QStringList{"10k（跳过：a value, not a part number）", "100nF（跳过：a value, not a part number）",
+                                                "VLX999（跳过：not fitted）"};
+    QCOMPARE(question.all, all);
+    QVERIFY(!m_controller->IsRunning());
+
+    QuestionSeen again;
+    AnswerBatchQuestion(&again, {false, false, true});
+    QVERIFY(DropOn(m_window.get(), m_window->rect().center(), &mime));
+    QTRY_VERIFY(again.seen);
+    QCOMPARE(again.valued.mid(10), QStringList{"……还有 4 个"}); // 12 part numbers and two values
+    QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
+}
+
+// A table of values alone: the question says why there are no names, until "values" is ticked.
+void TestBatchController::valuesTickedInTheQuestion()
+{
+    const QString list = data(QStringLiteral("values.csv"));
+    QVERIFY(writeFile(list, "Ref,Value\nU1,VLM3021\n"));
+    QuestionSeen question;
+    AnswerBatchQuestion(&question, {true, false, true});
+    SummarySeen summary;
+    HandleSummary(&summary, {});
+    QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(list)});
+    QVERIFY(DropOn(m_window.get(), m_window->rect().center(), &mime));
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(question.summary.startsWith(list + QStringLiteral(": no part column")), qPrintable(question.summary));
+    QVERIFY(question.names.isEmpty());
+    QCOMPARE(question.valued, QStringList{"VLM3021"});
+    QVERIFY(question.yesEnabled);
+    QVERIFY(QFile::exists(QDir(m_save).filePath(QStringLiteral("VLM3021.pdf"))));
 }
 
 void TestBatchController::hostileDrops_data()
@@ -269,8 +341,8 @@ void TestBatchController::searchTakesTheListMidway()
     slow.Pdf = DownloadRoutes::LargePdf(1 << 20, AppConfig::Current().SiteTitlePhrase);
     slow.PdfFile = DownloadRoutes::Slow(16 * 1024, 10);
     m_site->Site.Downloads->Add(QStringLiteral("VLM3021"), slow);
-    ModalAnswer question;
-    AnswerNextBox(&question, QMessageBox::Yes);
+    QuestionSeen question;
+    AnswerBatchQuestion(&question);
     SummarySeen summary;
     HandleSummary(&summary, {});
     QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);

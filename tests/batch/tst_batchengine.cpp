@@ -32,7 +32,10 @@ private slots:
     void atMostFourSearches();
     void faultsPerName();
     void oneDatasheetForTwoNames();
+    void ownLinksFirst();
+    void alreadyHave_data();
     void alreadyHave();
+    void again();
     void historyNotWritable();
     void cancel();
 
@@ -127,6 +130,81 @@ void TestBatchEngine::faultsPerName()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"History.log"} << "VLM3021.pdf");
 }
 
+// A part's own link is fetched before (and instead of) a search; a link that gives no PDF hands
+// the part to the search, and the summary says so; a PDF already there ends at once.
+void TestBatchEngine::ownLinksFirst()
+{
+    TestSite &site = m_site->Site.Site;
+    const QByteArray pdf = DownloadRoutes::SmallPdf(QStringLiteral("no phrase"), 0);
+    site.RoutePrefix(QStringLiteral("/own/"), [pdf](const TestSite::Request &r) {
+        TestSite::Reply reply;
+        if (r.path.endsWith(QLatin1String(".pdf"))) {
+            reply.contentType = "application/pdf";
+            reply.body = pdf;
+        } else if (r.path.endsWith(QLatin1String("/gone"))) {
+            reply.status = 404;
+        } else {
+            reply.body = "<html><body>Product page</body></html>";
+        }
+        return reply;
+    });
+    const QString own = site.BaseUrl() + QStringLiteral("/own/");
+    const QString local = m_dir->filePath(QStringLiteral("docs/VLD2003.pdf"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("docs"))));
+    QFile(local).open(QIODevice::WriteOnly);
+    BatchEngine::Options o = options();
+    o.Links.insert(QStringLiteral("VLM3021"), {own + "VLM3021.pdf"});
+    o.Links.insert(QStringLiteral("vlm3024"), {own + "product"}); // case ignored
+    o.Links.insert(QStringLiteral("VLT0555"), {own + "gone"});
+    o.Links.insert(QStringLiteral("VLC4051"), {own + "gone", own + "VLC4051.pdf"});
+    o.Links.insert(QStringLiteral("ZZZ999"), {own + "product"});
+    o.Links.insert(QStringLiteral("FAMILY-A"), {own + "family.pdf"}); // one datasheet for two parts
+    o.Links.insert(QStringLiteral("FAMILY-B"), {own + "family.pdf"});
+    o.LocalFiles.insert(QStringLiteral("VLD2003"), local);
+    QVERIFY(run({"VLM3021", "VLM3024", "VLT0555", "VLC4051", "ZZZ999", "VLD2003", "FAMILY-A", "FAMILY-B"}, o));
+
+    struct Expected {
+        const char *name;
+        BatchState state;
+        const char *note;
+    };
+    const Expected expected[] = {
+        {"VLM3021", BatchState::Saved, "from its link"},
+        {"VLM3024", BatchState::Saved, "link gave no PDF; found on the site"},
+        {"VLT0555", BatchState::Saved, "link: HTTP 404; found on the site"},
+        {"VLC4051", BatchState::Saved, "from its link"},
+        {"ZZZ999", BatchState::NotFound, "link gave no PDF"},
+        {"VLD2003", BatchState::AlreadyHave, "linked in the schematic"},
+        {"FAMILY-A", BatchState::Saved, "from its link"},
+        {"FAMILY-B", BatchState::AlreadyHave, ""},
+    };
+    for (const Expected &e : expected) {
+        const BatchItem *item = itemNamed(*m_engine, QLatin1String(e.name));
+        QVERIFY(item);
+        QCOMPARE(item->State, e.state);
+        QCOMPARE(item->Note, QLatin1String(e.note));
+    }
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLD2003"))->File, local);
+    QCOMPARE(site.RequestCount(QStringLiteral("/own/family.pdf")), 1);
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("FAMILY-B"))->File, itemNamed(*m_engine, QStringLiteral("FAMILY-A"))->File);
+    QCOMPARE(itemNamed(*m_engine, QStringLiteral("FAMILY-B"))->Reason, QStringLiteral("same datasheet as FAMILY-A"));
+    // Only the parts whose links gave nothing were searched.
+    QCOMPARE(site.RequestCount(QStringLiteral("/view.jsp")), 3);
+    // The record of a linked file names the link as its page.
+    const auto history = ReadHistoryFile(m_dir->filePath(QStringLiteral("History.log")));
+    QVERIFY(history);
+    QStringList pages;
+    for (const HistoryRecord &r : *history)
+        pages << r.Url;
+    QVERIFY(pages.contains(own + "VLM3021.pdf"));
+    QVERIFY(pages.contains(own + "VLC4051.pdf"));
+    QCOMPARE(pages.size(), 5);
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("VLM3021.pdf"))));
+    QCOMPARE(BatchSummary::DetailText(*itemNamed(*m_engine, QStringLiteral("VLM3024"))),
+             m_dir->path() + QDir::separator() + "VLM3024.pdf (link gave no PDF; found on the site)");
+    QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 1); // ZZZ999 not found
+}
+
 void TestBatchEngine::oneDatasheetForTwoNames()
 {
     m_site->Answer(QStringLiteral("VLM302"), {{1, QStringLiteral("VLM3021"), QStringLiteral("Op amp")}});
@@ -140,27 +218,75 @@ void TestBatchEngine::oneDatasheetForTwoNames()
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.pdf")}), QStringList{"VLM3021.pdf"});
 }
 
+void TestBatchEngine::alreadyHave_data()
+{
+    QTest::addColumn<QString>("recordedIn"); // "save", "other", "gone" or empty: no record
+    QTest::addColumn<bool>("fileHere");      // VLT0555.pdf already in the save folder
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("reason");     // "%1": the other folder
+    QTest::addColumn<int>("records");        // History.log's records afterwards
+
+    QTest::newRow("recorded in this folder") << "save" << false << int(BatchState::AlreadyHave) << "in the history" << 1;
+    QTest::newRow("in this folder, not recorded") << "" << true << int(BatchState::AlreadyHave) << "in the save folder" << 0;
+    QTest::newRow("recorded in another folder that still has it: copied")
+        << "other" << false << int(BatchState::Copied) << "copied from %1/VLT0555.pdf" << 2;
+    QTest::newRow("recorded in another folder, the file gone: fetched") << "gone" << false << int(BatchState::Saved) << "" << 2;
+}
+
+// "Already have" means in this save folder; a datasheet of another project's folder is copied.
 void TestBatchEngine::alreadyHave()
 {
-    QFile history(m_dir->filePath(QStringLiteral("History.log")));
-    QVERIFY(history.open(QIODevice::WriteOnly));
-    history.write(m_site->HistoryLineFor(QStringLiteral("VLT0555"), QStringLiteral("/old/place")));
-    history.close();
+    QFETCH(QString, recordedIn);
+    QFETCH(bool, fileHere);
+    const QString save = m_dir->filePath(QStringLiteral("save"));
+    const QString other = m_dir->filePath(QStringLiteral("other project"));
+    QVERIFY(QDir().mkpath(save) && QDir().mkpath(other));
+    const QByteArray pdf = "%PDF-1.4 the other project's copy\n%%EOF\n";
+    if (recordedIn == QLatin1String("other")) {
+        QFile kept(other + QStringLiteral("/VLT0555.pdf"));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(pdf) == pdf.size());
+    }
+    const QString history = m_dir->filePath(QStringLiteral("History.log"));
+    if (!recordedIn.isEmpty()) {
+        QFile file(history);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(m_site->HistoryLineFor(QStringLiteral("VLT0555"), recordedIn == QLatin1String("save") ? save : other));
+    }
+    if (fileHere) {
+        QFile present(save + QStringLiteral("/VLT0555.pdf"));
+        QVERIFY(present.open(QIODevice::WriteOnly));
+    }
+    BatchEngine::Options o = options();
+    o.SaveFolder = save;
+    QVERIFY(run({"VLT0555"}, o));
+    const BatchItem &item = m_engine->Items().first();
+    QTEST(int(item.State), "state");
+    QFETCH(QString, reason);
+    QCOMPARE(item.Reason, reason.contains(QLatin1String("%1")) ? reason.arg(other) : reason);
+    const auto records = ReadHistoryFile(history);
+    QTEST(records ? int(records->size()) : 0, "records");
+    if (item.State == BatchState::Copied) {
+        QCOMPARE(item.File, save + QStringLiteral("/VLT0555.pdf"));
+        QFile copy(item.File);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), pdf);
+        QCOMPARE(QDir(save).entryList(QDir::Files | QDir::Hidden), QStringList{"VLT0555.pdf"}); // no part file left
+        QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 1);
+        QCOMPARE(BatchSummary::CountsLine(BatchSummary::Count(m_engine->Items())),
+                 QStringLiteral("1 of 1 part names: 0 saved, 1 copied from another folder"));
+        QCOMPARE(BatchSummary::ExitStatus(m_engine->Items()), 0);
+    }
+}
+
+void TestBatchEngine::again()
+{
     QFile present(m_dir->filePath(QStringLiteral("VLC4051.pdf")));
     QVERIFY(present.open(QIODevice::WriteOnly));
     present.close();
-
-    QVERIFY(run({"VLT0555", "VLC4051", "VLM3024"}));
-    const BatchItem *fromHistory = itemNamed(*m_engine, QStringLiteral("VLT0555"));
-    QCOMPARE(fromHistory->State, BatchState::AlreadyHave);
-    QCOMPARE(fromHistory->File, QStringLiteral("/old/place/VLT0555.pdf"));
-    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLC4051"))->Reason, QStringLiteral("in the save folder"));
-    QCOMPARE(itemNamed(*m_engine, QStringLiteral("VLM3024"))->State, BatchState::Saved);
-
     BatchEngine::Options again = options();
     again.Again = true;
-    QVERIFY(run({"VLT0555", "VLC4051"}, again));
-    QCOMPARE(BatchSummary::Count(m_engine->Items()).Saved, 2);
+    QVERIFY(run({"VLC4051"}, again));
+    QCOMPARE(BatchSummary::Count(m_engine->Items()).Saved, 1);
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("VLC4051(1).pdf"))));
 }
 

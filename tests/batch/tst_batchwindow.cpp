@@ -4,6 +4,7 @@
 // the CSV it saves.
 #include "../history/windowfixture.h"
 #include "batchsite.h"
+#include "batchquestionanswer.h"
 #include "modalhelper.h"
 #include "summaryhandler.h"
 #include "reportentries.h"
@@ -73,8 +74,8 @@ void TestBatchWindow::init()
 
 void TestBatchWindow::runToSummary(const std::function<void()> &start, SummarySeen *summary, const QString &csv)
 {
-    ModalAnswer question;
-    AnswerNextBox(&question, QMessageBox::Yes);
+    QuestionSeen question;
+    AnswerBatchQuestion(&question);
     HandleSummary(summary, csv);
     start();
     QTRY_VERIFY(question.seen);
@@ -86,7 +87,7 @@ void TestBatchWindow::runToSummary(const std::function<void()> &start, SummarySe
 
 void TestBatchWindow::checkOutcomes(const QString &source)
 {
-    QCOMPARE(m_lastQuestion, QStringLiteral("5 part names found in %1: fetch their datasheets?").arg(source));
+    QCOMPARE(m_lastQuestion, QStringLiteral("在 %1 里找到 5 个型号，下载它们的数据手册吗？").arg(source));
     const SearchResultsModel &rows = m_window->Search().Model();
     QCOMPARE(rows.rowCount(), 5);
     QHash<QString, QString> state;
@@ -141,7 +142,7 @@ void TestBatchWindow::pastedList()
         m_window->FEditPart->setFocus();
         QTest::keyClick(m_window->FEditPart, Qt::Key_V, Qt::ControlModifier);
     }, &summary);
-    checkOutcomes(QStringLiteral("the pasted text"));
+    checkOutcomes(QStringLiteral("粘贴的文字"));
     QVERIFY(m_window->FEditPart->text().isEmpty());
 }
 

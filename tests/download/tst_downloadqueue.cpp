@@ -14,6 +14,7 @@
 #include "fakedesktop.h"
 #include "history/historymodel.h"
 #include "history/ui/historycontroller.h"
+#include "batchquestionanswer.h"
 #include "modalhelper.h"
 #include "summaryhandler.h"
 #include "privatebus.h"
@@ -307,8 +308,8 @@ private slots:
                 completed << m_w->Pool().Task(task)->FileName();
         });
         ClickControl(m_w.get(), "PButtonDownLoad");
-        BoxAnswerer boxes;
-        boxes.Answer(QMessageBox::Yes);
+        QuestionSeen question;
+        AnswerBatchQuestion(&question);
         SummarySeen summary;
         HandleSummary(&summary, {});
         QVERIFY(m_w->Batch().OfferText(QStringLiteral("Q10\nQ11\nQ12\nQ13\nQ14")));

@@ -96,6 +96,62 @@ private slots:
             QCOMPARE(value, QStringLiteral("0"));
     }
 
+    // A PDF's own address: no site pages, the same check, a name made from the part number
+    // (a taken one numbered, a "/" in it no folder).
+    void ownAddress_data()
+    {
+        QTest::addColumn<QString>("served"); // pdf, html or 404
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved");   // empty: fails
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("PDF") << "pdf" << "TL072CDR" << "TL072CDR.pdf" << "";
+        QTest::newRow("name taken") << "pdf" << "taken" << "taken(1).pdf" << "";
+        QTest::newRow("slash in part number") << "pdf" << "LM317/NOPB" << "LM317_NOPB.pdf" << "";
+        QTest::newRow("product page") << "html" << "NE5532DR" << "" << "not a PDF";
+        QTest::newRow("gone") << "404" << "LM358DR" << "" << "HTTP 404";
+    }
+    void ownAddress()
+    {
+        QFETCH(QString, served);
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        QFETCH(QString, reason);
+        const QByteArray bytes = pdf();
+        m_site->Route(QStringLiteral("/ds/sheet.pdf"), [&](const TestSite::Request &) {
+            TestSite::Reply r;
+            if (served == "pdf") {
+                r.contentType = "application/pdf";
+                r.body = bytes;
+            } else if (served == "html") {
+                r.body = "<html><body>Product page</body></html>";
+            } else {
+                r.status = 404;
+            }
+            return r;
+        });
+        QFile taken(QDir(folder()).filePath(QStringLiteral("taken.pdf")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        MyDownLoad task;
+        Watch watch(task);
+        const QString link = m_site->BaseUrl() + QStringLiteral("/ds/sheet.pdf");
+        QVERIFY(task.DownLoadFile(link, folder(), name));
+        QCOMPARE(task.Step(), 3);
+        QCOMPARE(task.PageUrl(), link);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/ds/sheet.pdf")), 1);
+        if (saved.isEmpty()) {
+            QCOMPARE(watch.codes, QList<int>{MyDownLoad::Failed});
+            QCOMPARE(task.FailureReason(), reason);
+            QTRY_COMPARE(entries(), QStringList{"taken.pdf"}); // no part file left
+            return;
+        }
+        QCOMPARE(watch.codes, QList<int>{MyDownLoad::FileSaved});
+        QCOMPARE(task.FileName(), saved);
+        // The title names the part, whatever number the free name took.
+        QCOMPARE(FileBytes(QDir(folder()).filePath(saved)), rewritten(bytes, QString(saved).remove(QStringLiteral("(1)"))));
+    }
+
     void wholePathSavesRewrittenPdf()
     {
         MyDownLoad task;

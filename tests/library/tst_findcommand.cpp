@@ -151,6 +151,43 @@ private slots:
         QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
     }
 
+    // A query looks through the folder only when files came or went, or when asked: a file
+    // written over in place waits for --refresh (or the daily look).
+    void folderLookedThroughWhenItChanged()
+    {
+        const QString first = QDir(m_save).filePath(QStringLiteral("VLR1117.pdf"));
+        QVERIFY(PdfFixtures::WriteTextPdf(first, DatasheetPages(QStringLiteral("VLR1117"), 1)));
+        QVERIFY(find(folders() + QStringList{QStringLiteral("VLR1117")}).Err.contains(QLatin1String("indexed 1 of 1")));
+        Run run = find(folders() + QStringList{QStringLiteral("VLR1117")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(!run.Err.contains(QLatin1String("indexed")), qPrintable(run.Err));
+
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLM3021.pdf")), DatasheetPages(QStringLiteral("VLM3021"), 1)));
+        run = find(folders() + QStringList{QStringLiteral("VLM3021")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(run.Err.contains(QLatin1String("indexed 2 of 2")), qPrintable(run.Err));
+
+        {
+            // Written over in place: the folder itself does not change.
+            const QString elsewhere = QDir(m_dir->path()).filePath(QStringLiteral("new.pdf"));
+            QVERIFY(PdfFixtures::WriteTextPdf(elsewhere, DatasheetPages(QStringLiteral("VLQ77"), 1)));
+            QFile source(elsewhere);
+            QFile target(first);
+            QVERIFY(source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(target.write(source.readAll()) > 0);
+        }
+        QCOMPARE(find(folders() + QStringList{QStringLiteral("VLQ77")}).Exit, 1);
+        run = find(folders() + QStringList{QStringLiteral("--refresh"), QStringLiteral("VLQ77")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY(run.Out.startsWith(first));
+
+        // Another folder is another index's content: looked through.
+        const QString other = QDir(m_dir->path()).filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("--save-dir"), other, QStringLiteral("VLQ77")});
+        QCOMPARE(run.Exit, 1);
+    }
+
     void unusableDataFolder()
     {
         const QString file = QDir(m_dir->path()).filePath(QStringLiteral("a-file"));

@@ -91,13 +91,15 @@ private slots:
                     .data(LibraryResultModel::SnippetHtmlRole).toString().contains(QLatin1String("<b>marker3word</b>")));
         QVERIFY(cell(0, LibraryResultModel::ColumnSize).endsWith(QLatin1String("KB")));
 
-        // The preview is page 3 of that file, as the PDF library draws it at that width.
+        // The preview is page 3 of that file, as the PDF library draws it at that width, with
+        // the word found marked on it.
         QVERIFY(shown.wait(10000) || !shown.isEmpty());
         QCOMPARE(shown.last(), (QList<QVariant>{pdf(QStringLiteral("VLR1117.pdf")), 3}));
         const QImage preview = m_page->PicLibraryPreview->pixmap().toImage();
         QVERIFY(!preview.isNull());
-        const QImage expected = RenderPdfPage(pdf(QStringLiteral("VLR1117.pdf")), 3, preview.width());
+        const QImage expected = RenderPdfPage(pdf(QStringLiteral("VLR1117.pdf")), 3, preview.width(), QStringLiteral("marker3word"));
         QCOMPARE(preview.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(expected != RenderPdfPage(pdf(QStringLiteral("VLR1117.pdf")), 3, preview.width()).convertToFormat(expected.format()));
         QVERIFY(preview != RenderPdfPage(pdf(QStringLiteral("VLR1117.pdf")), 2, preview.width()).convertToFormat(preview.format()));
 
         // Enter in the box opens it with the desktop; so does a double-click on the row.
@@ -150,6 +152,69 @@ private slots:
         type(QStringLiteral("vlm3021"));
         QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
         QTRY_COMPARE(catcher.Opened, QStringList{pdf(QStringLiteral("VLM3021.pdf"))});
+    }
+
+    // The preview marks each word the query finds, in its other forms too, and nothing else.
+    void previewMarksTheWordsFound()
+    {
+        const QString path = pdf(QStringLiteral("marks.pdf"));
+        QVERIFY(PdfFixtures::WriteTextPdf(path, {QStringLiteral("regulated output")}));
+        const QImage plain = RenderPdfPage(path, 1, 400);
+        const QImage marked = RenderPdfPage(path, 1, 400, QStringLiteral("regulators"));
+        QVERIFY(!plain.isNull());
+        QCOMPARE(marked.size(), plain.size());
+        // Only the first word's stretch of the line changed: the marks sit where the word is.
+        int changedLeft = plain.width();
+        int changedRight = -1;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != marked.pixel(x, y)) {
+                    changedLeft = std::min(changedLeft, x);
+                    changedRight = std::max(changedRight, x);
+                }
+        QVERIFY(changedRight > changedLeft);
+        QVERIFY2(changedRight < plain.width() / 2, qPrintable(QStringLiteral("%1..%2").arg(changedLeft).arg(changedRight)));
+        QCOMPARE(RenderPdfPage(path, 1, 400, QStringLiteral("\"regulators\"")), plain); // as typed: not on the page
+    }
+
+    // With a default PDF viewer whose page option is known, Enter opens the hit's page in it.
+    void enterOpensTheViewerAtThePage()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the stand-in viewer is a shell script");
+#endif
+        const QString bin = QDir(m_dir->path()).filePath(QStringLiteral("bin"));
+        const QString apps = QDir(m_dir->path()).filePath(QStringLiteral("share/applications"));
+        const QString said = QDir(m_dir->path()).filePath(QStringLiteral("viewer-args"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(apps));
+        const auto script = [&](const QString &name, const QByteArray &body) {
+            const QString file = QDir(bin).filePath(name);
+            QVERIFY(PdfFixtures::WriteBytes(file, "#!/bin/sh\n" + body));
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        script(QStringLiteral("xdg-mime"), "echo okularApplication_pdf.desktop\n");
+        script(QStringLiteral("okular"), "printf '%s\\n' \"$@\" > '" + said.toUtf8() + ".part' && mv '" + said.toUtf8() + ".part' '"
+                                              + said.toUtf8() + "'\n");
+        QVERIFY(PdfFixtures::WriteBytes(QDir(apps).filePath(QStringLiteral("okularApplication_pdf.desktop")),
+                                        "[Desktop Entry]\nType=Application\nName=Okular\nExec=okular %U\n"));
+        const QByteArray oldPath = qgetenv("PATH");
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(m_dir->path()).filePath(QStringLiteral("share"))));
+        start();
+        QTRY_VERIFY(!m_controller->PageViewer().isEmpty());
+        qputenv("PATH", oldPath);
+        oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        UrlCatcher catcher;
+        type(QStringLiteral("marker3word"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
+        QTest::keyClick(m_page->FEditLibrary, Qt::Key_Return);
+        QTRY_VERIFY(QFile::exists(said));
+        QFile args(said);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("--page\n3\n%1\n").arg(pdf(QStringLiteral("VLR1117.pdf"))));
+        QCOMPARE(catcher.Opened, QStringList{}); // not handed to the desktop as well
     }
 
     // No result: the preview is empty (not an error) and the list says what is missing.

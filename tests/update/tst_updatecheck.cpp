@@ -209,30 +209,41 @@ private slots:
         QCOMPARE(m_catcher.Urls.first().toString(QUrl::FullyEncoded), m_site->BaseUrl() + QStringLiteral("/files/set%20up.zip"));
     }
 
-    void incompletePagesAreSilent_data()
+    // A page without an announcement, or none at all: silent at start-up, told on a click with
+    // the address asked (and why the page did not come).
+    void noAnnouncementIsToldOnAClick_data()
     {
-        QTest::addColumn<QByteArray>("page");
-        QTest::newRow("no colon") << QByteArray("1.0.0.99 Vellumar.exe 1.0.0.99<a href=\"x\">");
-        QTest::newRow("no <") << QByteArray("Vellumar.exe: 1.0.0.99");
-        QTest::newRow("not a number") << QByteArray("Vellumar.exe: 1.0.0.x9<a href=\"x\">");
-        QTest::newRow("one quote") << QByteArray("Vellumar.exe: 1.0.0.99<a href=\"x");
-        QTest::newRow("error page") << QByteArray("<html>404</html>");
+        QTest::addColumn<QByteArray>("page"); // empty: no such page (404)
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no colon") << QByteArray("1.0.0.99 Vellumar.exe 1.0.0.99<a href=\"x\">") << QString();
+        QTest::newRow("no <") << QByteArray("Vellumar.exe: 1.0.0.99") << QString();
+        QTest::newRow("not a number") << QByteArray("Vellumar.exe: 1.0.0.x9<a href=\"x\">") << QString();
+        QTest::newRow("one quote") << QByteArray("Vellumar.exe: 1.0.0.99<a href=\"x") << QString();
+        QTest::newRow("no announcement page") << QByteArray() << QStringLiteral("HTTP 404");
     }
-    void incompletePagesAreSilent()
+    void noAnnouncementIsToldOnAClick()
     {
         QFETCH(QByteArray, page);
-        serve(page);
-        writeSettings(0);
+        QFETCH(QString, why);
+        if (!page.isEmpty())
+            serve(page);
+        writeSettings(1);
         frmMain w;
         w.SetTerminator([] {});
+        ModalAnswer answer;
+        AnswerNextBox(&answer, QMessageBox::Ok);
         w.Load();
         WaitForLoad(w);
-        ModalAnswer unexpected;
-        AnswerNextBox(&unexpected, QMessageBox::Ok);
-        ClickControl(&w, "LblUpdata"); // a click: even the up-to-date notice stays away
         QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 1);
-        QVERIFY(!unexpected.seen);
-        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(!answer.seen); // the start-up check says nothing
+
+        ClickControl(&w, "LblUpdata");
+        QCOMPARE(m_site->RequestCount(QStringLiteral("/file.htm")), 2);
+        QVERIFY(answer.seen);
+        const QString url = m_site->BaseUrl() + QStringLiteral("/file.htm");
+        QCOMPARE(answer.text, why.isEmpty() ? QStringLiteral("%1 没有更新信息。").arg(url)
+                                            : QStringLiteral("%1 没有更新信息（%2）。").arg(url, why));
+        QCOMPARE(answer.icon, QMessageBox::Warning);
     }
 
     void makerLinks()

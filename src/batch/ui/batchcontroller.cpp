@@ -1,5 +1,6 @@
 #include "batchcontroller.h"
 
+#include "batchquestion.h"
 #include "batchsummarydialog.h"
 
 #include "batch/batchsummary.h"
@@ -133,12 +134,19 @@ bool BatchController::OfferFile(const QString &path)
 {
     if (IsRunning())
         return false;
-    const Outcome<PartsList> list = PartsListReader::ReadFile(path);
+    const auto read = [path](bool values) { return PartsListReader::ReadFile(path, ListOptions{{}, values}); };
+    Outcome<PartsList> list = read(false);
     if (!list) {
-        MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
-        return false;
+        // A list of values alone is offered with its reason: ticking "values" reads it.
+        if (!read(true)) {
+            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
+            return false;
+        }
+        PartsList empty;
+        empty.Notes << list.reason();
+        return offer(empty, QFileInfo(path).fileName(), read);
     }
-    return offer(*list, QFileInfo(path).fileName());
+    return offer(*list, QFileInfo(path).fileName(), read);
 }
 
 bool BatchController::OfferText(const QString &text)
@@ -150,7 +158,7 @@ bool BatchController::OfferText(const QString &text)
         MsgBoxEx(tr("粘贴的文字里没有三个字符以上的型号。"), MsgBox::Notice);
         return false;
     }
-    return offer(list, tr("the pasted text"));
+    return offer(list, tr("粘贴的文字"), {});
 }
 
 void BatchController::ChooseFile()
@@ -162,23 +170,17 @@ void BatchController::ChooseFile()
         OfferFile(path);
 }
 
-bool BatchController::offer(const PartsList &list, const QString &source)
+bool BatchController::offer(const PartsList &read, const QString &source, std::function<Outcome<PartsList>(bool)> reread)
 {
     const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
     if (!ShellOps::FolderExists(folder)) {
         MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
         return false;
     }
-    QString question = tr("%1 part names found in %2: fetch their datasheets?").arg(list.Names.size()).arg(source);
-    if (!list.TooShort.isEmpty() || !list.Notes.isEmpty()) {
-        QStringList more;
-        if (!list.TooShort.isEmpty())
-            more << tr("%1 names shorter than 3 characters are skipped.").arg(list.TooShort.size());
-        more += list.Notes.mid(0, 3);
-        question += QStringLiteral("\r\n\r\n") + more.join(QStringLiteral("\r\n"));
-    }
-    if (MsgBoxEx(question, MsgBox::YesNoQuestion) != MsgBox::Yes)
+    BatchQuestion question(read, source, std::move(reread), m_window);
+    if (question.exec() != QDialog::Accepted || question.List().Names.isEmpty())
         return false;
+    const PartsList list = question.List();
     m_source = source;
     m_folder = folder;
     BatchEngine::Options options;

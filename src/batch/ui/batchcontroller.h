@@ -75,7 +75,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool offer(const PartsList &list, const QString &source);
+    bool offer(const PartsList &list, const QString &source, std::function<Outcome<PartsList>(bool values)> reread);
     void fillRows();
     void showRow(int index);
     SearchResultsModel::Row rowOf(int index) const;

@@ -1,6 +1,7 @@
 #include "librarycontroller.h"
 
 #include "library/libraryresultmodel.h"
+#include "library/pdfviewer.h"
 #include "library/librarysearcher.h"
 #include "librarypage.h"
 #include "pagepreview.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,6 +96,19 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     });
     m_thread.setObjectName(QStringLiteral("library indexer"));
     m_thread.start(QThread::LowPriority);
+
+    // xdg-mime is a shell script: asked once, on a pool thread.
+    QThreadPool::globalInstance()->start([self = QPointer<LibraryController>(this)] {
+        const QString entry = PdfViewer::DefaultEntry();
+        const QString program = PdfViewer::EntryProgram(entry);
+        if (!program.isEmpty())
+            QMetaObject::invokeMethod(qApp, [self, entry, program] {
+                if (self) {
+                    self->m_viewerEntry = entry;
+                    self->m_viewerProgram = program;
+                }
+            });
+    });
 
     m_searcher->moveToThread(&m_searchThread);
     connect(m_searcher, &LibrarySearcher::Found, this, &LibraryController::showResults);
@@ -186,7 +201,11 @@ void LibraryController::openCurrent()
 {
     const QModelIndex current = m_page->ListLibrary->currentIndex();
     const QString path = current.isValid() ? current.data(LibraryResultModel::PathRole).toString() : QString();
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    const std::optional<PdfViewer::Command> atPage =
+        PdfViewer::AtPage(m_viewerEntry, m_viewerProgram, path, current.data(LibraryResultModel::PageRole).toInt());
+    if (!atPage || !QProcess::startDetached(atPage->Program, atPage->Arguments))
         ShellOpen(path);
 }
 
@@ -195,10 +214,11 @@ void LibraryController::requestPreview()
     const QModelIndex current = m_page->ListLibrary->currentIndex();
     const QString path = current.data(LibraryResultModel::PathRole).toString();
     const int page = current.data(LibraryResultModel::PageRole).toInt();
-    if (path == m_previewPath && page == m_previewPage && !path.isEmpty())
+    if (path == m_previewPath && page == m_previewPage && m_lastQuery == m_previewQuery && !path.isEmpty())
         return;
     m_previewPath = path;
     m_previewPage = page;
+    m_previewQuery = m_lastQuery;
     stopPreviewWorker();
     if (path.isEmpty()) {
         m_preview.setFuture({});
@@ -208,20 +228,20 @@ void LibraryController::requestPreview()
     const QScrollArea *area = m_page->PreviewArea;
     const int width = std::max(120, area->viewport()->width() - area->verticalScrollBar()->sizeHint().width());
     if (!m_workerProgram.isEmpty()) {
-        renderInWorker(path, page, width);
+        renderInWorker(path, page, width, m_previewQuery);
         return;
     }
     // Drawn on a pool thread: a large page does not hold up typing.
     auto promise = std::make_shared<QPromise<QImage>>();
     m_preview.setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, path, page, width] {
+    QThreadPool::globalInstance()->start([promise, path, page, width, query = m_previewQuery] {
         promise->start();
-        promise->addResult(RenderPdfPage(path, page, width));
+        promise->addResult(RenderPdfPage(path, page, width, query));
         promise->finish();
     });
 }
 
-void LibraryController::renderInWorker(const QString &path, int page, int width)
+void LibraryController::renderInWorker(const QString &path, int page, int width, const QString &query)
 {
     // A PDF whose text was read may still crash or hang the library when drawn (images, fonts):
     // drawn in a child process, that ends the child, not the program.
@@ -242,7 +262,8 @@ void LibraryController::renderInWorker(const QString &path, int page, int width)
             ended({});
     });
     m_previewTimer->start(m_previewTimeLimitMs);
-    worker->start(m_workerProgram, {QStringLiteral("--preview-worker"), path, QString::number(page), QString::number(width)});
+    worker->start(m_workerProgram,
+                  {QStringLiteral("--preview-worker"), path, QString::number(page), QString::number(width), query});
 }
 
 void LibraryController::stopPreviewWorker()

@@ -39,6 +39,8 @@ public:
     // progress corner).
     QString ProgressText() const { return m_progressText; }
     LibraryResultModel *Model() const { return m_model; }
+    // The default PDF viewer's program when results open at their page in it; empty otherwise.
+    QString PageViewer() const { return m_viewerProgram; }
 
 signals:
     void ProgressTextChanged(const QString &text);
@@ -51,7 +53,7 @@ private:
     void showResults(quint64 generation, const QList<LibraryResult> &results);
     void openCurrent();
     void requestPreview();
-    void renderInWorker(const QString &path, int page, int width);
+    void renderInWorker(const QString &path, int page, int width, const QString &query);
     void stopPreviewWorker();
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
@@ -80,4 +82,9 @@ private:
     QTimer *m_previewTimer;
     QString m_previewPath;
     int m_previewPage = 0;
+    QString m_previewQuery; // whose words the preview marks
+    // The default PDF viewer, when it is one whose page option is known (looked up once, away
+    // from the window's thread): results open at their page.
+    QString m_viewerEntry;
+    QString m_viewerProgram;
 };

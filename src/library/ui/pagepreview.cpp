@@ -1,10 +1,13 @@
 #include "pagepreview.h"
 
 #include "library/extractworker.h"
+#include "library/librarysnippet.h"
+#include "library/librarytext.h"
 #include "services/pdflibrary.h"
 #include "services/regularfile.h"
 
 #include <QBuffer>
+#include <QPainter>
 
 #include <poppler-qt6.h>
 
@@ -12,7 +15,32 @@
 
 #include <memory>
 
-QImage RenderPdfPage(const QString &path, int pageNumber, int width)
+namespace {
+// Marks the words of the page the query finds, from the page's own text boxes.
+void markWords(QImage &image, const Poppler::Page &page, double scale, const QString &query)
+{
+    const LibraryWordMatcher matcher(LibraryQuery::Parse(query).Include);
+    if (matcher.IsEmpty())
+        return;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply); // the text stays readable
+    const QColor mark(255, 226, 64);
+    for (const std::unique_ptr<Poppler::TextBox> &box : page.textList()) {
+        // A box is a word as the PDF spaced it: "regulator," still holds the word.
+        const QString text = LibraryText::IndexForm(box->text());
+        bool found = false;
+        for (const LibraryText::Token &t : LibraryText::Tokens(text))
+            found = found || matcher.Key(QStringView(text).sliced(t.Begin, t.End - t.Begin)) >= 0;
+        if (found) {
+            const QRectF r = box->boundingBox();
+            painter.fillRect(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).adjusted(-1, -1, 1, 1),
+                             mark);
+        }
+    }
+}
+} // namespace
+
+QImage RenderPdfPage(const QString &path, int pageNumber, int width, const QString &query)
 {
     if (width < 1 || pageNumber < 1)
         return {};
@@ -34,14 +62,16 @@ QImage RenderPdfPage(const QString &path, int pageNumber, int width)
     const double dpi = 72.0 * width / points.width();
     // A page far taller than wide (a strip) is drawn from its top only: the whole would be an
     // image of gigabytes.
-    if (points.height() * dpi / 72.0 > MaxPreviewHeight)
-        return page->renderToImage(dpi, dpi, 0, 0, width, MaxPreviewHeight);
-    return page->renderToImage(dpi, dpi);
+    QImage image = points.height() * dpi / 72.0 > MaxPreviewHeight ? page->renderToImage(dpi, dpi, 0, 0, width, MaxPreviewHeight)
+                                                                    : page->renderToImage(dpi, dpi);
+    if (!image.isNull() && !query.isEmpty())
+        markWords(image, *page, dpi / 72.0, query);
+    return image;
 }
 
 int RunPreviewWorker(int argc, char *argv[])
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return 2;
     bool pageOk = false;
     bool widthOk = false;
@@ -52,7 +82,7 @@ int RunPreviewWorker(int argc, char *argv[])
         return 2;
     ExtractWorker::HonourTestHooks(path);
     Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, {}); // a broken file is not news
-    const QImage image = RenderPdfPage(path, page, width);
+    const QImage image = RenderPdfPage(path, page, width, argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString());
     if (image.isNull())
         return 1;
     QByteArray png;

@@ -2,7 +2,7 @@
 
 #include "services/appconfig.h"
 #include "services/datapaths.h"
-#include "services/pagefetcher.h"
+#include "services/pagerequest.h"
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
@@ -23,12 +23,19 @@ UpdateController::UpdateController(LinkLabel *lblUpdata, LinkLabel *labQQ, LinkL
 void UpdateController::UpdateCheck()
 {
     const AppConfig &config = AppConfig::Current();
-    const QString page = GetUrlStr(config.UpdateServerBase + QStringLiteral("/file.htm"));
+    const QString url = config.UpdateServerBase + QStringLiteral("/file.htm");
+    const PageRequest::Outcome page = FetchPage(url);
     if (m_ended())
         return; // closed during the fetch
-    const auto announcement = ReadAnnouncement(page);
-    if (!announcement)
-        return; // no announcement (or no page): nothing to say, at start-up and on a click alike
+    const auto announcement = ReadAnnouncement(page.Text);
+    if (!announcement) {
+        // Nothing to say at start-up; a click is answered, so the user knows the check ran.
+        if (AnnounceUpToDate)
+            MsgBoxEx(page.Failure.isEmpty() ? tr("%1 没有更新信息。").arg(url)
+                                            : tr("%1 没有更新信息（%2）。").arg(url, page.Failure),
+                     MsgBox::OkOnly | MsgBox::WarningIcon);
+        return;
+    }
 
     const QString running = RunningVersionText(VELLUMAR_VERSION_MAJOR, VELLUMAR_VERSION_MINOR, VELLUMAR_VERSION_REVISION);
     if (!IsNewer(*announcement, VELLUMAR_VERSION_REVISION)) {
