@@ -51,8 +51,9 @@ bool usableFolder(const QString &folder)
 }
 
 // Brings the index up to date, progress on standard error, at most twice a second. True when
-// it ended up to date.
-bool updateIndex(const QString &folder)
+// it ended up to date; `written` false when the index could not be written (the reason is on
+// standard error).
+bool updateIndex(const QString &folder, bool *written)
 {
     bool upToDate = false;
     // No read-through check: it would cost every run a second per gigabyte of index.
@@ -66,6 +67,7 @@ bool updateIndex(const QString &folder)
         printTo(stderr, LibraryIndexer::ProgressText(done, total) + QLatin1Char('\n'));
         std::fflush(stderr);
     });
+    QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [written] { *written = false; });
     QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const QString &error) {
         if (!error.isEmpty())
             printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
@@ -78,9 +80,11 @@ bool updateIndex(const QString &folder)
 }
 
 // Looks through the folder only when a quick look says it or the index changed, a day has
-// passed, or `refresh` asks for it: a query over a large folder costs the query alone.
-void updateIndexIfChanged(const QString &folder, bool refresh)
+// passed, or `refresh` asks for it: a query over a large folder costs the query alone. False
+// when the index could not be written.
+bool updateIndexIfChanged(const QString &folder, bool refresh)
 {
+    bool written = true;
     const QString database = LibraryDatabaseFile();
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -88,12 +92,13 @@ void updateIndexIfChanged(const QString &folder, bool refresh)
     // Taken before the look: a file that comes during it makes the next query look again.
     FolderStamp stamp = FolderStamp::Take(clean, database);
     if (kept && kept->StillHolds(stamp, now))
-        return;
-    if (!updateIndex(folder))
-        return;
+        return written;
+    if (!updateIndex(folder, &written))
+        return written;
     stamp.IndexTime = FolderStamp::IndexTimeOf(database);
     stamp.CheckedAt = now;
     stamp.Write(database); // without it the next query looks through the folder again
+    return written;
 }
 } // namespace
 
@@ -185,7 +190,8 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("vellumar find: the data folder %1 cannot be written\n").arg(QDir::toNativeSeparators(data)));
         return ExitUsage;
     }
-    updateIndexIfChanged(saveDirSet ? saveDir : WindowSaveFolder(), refresh);
+    // What the index holds is still searched; the status says it is not up to date.
+    const bool written = updateIndexIfChanged(saveDirSet ? saveDir : WindowSaveFolder(), refresh);
 
     LibraryReader reader(LibraryDatabaseFile());
     QString error;
@@ -201,6 +207,8 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
     }
     std::fflush(stdout);
+    if (!written)
+        return ExitUsage;
     return results.isEmpty() ? ExitNone : ExitMatches;
 }
 

@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "commands.h"
 #include "download/pdfchecker.h"
+#include "kicad/kicadproject.h"
 #include "library/libraryrank.h"
 #include "services/appconfig.h"
 #include "services/codepage.h"
@@ -185,6 +186,15 @@ int main(int argc, char *argv[])
             CommandSupport::Complain("", word ? CommandLine::UnknownCommandText(listFile)
                                               : QStringLiteral("%1: no such file").arg(listFile));
             return 2;
+        }
+        // A KiCad project (its .kicad_pro, .pro or folder) is fetched from its root schematic.
+        const bool schematic = listFile.endsWith(QLatin1String(".kicad_sch"), Qt::CaseInsensitive)
+            || listFile.endsWith(QLatin1String(".sch"), Qt::CaseInsensitive);
+        if (KicadProjectReader::NamesProject(listFile) && !schematic) {
+            if (const Outcome<KicadProject> project = KicadProjectReader::Open(listFile); project)
+                listFile = project->RootSchematic;
+            else
+                CommandSupport::Complain("", project.reason());
         }
         // Told on the terminal too: the window's box may be on a screen the shell user is not at.
         if (const Outcome<PartsList> list = PartsListReader::ReadFile(listFile); !list)

@@ -101,6 +101,8 @@ Outcome<SExpr> SExpr::Parse(QByteArray text, const QString &label)
 
 QByteArrayView SExpr::Head(int n) const
 {
+    if (n < 0)
+        return {};
     const Node &node = m_nodes[size_t(n)];
     if (!node.list || node.first < 0)
         return {};
@@ -134,6 +136,8 @@ int SExpr::Child(int list, QByteArrayView head) const
 
 QString SExpr::Text(int n) const
 {
+    if (n < 0)
+        return {};
     const Node &node = m_nodes[size_t(n)];
     if (node.list)
         return {};

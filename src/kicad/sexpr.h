@@ -22,10 +22,11 @@ public:
     // or more than MaxNodes nodes. `label` names the file in messages.
     static Outcome<SExpr> Parse(QByteArray text, const QString &label);
 
+    // Every accessor takes -1 (what a missing child gives) and answers as for nothing there.
     int Root() const { return m_nodes.empty() ? -1 : 0; } // the first top-level node
-    bool IsList(int n) const { return m_nodes[size_t(n)].list; }
-    int First(int n) const { return m_nodes[size_t(n)].first; } // first child, or -1
-    int Next(int n) const { return m_nodes[size_t(n)].next; }   // next sibling, or -1
+    bool IsList(int n) const { return n >= 0 && m_nodes[size_t(n)].list; }
+    int First(int n) const { return n < 0 ? -1 : m_nodes[size_t(n)].first; } // first child, or -1
+    int Next(int n) const { return n < 0 ? -1 : m_nodes[size_t(n)].next; }   // next sibling, or -1
     // The head word of a list ("symbol" of `(symbol ...)`), empty for an atom or `()`.
     QByteArrayView Head(int n) const;
     // The n-th item after a list's head (0: the first argument), or -1.
@@ -40,10 +41,10 @@ public:
         const int a = Arg(list, index);
         return a < 0 ? QString() : Text(a);
     }
-    qint64 Line(int n) const { return m_nodes[size_t(n)].line; }
+    qint64 Line(int n) const { return n < 0 ? 0 : m_nodes[size_t(n)].line; }
     // Where a node's text is in the file, its quotes included.
-    qsizetype Offset(int n) const { return m_nodes[size_t(n)].start; }
-    qsizetype Length(int n) const { return m_nodes[size_t(n)].length; }
+    qsizetype Offset(int n) const { return n < 0 ? -1 : m_nodes[size_t(n)].start; }
+    qsizetype Length(int n) const { return n < 0 ? 0 : m_nodes[size_t(n)].length; }
     const QByteArray &Bytes() const { return m_text; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,12 +15,31 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 using ExtractProtocol::FileState;
 
 namespace {
 QString cleanPath(const QString &path) { return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())); }
 
 qint64 mtimeOf(const QFileInfo &info) { return info.lastModified().toMSecsSinceEpoch(); }
+
+const QString CannotWrite = QStringLiteral("cannot write the library: ");
+
+// Why no lock file can be made beside the database: a file written there says it.
+QString lockFailure(const QString &lockPath)
+{
+    QFile probe(lockPath + QStringLiteral(".probe"));
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        reason = probe.errorString();
+    else if (probe.write(QByteArray(64, '\n')) != 64 || !probe.flush())
+        reason = probe.errorString();
+    probe.close();
+    probe.remove();
+    return CannotWrite + (reason.isEmpty() ? QStringLiteral("the lock file cannot be made") : reason);
+}
 } // namespace
 
 LibraryIndexer::LibraryIndexer(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
@@ -124,11 +144,20 @@ void LibraryIndexer::startPass()
     m_running = true;
     m_done = m_total = 0;
 
+    m_writeError.clear();
     m_lock = std::make_unique<QLockFile>(m_options.Database + QLatin1String(".lock"));
     m_lock->setStaleLockTime(0); // only a live holder counts
     if (!m_lock->tryLock(0)) {
+        // Taken by a live holder, or not made at all (a full disk, no permission).
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        finishPass(QStringLiteral("another Vellumar is bringing the library up to date"));
+        if (held) {
+            finishPass(QStringLiteral("another Vellumar is bringing the library up to date"));
+        } else {
+            m_writeError = lockFailure(m_options.Database + QLatin1String(".lock"));
+            emit WriteFailed(m_writeError);
+            finishPass(m_writeError);
+        }
         return;
     }
     QString error;
@@ -219,7 +248,19 @@ void LibraryIndexer::removeGone(const QSet<QString> &present)
         }
     }
     QString error;
-    m_index->Remove(ids, &error);
+    if (!m_index->Remove(ids, &error))
+        writeFailed(error);
+}
+
+void LibraryIndexer::writeFailed(const QString &sqlError)
+{
+    m_damaged = true; // or the disk is full: the next pass looks at the file first
+    if (!m_writeError.isEmpty())
+        return;
+    // SQLite's words for ENOSPC; the system's are the ones users know.
+    const bool full = sqlError.contains(QLatin1String("disk is full"), Qt::CaseInsensitive);
+    m_writeError = CannotWrite + (full ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : sqlError);
+    emit WriteFailed(m_writeError);
 }
 
 void LibraryIndexer::spawnWorkers()
@@ -350,10 +391,11 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
             for (const auto &page : pages)
                 m_batchText += page.second.size();
         } else {
-            m_damaged = true; // or the disk is full: the next pass looks at the file first
+            writeFailed(error);
         }
     } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
-        m_index->Remove({known->Id}, &error);
+        if (!m_index->Remove({known->Id}, &error))
+            writeFailed(error);
         m_known.erase(known);
     }
     if (m_batchText >= BatchText)
@@ -371,7 +413,7 @@ void LibraryIndexer::commitBatch()
         return;
     QString error;
     if (!m_index->Commit(&error)) {
-        m_damaged = true; // the rows of m_known are read again at the next pass
+        writeFailed(error); // the rows of m_known are read again at the next pass
         return;
     }
     for (const auto &[path, state] : files)
@@ -388,11 +430,12 @@ void LibraryIndexer::dropWorker(Worker *worker)
     delete worker;
 }
 
-void LibraryIndexer::finishPass(const QString &error)
+void LibraryIndexer::finishPass(const QString &passError)
 {
     if (!m_running)
         return;
     commitBatch();
+    const QString error = passError.isEmpty() ? m_writeError : passError;
     for (Worker *worker : std::as_const(m_workers)) {
         worker->Closed = true;
         worker->Process->closeWriteChannel();

@@ -61,6 +61,9 @@ public slots:
 signals:
     void Progress(int done, int total);
     void FileIndexed(const QString &path, int state); // ExtractProtocol::FileState
+    // The index could not be written (a full disk, a lock file that cannot be made): "cannot
+    // write the library: <reason>"; told before the pass's Finished, which carries it too.
+    void WriteFailed(const QString &error);
     // A pass ended; `error` is empty when the index is up to date.
     void Finished(const QString &error);
 
@@ -100,6 +103,7 @@ private:
     void finishPass(const QString &error);
     void commitBatch();
     void dropWorker(Worker *worker);
+    void writeFailed(const QString &sqlError);
     bool inFolder(const QString &path) const;
 
     Options m_options;
@@ -110,6 +114,7 @@ private:
     bool m_checked = false; // opened (and, when asked, checked) once
     bool m_damaged = false; // a write failed: check the file before the next pass
     bool m_retried = false; // the pass after a failed write ran
+    QString m_writeError;   // of this pass, the first
     std::unique_ptr<QLockFile> m_lock;
     QHash<QString, LibraryFile> m_known;
     QList<Job> m_queue;

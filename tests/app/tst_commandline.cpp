@@ -29,6 +29,7 @@ private slots:
     void optionsBeforeOrAfterTheCommand();
     void listFromStandardInput_data();
     void listFromStandardInput();
+    void fileOpensInTheWindow_data();
     void fileOpensInTheWindow();
 
 private:
@@ -176,23 +177,37 @@ void TestCommandLine::listFromStandardInput()
 }
 
 // `vellumar FILE` (a file manager's "Open with"): the window offers that list as it offers a
-// dropped one. A file it cannot read is refused in the window and on standard error, and the
-// window stays.
+// dropped one; a KiCad project, its root schematic. A file it cannot read is refused in the window
+// and on standard error, and the window stays.
+void TestCommandLine::fileOpensInTheWindow_data()
+{
+    QTest::addColumn<QString>("open");    // the argument, in the test's folder
+    QTest::addColumn<QString>("message"); // on standard error
+    QTest::newRow("a file that is not a list") << "picture.csv" << "picture.csv: not a text file";
+    QTest::newRow("a project without its schematic") << "lone.kicad_pro" << "the project's root schematic lone.kicad_sch is missing";
+    QTest::newRow("a project: its schematic is read") << "board.kicad_pro" << "board.kicad_sch: ";
+}
+
 void TestCommandLine::fileOpensInTheWindow()
 {
 #ifndef Q_OS_UNIX
     QSKIP("ends the window with SIGTERM");
 #else
+    QFETCH(QString, open);
+    QFETCH(QString, message);
     QVERIFY(WriteFileBytes(file(QStringLiteral("picture.csv")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    QVERIFY(WriteFileBytes(file(QStringLiteral("lone.kicad_pro")), "{}\n"));
+    QVERIFY(WriteFileBytes(file(QStringLiteral("board.kicad_pro")), "{}\n"));
+    QVERIFY(WriteFileBytes(file(QStringLiteral("board.kicad_sch")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
     QProcess window;
     QProcessEnvironment env = NoDisplayEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), m_data->path());
     window.setProcessEnvironment(env);
-    window.start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("--data-dir"), m_data->path(), file(QStringLiteral("picture.csv"))});
+    window.start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("--data-dir"), m_data->path(), file(open)});
     QVERIFY(window.waitForStarted());
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += window.readAllStandardError()).contains("picture.csv: not a text file"), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((err += window.readAllStandardError()).contains(message.toUtf8()), err.constData(), 30000);
     QCOMPARE(window.state(), QProcess::Running);
     ::kill(pid_t(window.processId()), SIGTERM);
     QSignalSpy ended(&window, &QProcess::finished);

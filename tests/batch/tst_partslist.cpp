@@ -110,6 +110,9 @@ void TestPartsList::formats_data()
                       "<field name=\"MPN\">LM317T</field><field name=\"Part Number\">150-0026</field>"
                       "</fields></comp></components></export>")
         << "board.xml" << "" << "xml" << "MPN" << QStringList{"LM317T"} << QStringList{};
+    QTest::newRow("netlist without its version, a component without ref or fields")
+        << QByteArray("(export (components (comp (value \"LM358\")) (comp) (comp (ref))))") << "x.net" << "" << "kicad_netlist" << ""
+        << QStringList{"LM358"} << QStringList{};
     QTest::newRow("schematic XML: MPN-like field, else value")
         << netlist << "board.xml" << "" << "xml" << "MPN" << QStringList{"LM317T", "NE555", "TL431"} << QStringList{};
     QTest::newRow("text in the program's code page (GBK)")

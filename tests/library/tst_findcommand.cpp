@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "scratchmount.h"
 #include "shell/settingsfile.h"
 
 #include <QElapsedTimer>
@@ -149,6 +150,35 @@ private slots:
         QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\t1\t[VLR1117]")),
                  qPrintable(run.Out));
         QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
+    }
+
+    // Library.db on a full disk: the index cannot be written, and find says so (exit 2) rather
+    // than "no matches"; a lock file that cannot be made is that error, not another copy.
+    void fullDisk()
+    {
+        ScratchMount mount;
+        QString why;
+        if (!mount.Mount(m_data, 512 * 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLF%1.pdf").arg(i)),
+                                              DatasheetPages(QStringLiteral("VLF%1").arg(i), 12)));
+        // Room for the empty database, not for the pages.
+        QFile filler(QDir(m_data).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QVERIFY(filler.write(QByteArray(512 * 1024 - 96 * 1024, 'f')) > 0);
+        Run run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY2(run.Err.contains(QLatin1String("cannot write the library: No space left on device")), qPrintable(run.Err));
+
+        // Not even the lock file fits now.
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        run = find(folders() + QStringList{QStringLiteral("marker3word")});
+        QCOMPARE(run.Exit, 2);
+        QVERIFY2(run.Err.contains(QLatin1String("cannot write the library: No space left on device")), qPrintable(run.Err));
+        QVERIFY2(!run.Err.contains(QLatin1String("another Vellumar")), qPrintable(run.Err));
     }
 
     // A query looks through the folder only when files came or went, or when asked: a file

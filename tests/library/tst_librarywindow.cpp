@@ -4,6 +4,7 @@
 #include "library/libraryresultmodel.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
+#include "scratchmount.h"
 #include "services/datapaths.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
@@ -91,6 +92,29 @@ private slots:
         m_w->SelectPage(frmMain::PageLibrary);
         type(queryBox(), QStringLiteral("marker2word"));
         QTRY_COMPARE(hits(), QStringList{QStringLiteral("VLR1117.pdf:2")});
+    }
+
+    // Library.db on a full disk: the corner says the library cannot be written, and why.
+    void fullDiskSaidInTheCorner()
+    {
+        m_w.reset();
+        const QString data = QDir(m_data->path()).filePath(QStringLiteral("Data"));
+        QVERIFY(QDir().mkpath(data));
+        ScratchMount mount;
+        QString why;
+        if (!mount.Mount(data, 512 * 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("needs a small tmpfs (") + why + QLatin1Char(')')));
+        DataPaths::Init(data);
+        QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLF%1.pdf").arg(i)), DatasheetPages(QStringLiteral("VLF%1").arg(i), 12)));
+        QFile filler(QDir(data).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QVERIFY(filler.write(QByteArray(512 * 1024 - 96 * 1024, 'f')) > 0);
+        m_w = OpenWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("cannot write the library: No space left on device"), 30000);
+        QVERIFY(m_w->LblIndexing->isVisible());
+        m_w.reset(); // before its data folder goes
     }
 
     void sixthTabFindsAndOpens()

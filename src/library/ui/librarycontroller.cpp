@@ -90,6 +90,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     m_indexer->moveToThread(&m_thread);
     connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
     connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
+    connect(m_indexer, &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
     connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
         if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
             m_refresh->start();
@@ -300,7 +301,8 @@ void LibraryController::onProgress(int done, int total)
 
 void LibraryController::onFinished(const QString &error)
 {
-    m_progressText.clear();
+    // A library that cannot be written stays said in the corner until a pass moves on.
+    m_progressText = std::exchange(m_writeError, {});
     if (!error.isEmpty())
         m_page->LblLibraryProgress->setText(error);
     emit ProgressTextChanged(m_progressText);

@@ -35,8 +35,9 @@ public:
     // are followed without it.
     void Refresh();
 
-    // While files are being extracted, "indexed 1,234 of 20,000"; empty otherwise (for the
-    // progress corner).
+    // While files are being extracted, "indexed 1,234 of 20,000"; after a pass that could not
+    // write the index, why ("cannot write the library: ..."); empty otherwise (for the progress
+    // corner).
     QString ProgressText() const { return m_progressText; }
     LibraryResultModel *Model() const { return m_model; }
     // The default PDF viewer's program when results open at their page in it; empty otherwise.
@@ -74,6 +75,7 @@ private:
     bool m_shown = true;         // the newest query's results are in the list
     bool m_openWhenShown = false;
     QString m_progressText;
+    QString m_writeError; // of the pass under way
     QString m_lastQuery;
     QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)
     QString m_workerProgram;           // draws previews in a process of its own
