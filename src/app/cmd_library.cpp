@@ -196,7 +196,8 @@ int RunFindCommand(int argc, char *argv[])
     LibraryReader reader(LibraryDatabaseFile());
     QString error;
     if (!reader.Open(&error)) {
-        printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+        if (written) // otherwise the indexer has said why already
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
         return ExitUsage;
     }
     const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));

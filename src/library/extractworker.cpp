@@ -47,6 +47,13 @@ namespace {
 bool extract(const QString &path)
 {
     HonourTestHooks(path);
+    if (const QString garbleOn = qEnvironmentVariable(GarbleOnVariable);
+        !garbleOn.isEmpty() && path.section(QLatin1Char('/'), -1).contains(garbleOn)) {
+        send(QByteArrayLiteral("\xff\xff\xff\xffnot a frame"));
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(60);
+    }
     // A link out of the save folder is followed to a regular file only: a device or a named pipe
     // would be read for ever, or wait for a writer.
     const RegularFileHandle file(path);

@@ -11,6 +11,8 @@ namespace ExtractWorker {
 // this variable.
 constexpr const char *CrashOnVariable = "VELLUMAR_TEST_WORKER_CRASH_ON";
 constexpr const char *HangOnVariable = "VELLUMAR_TEST_WORKER_HANG_ON";
+// ... or writes bytes that are no frames, then hangs (the index worker only).
+constexpr const char *GarbleOnVariable = "VELLUMAR_TEST_WORKER_GARBLE_ON";
 
 // Text kept per file; the rest of a huge file is left out of the index.
 constexpr qsizetype MaxFileText = 16 * 1024 * 1024;

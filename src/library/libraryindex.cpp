@@ -1,5 +1,7 @@
 #include "libraryindex.h"
 
+#include "services/regularfile.h"
+
 #include "libraryrank.h"
 #include "librarytext.h"
 #include "services/datapaths.h"
@@ -270,6 +272,12 @@ bool LibraryIndex::Open(bool thorough, QString *error)
 {
     QString reason;
     m_rebuilt = false;
+    // A pipe or device in its place is never opened, let alone replaced.
+    if (const Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular) {
+        if (error)
+            *error = regular.reason();
+        return false;
+    }
     if (!connect(&reason)) {
         // A file SQLite will not even open is rebuilt; a folder we cannot write is the caller's.
         if (!QFile::exists(m_path) || !rebuild(&reason)) {
@@ -331,6 +339,11 @@ bool LibraryIndex::Commit(QString *error)
 bool LibraryIndex::OpenExisting(QString *error)
 {
     QString reason;
+    if (const Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular) {
+        if (error)
+            *error = regular.reason();
+        return false;
+    }
     if (!QFile::exists(m_path) || !connect(&reason) || inspect(false) != Verdict::Good) {
         if (error)
             *error = reason.isEmpty() ? QStringLiteral("the library is not ready") : reason;

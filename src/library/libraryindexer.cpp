@@ -145,6 +145,15 @@ void LibraryIndexer::startPass()
     m_done = m_total = 0;
 
     m_writeError.clear();
+    // Library.db that is not a regular file (a pipe, a device) turns the library off for this run.
+    if (const Outcome<void> regular = IsRegularFileOrMissing(m_options.Database); !regular && m_offReason.isEmpty())
+        m_offReason = regular.reason();
+    if (!m_offReason.isEmpty()) {
+        m_writeError = m_offReason;
+        emit WriteFailed(m_writeError);
+        finishPass(m_writeError);
+        return;
+    }
     m_lock = std::make_unique<QLockFile>(m_options.Database + QLatin1String(".lock"));
     m_lock->setStaleLockTime(0); // only a live holder counts
     if (!m_lock->tryLock(0)) {

@@ -61,8 +61,9 @@ public slots:
 signals:
     void Progress(int done, int total);
     void FileIndexed(const QString &path, int state); // ExtractProtocol::FileState
-    // The index could not be written (a full disk, a lock file that cannot be made): "cannot
-    // write the library: <reason>"; told before the pass's Finished, which carries it too.
+    // The index could not be written (a full disk, a lock file that cannot be made: "cannot
+    // write the library: <reason>"; Library.db not a regular file: the message naming it); told
+    // before the pass's Finished, which carries it too.
     void WriteFailed(const QString &error);
     // A pass ended; `error` is empty when the index is up to date.
     void Finished(const QString &error);
@@ -115,6 +116,7 @@ private:
     bool m_damaged = false; // a write failed: check the file before the next pass
     bool m_retried = false; // the pass after a failed write ran
     QString m_writeError;   // of this pass, the first
+    QString m_offReason;    // Library.db is no regular file: nothing is indexed in this run
     std::unique_ptr<QLockFile> m_lock;
     QHash<QString, LibraryFile> m_known;
     QList<Job> m_queue;

@@ -218,6 +218,24 @@ private slots:
         QCOMPARE(run.Exit, 1);
     }
 
+    // Library.db as a named pipe: never opened (nothing blocks), named, left as it is; the
+    // library is off for the run.
+    void databaseIsAPipe()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")), DatasheetPages(QStringLiteral("VLA7"), 1)));
+        const QString database = QDir(m_data).filePath(QStringLiteral("Library.db"));
+        QCOMPARE(::mkfifo(QFile::encodeName(database).constData(), 0600), 0);
+        QProcess process;
+        process.start(QStringLiteral(VELLUMAR_PROGRAM), QStringList{QStringLiteral("find")} + folders() + QStringList{QStringLiteral("vla7")});
+        QVERIFY2(process.waitForFinished(20000), "find opened the pipe");
+        QCOMPARE(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(err.count(database), 1);
+        QVERIFY(!err.contains(QLatin1String("indexed")));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(database).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
     void unusableDataFolder()
     {
         const QString file = QDir(m_dir->path()).filePath(QStringLiteral("a-file"));

@@ -2,6 +2,7 @@
 #include "library/extractworker.h"
 #include "randombytes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -54,6 +55,7 @@ private slots:
         m_db = QDir(m_dir->path()).filePath(QStringLiteral("Library.db"));
         qunsetenv(ExtractWorker::CrashOnVariable);
         qunsetenv(ExtractWorker::HangOnVariable);
+        qunsetenv(ExtractWorker::GarbleOnVariable);
     }
 
     void extraction_data()
@@ -205,23 +207,59 @@ private slots:
         QCOMPARE(indexed.size(), 1);
     }
 
-    void workerCrashOrHang_data() { AddWorkerFaultRows(); }
+    void workerCrashOrHang_data()
+    {
+        AddWorkerFaultRows();
+        QTest::newRow("garbles its output") << QByteArray(ExtractWorker::GarbleOnVariable);
+    }
     void workerCrashOrHang()
     {
         QFETCH(QByteArray, variable);
+        const bool garbles = variable == ExtractWorker::GarbleOnVariable;
         for (int i = 0; i < 6; ++i)
             QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("part%1.pdf").arg(i)), DatasheetPages(QStringLiteral("P%1").arg(i), 1)));
-        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("poison.pdf")), DatasheetPages(QStringLiteral("POISON"), 1)));
+        // It sorts first: the files sent after it are not lost for the pass.
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a-poison.pdf")), DatasheetPages(QStringLiteral("POISON"), 1)));
         qputenv(variable.constData(), "poison");
-        LibraryIndexer indexer(Options(m_db, 1500));
+        // A worker that breaks the protocol is killed at once, not at the file's time limit.
+        const int limitMs = garbles ? 60000 : 1500;
+        LibraryIndexer indexer(Options(m_db, limitMs));
+        QElapsedTimer pass;
+        pass.start();
         QCOMPARE(RunPass(indexer, m_folder), QString());
-        QCOMPARE(fileRow(QStringLiteral("poison.pdf")).State, FileState::Unreadable);
+        if (garbles)
+            QVERIFY2(pass.elapsed() < limitMs / 4, qPrintable(QString::number(pass.elapsed())));
+        QCOMPARE(fileRow(QStringLiteral("a-poison.pdf")).State, FileState::Unreadable);
         for (int i = 0; i < 6; ++i)
             QCOMPARE(fileRow(QStringLiteral("part%1.pdf").arg(i)).State, FileState::Text);
         // Marked, so the next pass leaves it be until it changes.
         QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         QCOMPARE(indexed.size(), 0);
+    }
+
+    // A file replaced by another of the same length (a download again) is extracted again when
+    // its time changed.
+    void sameLengthNewTimeExtractedAgain()
+    {
+        QByteArray before = PdfFixtures::ManyPagesPdfBytes(1);
+        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("a.pdf")), before));
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QByteArray after = before;
+        after.replace("sheetpage", "sheetdraw");
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("a.pdf")), after));
+        {
+            QFile touched(pdf(QStringLiteral("a.pdf")));
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false, nullptr));
+        QCOMPARE(Found(index, QStringLiteral("sheetdraw")), QStringList{QStringLiteral("a.pdf:1")});
+        QCOMPARE(Found(index, QStringLiteral("sheetpage")), QStringList());
     }
 
     void renamedWhileIndexing()

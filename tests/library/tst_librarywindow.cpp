@@ -16,10 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 using namespace LibraryFixture;
 
@@ -115,6 +118,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("cannot write the library: No space left on device"), 30000);
         QVERIFY(m_w->LblIndexing->isVisible());
         m_w.reset(); // before its data folder goes
+    }
+
+    // Library.db as a named pipe: the window starts, the corner names the file, the pipe stays.
+    void databaseIsAPipe()
+    {
+        m_w.reset();
+        const QString database = LibraryDatabaseFile();
+        QFile::remove(database);
+        QCOMPARE(::mkfifo(QFile::encodeName(database).constData(), 0600), 0);
+        m_w = OpenWindow();
+        WaitForLoad(*m_w);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w->LblIndexing->text().contains(QDir::toNativeSeparators(database)), 20000);
+        QVERIFY(m_w->LblIndexing->isVisible());
+        m_w->SelectPage(frmMain::PageLibrary);
+        QSignalSpy shown(&m_w->Library(), &LibraryController::ResultsShown);
+        type(queryBox(), QStringLiteral("marker2word"));
+        QVERIFY(shown.wait(10000)); // a query runs: it finds nothing and blocks nothing
+        QCOMPARE(hits(), QStringList());
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(database).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     void sixthTabFindsAndOpens()
