@@ -2,76 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>BatchQuestion</name>
-    <message>
-        <source>，</source>
-        <translation>, </translation>
-    </message>
-    <message>
-        <source>跳过：%1。</source>
-        <translation>Skipped: %1.</translation>
-    </message>
-    <message>
-        <source>%1 个不足三个字符</source>
-        <translation>%1 shorter than 3 characters</translation>
-    </message>
-    <message>
-        <source>%1 个只有数值</source>
-        <translation>%1 values only</translation>
-    </message>
-    <message>
-        <source>%1 个未装配</source>
-        <translation>%1 not fitted</translation>
-    </message>
-    <message>
-        <source>……还有 %1 个</source>
-        <translation>... and %1 more</translation>
-    </message>
-    <message>
-        <source>%1（跳过：不足三个字符）</source>
-        <translation>%1 (skipped: shorter than 3 characters)</translation>
-    </message>
-    <message>
-        <source>%1（跳过：%2）</source>
-        <translation>%1 (skipped: %2)</translation>
-    </message>
-    <message>
-        <source>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</source>
-        <translation>%1 part names found in %2: fetch their datasheets?</translation>
-    </message>
-    <message>
-        <source>没有型号的零件也按其数值（Value、Comment）搜索</source>
-        <translation>Also search the value (Value, Comment) of parts without a part number</translation>
-    </message>
-    <message>
-        <source>显示全部...</source>
-        <translation>Show all...</translation>
-    </message>
-</context>
-<context>
-    <name>KiCad</name>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
-        <translation>sheet &quot;%1&quot; (%2): not a KiCad schematic</translation>
-    </message>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): %3</source>
-        <translation>sheet &quot;%1&quot; (%2): %3</translation>
-    </message>
-    <message>
-        <source>sheet %1: not read, more than %2 files</source>
-        <translation>sheet %1: not read, more than %2 files</translation>
-    </message>
-    <message>
-        <source>%1: not a KiCad schematic or netlist</source>
-        <translation>%1: not a KiCad schematic or netlist</translation>
-    </message>
-    <message>
-        <source>%1: not a readable KiCad file (line %2: %3)</source>
-        <translation>%1: not a readable KiCad file (line %2: %3)</translation>
-    </message>
-</context>
-<context>
     <name>Announcement</name>
     <message>
         <source>你的程序版本: </source>
@@ -189,6 +119,53 @@
     <message>
         <source>粘贴的文字里没有三个字符以上的型号。</source>
         <translation>No part names of three characters or more in the pasted text.</translation>
+    </message>
+</context>
+<context>
+    <name>BatchQuestion</name>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>跳过：%1。</source>
+        <translation>Skipped: %1.</translation>
+    </message>
+    <message>
+        <source>%1 个不足三个字符</source>
+        <translation>%1 shorter than 3 characters</translation>
+    </message>
+    <message>
+        <source>%1 个只有数值</source>
+        <translation>%1 values only</translation>
+    </message>
+    <message>
+        <source>%1 个未装配</source>
+        <translation>%1 not fitted</translation>
+    </message>
+    <message>
+        <source>……还有 %1 个</source>
+        <translation>... and %1 more</translation>
+    </message>
+    <message>
+        <source>%1（跳过：不足三个字符）</source>
+        <translation>%1 (skipped: shorter than 3 characters)</translation>
+    </message>
+    <message>
+        <source>%1（跳过：%2）</source>
+        <translation>%1 (skipped: %2)</translation>
+    </message>
+    <message>
+        <source>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</source>
+        <translation>%1 part names found in %2: fetch their datasheets?</translation>
+    </message>
+    <message>
+        <source>没有型号的零件也按其数值（Value、Comment）搜索</source>
+        <translation>Also search the value (Value, Comment) of parts without a part number</translation>
+    </message>
+    <message>
+        <source>显示全部...</source>
+        <translation>Show all...</translation>
     </message>
 </context>
 <context>
@@ -434,6 +411,29 @@
     <message>
         <source>URL</source>
         <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>KiCad</name>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
+        <translation>sheet &quot;%1&quot; (%2): not a KiCad schematic</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): %3</source>
+        <translation>sheet &quot;%1&quot; (%2): %3</translation>
+    </message>
+    <message>
+        <source>sheet %1: not read, more than %2 files</source>
+        <translation>sheet %1: not read, more than %2 files</translation>
+    </message>
+    <message>
+        <source>%1: not a KiCad schematic or netlist</source>
+        <translation>%1: not a KiCad schematic or netlist</translation>
+    </message>
+    <message>
+        <source>%1: not a readable KiCad file (line %2: %3)</source>
+        <translation>%1: not a readable KiCad file (line %2: %3)</translation>
     </message>
 </context>
 <context>

@@ -2,76 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>BatchQuestion</name>
-    <message>
-        <source>，</source>
-        <translation>，</translation>
-    </message>
-    <message>
-        <source>跳过：%1。</source>
-        <translation>跳过：%1。</translation>
-    </message>
-    <message>
-        <source>%1 个不足三个字符</source>
-        <translation>%1 个不足三个字符</translation>
-    </message>
-    <message>
-        <source>%1 个只有数值</source>
-        <translation>%1 个只有数值</translation>
-    </message>
-    <message>
-        <source>%1 个未装配</source>
-        <translation>%1 个未装配</translation>
-    </message>
-    <message>
-        <source>……还有 %1 个</source>
-        <translation>……还有 %1 个</translation>
-    </message>
-    <message>
-        <source>%1（跳过：不足三个字符）</source>
-        <translation>%1（跳过：不足三个字符）</translation>
-    </message>
-    <message>
-        <source>%1（跳过：%2）</source>
-        <translation>%1（跳过：%2）</translation>
-    </message>
-    <message>
-        <source>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</source>
-        <translation>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</translation>
-    </message>
-    <message>
-        <source>没有型号的零件也按其数值（Value、Comment）搜索</source>
-        <translation>没有型号的零件也按其数值（Value、Comment）搜索</translation>
-    </message>
-    <message>
-        <source>显示全部...</source>
-        <translation>显示全部...</translation>
-    </message>
-</context>
-<context>
-    <name>KiCad</name>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
-        <translation>图纸“%1”（%2）: 不是 KiCad 原理图</translation>
-    </message>
-    <message>
-        <source>sheet &quot;%1&quot; (%2): %3</source>
-        <translation>图纸“%1”（%2）: %3</translation>
-    </message>
-    <message>
-        <source>sheet %1: not read, more than %2 files</source>
-        <translation>图纸 %1: 未读取，文件超过 %2 个</translation>
-    </message>
-    <message>
-        <source>%1: not a KiCad schematic or netlist</source>
-        <translation>%1: 不是 KiCad 原理图或网表</translation>
-    </message>
-    <message>
-        <source>%1: not a readable KiCad file (line %2: %3)</source>
-        <translation>%1: 不是可读的 KiCad 文件（第 %2 行: %3）</translation>
-    </message>
-</context>
-<context>
     <name>Announcement</name>
     <message>
         <source>你的程序版本: </source>
@@ -188,6 +118,53 @@
     <message>
         <source>粘贴的文字里没有三个字符以上的型号。</source>
         <translation>粘贴的文字里没有三个字符以上的型号。</translation>
+    </message>
+</context>
+<context>
+    <name>BatchQuestion</name>
+    <message>
+        <source>，</source>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>跳过：%1。</source>
+        <translation>跳过：%1。</translation>
+    </message>
+    <message>
+        <source>%1 个不足三个字符</source>
+        <translation>%1 个不足三个字符</translation>
+    </message>
+    <message>
+        <source>%1 个只有数值</source>
+        <translation>%1 个只有数值</translation>
+    </message>
+    <message>
+        <source>%1 个未装配</source>
+        <translation>%1 个未装配</translation>
+    </message>
+    <message>
+        <source>……还有 %1 个</source>
+        <translation>……还有 %1 个</translation>
+    </message>
+    <message>
+        <source>%1（跳过：不足三个字符）</source>
+        <translation>%1（跳过：不足三个字符）</translation>
+    </message>
+    <message>
+        <source>%1（跳过：%2）</source>
+        <translation>%1（跳过：%2）</translation>
+    </message>
+    <message>
+        <source>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</source>
+        <translation>在 %2 里找到 %1 个型号，下载它们的数据手册吗？</translation>
+    </message>
+    <message>
+        <source>没有型号的零件也按其数值（Value、Comment）搜索</source>
+        <translation>没有型号的零件也按其数值（Value、Comment）搜索</translation>
+    </message>
+    <message>
+        <source>显示全部...</source>
+        <translation>显示全部...</translation>
     </message>
 </context>
 <context>
@@ -429,6 +406,29 @@
     <message>
         <source>URL</source>
         <translation>网址</translation>
+    </message>
+</context>
+<context>
+    <name>KiCad</name>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): not a KiCad schematic</source>
+        <translation>图纸“%1”（%2）: 不是 KiCad 原理图</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; (%2): %3</source>
+        <translation>图纸“%1”（%2）: %3</translation>
+    </message>
+    <message>
+        <source>sheet %1: not read, more than %2 files</source>
+        <translation>图纸 %1: 未读取，文件超过 %2 个</translation>
+    </message>
+    <message>
+        <source>%1: not a KiCad schematic or netlist</source>
+        <translation>%1: 不是 KiCad 原理图或网表</translation>
+    </message>
+    <message>
+        <source>%1: not a readable KiCad file (line %2: %3)</source>
+        <translation>%1: 不是可读的 KiCad 文件（第 %2 行: %3）</translation>
     </message>
 </context>
 <context>

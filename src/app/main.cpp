@@ -15,6 +15,7 @@
 #include "batch/ui/batchcontroller.h"
 #include "shell/windowstate.h"
 #include "shell/ui/frmmain.h"
+#include "shell/ui/sitedialog.h"
 #include "shell/ui/tabcontrol.h"
 #include "version.h"
 
@@ -43,6 +44,12 @@ void saveScreenshots(frmMain &window, const QString &dir)
         QApplication::processEvents();
         window.grab().save(QDir(dir).filePath(QStringLiteral("page-%1-%2.png").arg(i).arg(QLatin1String(names[i]))));
     }
+    // The datasheet site's dialog, as the Option page opens it.
+    SiteDialog site(DataPaths::ConfigFile(), QStringLiteral("LM317"), &window);
+    site.show();
+    QApplication::processEvents();
+    site.grab().save(QDir(dir).filePath(QStringLiteral("dialog-site.png")));
+    site.hide();
 }
 
 // Empty: the size the window opened with.

@@ -259,6 +259,9 @@ QString PartsList::Summary(const QString &label) const
         {QStringLiteral("kicad_sch"), QStringLiteral("KiCad schematic")},
         {QStringLiteral("kicad_legacy"), QStringLiteral("KiCad 5 schematic")},
         {QStringLiteral("kicad_netlist"), QStringLiteral("KiCad netlist")}};
+    auto count = [](qsizetype n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
     QString line = QFileInfo(label).fileName() + QStringLiteral(": ") + names.value(Format, Format);
     if (Files > 1)
         line += QStringLiteral(", %1 files").arg(Files);
@@ -270,20 +273,20 @@ QString PartsList::Summary(const QString &label) const
         line += QStringLiteral(", %1 from column \"%2\" (header on row %3)")
                     .arg(values ? QStringLiteral("values") : QStringLiteral("part numbers"), Column).arg(HeaderRow);
         if (ValuesUsed > 0 && !values)
-            line += QStringLiteral(" and %1 values").arg(ValuesUsed);
+            line += QStringLiteral(" and ") + count(ValuesUsed, "value", "values");
     } else if (!Column.isEmpty()) {
         line += QStringLiteral(", part numbers from field \"%1\"").arg(Column);
         if (ValuesUsed > 0)
-            line += QStringLiteral(" and %1 symbol values").arg(ValuesUsed);
+            line += QStringLiteral(" and ") + count(ValuesUsed, "symbol value", "symbol values");
     } else if (ValuesUsed > 0) {
         line += QStringLiteral(", part numbers from symbol values");
     }
-    line += QStringLiteral(", %1 names").arg(Names.size());
+    line += QStringLiteral(", ") + count(Names.size(), "name", "names");
     QStringList skipped;
     if (NotFitted > 0)
         skipped << QStringLiteral("%1 not fitted").arg(NotFitted);
     if (ValuesSkipped > 0)
-        skipped << QStringLiteral("%1 values skipped").arg(ValuesSkipped);
+        skipped << count(ValuesSkipped, "value", "values") + QStringLiteral(" skipped");
     if (!TooShort.isEmpty())
         skipped << QStringLiteral("%1 too short").arg(TooShort.size());
     if (!skipped.isEmpty())

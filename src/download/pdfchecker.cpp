@@ -83,6 +83,11 @@ private:
             if (error == QProcess::FailedToStart)
                 onEnd(child, notChecked(QStringLiteral("the check cannot be started: ") + child->Process->errorString()));
         });
+        // A file's time counts from when the child runs: a slow start is not the file's fault.
+        connect(child->Process, &QProcess::started, this, [this, child] {
+            if (child->Current)
+                child->Timer->start(m_timeLimitMs);
+        });
         connect(child->Timer, &QTimer::timeout, this, [this, child] {
             kill(child, notChecked(QStringLiteral("no answer within %1 s").arg((m_timeLimitMs + 999) / 1000)));
         });
@@ -109,7 +114,8 @@ private:
     void send(Child *child, const QString &path)
     {
         child->Process->write(path.toUtf8().toPercentEncoding() + '\n');
-        child->Timer->start(m_timeLimitMs);
+        if (child->Process->state() == QProcess::Running)
+            child->Timer->start(m_timeLimitMs);
     }
 
     void kill(Child *child, const PdfCheckResult &why)

@@ -358,8 +358,8 @@ void TestFetchCommand::dryRunAndColumn()
     Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--list"), file(QStringLiteral("board.kicad_sch"))});
     QCOMPARE(run.Exit, 0);
     QCOMPARE(run.Out, QStringLiteral("VLM3021\tsearch\n10k\tskipped (a value, not a part number)\nVLC4051\tskipped (not fitted)\n"));
-    QCOMPARE(run.Err, QStringLiteral("board.kicad_sch: KiCad schematic, 2 files, part numbers from symbol values, 1 names; "
-                                     "1 not fitted, 1 values skipped\n"));
+    QCOMPARE(run.Err, QStringLiteral("board.kicad_sch: KiCad schematic, 2 files, part numbers from symbol values, 1 name; "
+                                     "1 not fitted, 1 value skipped\n"));
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
 
     // The dry run of a list it cannot read is bad input as always.
@@ -370,7 +370,7 @@ void TestFetchCommand::dryRunAndColumn()
     run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--column"), QStringLiteral("alt"),
                  QStringLiteral("--list"), file(QStringLiteral("bom.csv"))});
     QCOMPARE(run.Exit, 0);
-    QVERIFY2(run.Err.startsWith(QStringLiteral("bom.csv: CSV, part numbers from column \"Alt\" (header on row 2), 1 names\n")),
+    QVERIFY2(run.Err.startsWith(QStringLiteral("bom.csv: CSV, part numbers from column \"Alt\" (header on row 2), 1 name\n")),
              qPrintable(run.Err));
     QCOMPARE(filesIn(m_save), QStringList{"VLM3021.pdf"});
     run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--column"), QStringLiteral("Second"),

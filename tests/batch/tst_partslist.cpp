@@ -175,13 +175,13 @@ void TestPartsList::refused_data()
                                               << QStringList{"not a parts list of a format read here"};
     QTest::newRow("HTML") << QByteArray("<!DOCTYPE html>\n<html><body><p>LM317</p></body></html>\n") << "page.html"
                           << QStringList{"an XML file of another kind", "KiCad netlists"};
-    QTest::newRow("a spreadsheet file") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16) << "bom.xlsx"
+    QTest::newRow("a spreadsheet file") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 14) << "bom.xlsx"
                                         << QStringList{"bom.xlsx: a spreadsheet file: save it as CSV"};
     QTest::newRow("--values not given and only values")
         << QByteArray("Ref,Value\nR1,10k\n") << "bom.csv" << QStringList{"bom.csv: no part column"};
     QTest::newRow("a schematic of passives only")
         << QByteArray("(kicad_sch (version 20231120)\n (symbol (lib_id \"Device:R\") (property \"Reference\" \"R1\") (property \"Value\" \"10k\")))\n")
-        << "a.kicad_sch" << QStringList{"a.kicad_sch: no part names (1 values skipped)"};
+        << "a.kicad_sch" << QStringList{"a.kicad_sch: no part names (1 value skipped)"};
     QTest::newRow("a schematic cut short") << QByteArray("(kicad_sch (version 20231120)\n (symbol (lib_id \"Device:R\")\n") << "a.kicad_sch"
                                            << QStringList{"a.kicad_sch: not a readable KiCad file (line 2: a list is not closed)"};
     QTest::newRow("XML without parts") << QByteArray("<export><design/></export>") << "b.xml" << QStringList{"no part names"};
@@ -366,16 +366,16 @@ void TestPartsList::shapes_data()
         << "kicad6.kicad_sch: KiCad schematic, 2 files, part numbers from field \"MPN\", 2 names; 2 values skipped";
     QTest::newRow("KiCad 7 schematic: one sheet file placed twice, one missing, dnp, a value read")
         << "kicad7.kicad_sch" << "kicad_sch" << QStringList{"74HC125", "OPA2134UA/2K5"}
-        << "kicad7.kicad_sch: KiCad schematic, 2 files, part numbers from field \"Mfr. #\" and 1 symbol values, 2 names; "
+        << "kicad7.kicad_sch: KiCad schematic, 2 files, part numbers from field \"Mfr. #\" and 1 symbol value, 2 names; "
            "1 not fitted, 2 values skipped";
     QTest::newRow("KiCad 8 schematic: a sheet in a subfolder, in_bom no, values only")
         << "kicad8.kicad_sch" << "kicad_sch" << QStringList{"LT1373", "CH340G"}
-        << "kicad8.kicad_sch: KiCad schematic, 2 files, part numbers from field \"MPN\" and 1 symbol values, 2 names; "
+        << "kicad8.kicad_sch: KiCad schematic, 2 files, part numbers from field \"MPN\" and 1 symbol value, 2 names; "
            "1 not fitted, 2 values skipped";
     QTest::newRow("KiCad S-expression netlist") << "board.net" << "kicad_netlist" << QStringList{"NE555DR", "2N7002"}
-        << "board.net: KiCad netlist, part numbers from field \"MPN\" and 1 symbol values, 2 names; 1 not fitted, 1 values skipped";
+        << "board.net: KiCad netlist, part numbers from field \"MPN\" and 1 symbol value, 2 names; 1 not fitted, 1 value skipped";
     QTest::newRow("KiCad 5 schematic with a sheet") << "legacy5.sch" << "kicad_legacy" << QStringList{"ATTINY85-20PU", "DS18B20"}
-        << "legacy5.sch: KiCad 5 schematic, 2 files, part numbers from field \"Manf#\" and 1 symbol values, 2 names; 1 values skipped";
+        << "legacy5.sch: KiCad 5 schematic, 2 files, part numbers from field \"Manf#\" and 1 symbol value, 2 names; 1 value skipped";
     QTest::newRow("quotation export: four title rows above the header")
         << "quotation.csv" << "csv" << QStringList{"LM2596S-5.0/NOPB", "SN74LVC1G14DBVR"}
         << "quotation.csv: CSV, part numbers from column \"Mrf#\" (header on row 5), 2 names; 1 not fitted";
@@ -387,11 +387,11 @@ void TestPartsList::shapes_data()
         << "eda-bom.csv: TSV, part numbers from column \"Manufacturer Part\" (header on row 1), 3 names";
     QTest::newRow("BOM script CSV: a header with a line break, a DNP column")
         << "kibom.csv" << "csv" << QStringList{"STM32F103C8T6"}
-        << "kibom.csv: CSV, part numbers from column \"Manufacturer Part Number\" (header on row 1), 1 names; "
+        << "kibom.csv: CSV, part numbers from column \"Manufacturer Part Number\" (header on row 1), 1 name; "
            "1 not fitted, 2 values skipped";
     QTest::newRow("KiCost XML BOM: manf# before an internal Part Number, counts and lists in a cell")
         << "kicost.xml" << "xml" << QStringList{"08-50-0114", "ATMEGA328P-AU", "ATMEGA328PB-AU"}
-        << "kicost.xml: KiCad XML netlist, part numbers from field \"manf#\", 3 names; 1 not fitted, 1 values skipped";
+        << "kicost.xml: KiCad XML netlist, part numbers from field \"manf#\", 3 names; 1 not fitted, 1 value skipped";
 }
 
 void TestPartsList::shapes()

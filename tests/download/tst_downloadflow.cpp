@@ -8,6 +8,7 @@
 #include "services/formatsize.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
+#include "services/ui/filterbar.h"
 #include "shell/ui/tabcontrol.h"
 #include "datasheetsite.h"
 #include "pdffixtures.h"
@@ -80,6 +81,42 @@ private slots:
     }
 
     void cleanup() { m_w.reset(); }
+
+    // Typing in a text box when a download completes keeps the page; a box that only has the
+    // focus does not.
+    void completionKeepsThePageWhileTheUserTypes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("page");
+        QTest::newRow("typing the next part name") << "FEditPart" << true << int(frmMain::PageReport);
+        QTest::newRow("typing in the History filter") << "HistoryFilter" << true << int(frmMain::PageHistory);
+        QTest::newRow("part box focused, nothing typed") << "FEditPart" << false << int(frmMain::PageDownLoad);
+    }
+    void completionKeepsThePageWhileTheUserTypes()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, typed);
+        QFETCH(int, page);
+        DownloadRoutes::Part slow;
+        slow.PdfFile = DownloadRoutes::Slow(64, 40); // a second or so: time to type
+        m_datasheets->Downloads->Add(QStringLiteral("LM317"), slow);
+        search(QStringLiteral("LM3"));
+        DoubleClickSelected(m_w->ListSearch);
+        QLineEdit *edit = m_w->FEditPart;
+        if (box == QLatin1String("HistoryFilter")) {
+            ShowPageOf(m_w->ListHistory);
+            QTest::keyClick(m_w->ListHistory, Qt::Key_F, Qt::ControlModifier);
+            edit = m_w->HistoryFilter->Box();
+        }
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        if (typed)
+            QTest::keyClicks(edit, QStringLiteral("NE5"));
+        QVERIFY(waitSaved(1));
+        QCOMPARE(m_w->TControlShow->CurrentIndex(), page);
+        QVERIFY(edit->hasFocus());
+    }
 
     void searchDoubleClickSaves()
     {

@@ -35,6 +35,7 @@
 #include "services/ui/columnfill.h"
 #include "services/ui/filterbar.h"
 #include "services/ui/msgboxex.h"
+#include "services/ui/typingwatch.h"
 #include "shell/closeserver.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/sitedialog.h"
@@ -134,6 +135,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
     sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
     buildLayout();
+    m_typing = new TypingWatch(this);
     createShortcuts();
     setToolTips();
     SetMsgBoxOwner(this);
@@ -411,7 +413,8 @@ void frmMain::createControllers()
     m_search->SetDownloadCommand(m_dispatcher.get());
     m_queue->SetDownloadCommand(m_dispatcher.get());
     m_completion = std::make_unique<CompletionHandler>(*m_pool, ChkAutoOpen, *m_files, *m_history, *this, *this);
-    m_completion->MaySwitchPage = [this] { return m_queue->Burst().CompletionMaySwitchPage(); };
+    // The page stays while the user types in a text box; the corner and the notification tell.
+    m_completion->MaySwitchPage = [this] { return m_queue->Burst().CompletionMaySwitchPage() && !m_typing->Typing(); };
     m_menus = std::make_unique<ListMenus>(ListDownLoad, *m_files, ListHistory, *m_history,
                                           [this](const QString &link, const QString &name) {
                                               m_queue->DownloadAgain(link, name);

@@ -31,6 +31,7 @@ class ListMenus;
 class QueueController;
 class SearchController;
 class TabControl;
+class TypingWatch;
 class UpdateController;
 
 // The program's only window. It builds the controls in their places, creates one controller per
@@ -147,6 +148,7 @@ private:
     bool m_ended = false;
     bool m_closeNow = false;
     bool m_historyLoadStarted = false;
+    TypingWatch *m_typing = nullptr;
     std::optional<QString> m_languageChoice; // none made yet: Window.ini keeps none
     std::function<void()> m_terminator;
     QSize m_centredFrame; // the frame's extra size it was centred with; invalid once centred on the real frame
