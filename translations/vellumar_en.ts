@@ -265,11 +265,24 @@
     </message>
     <message>
         <source>请先选中你要下载的文件！</source>
-        <translation>Select the file you want to download first.</translation>
+        <translation>Select a result to download first.</translation>
     </message>
     <message>
         <source>已经下载过！要重新下载吗？</source>
-        <translation>Already downloaded. Download it again?</translation>
+        <comment>%1: the file name, for a translation that names it</comment>
+        <translation>Already downloaded: %1. Download it again?</translation>
+    </message>
+    <message>
+        <source>……还有 %1 个</source>
+        <translation>... and %1 more</translation>
+    </message>
+    <message>
+        <source>这些文件已经下载过：
+%1
+要重新下载吗？</source>
+        <translation>Already downloaded:
+%1
+Download them again?</translation>
     </message>
 </context>
 <context>
@@ -310,7 +323,7 @@
     </message>
     <message>
         <source>清空DownLoad列表吗？</source>
-        <translation>Clear the DownLoad list?</translation>
+        <translation>Clear the Download list?</translation>
     </message>
     <message>
         <source>把此文件移到回收站么？</source>
@@ -677,15 +690,15 @@
     <name>SearchResultsModel</name>
     <message>
         <source>NO</source>
-        <translation>NO</translation>
+        <translation>#</translation>
     </message>
     <message>
         <source>Part no</source>
-        <translation>Part no</translation>
+        <translation>Part no.</translation>
     </message>
     <message>
         <source>Electronics Description</source>
-        <translation>Electronics Description</translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>URL</source>
@@ -726,6 +739,10 @@
     <message>
         <source>Cancelled</source>
         <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>The site&apos;s number of the result; * marks a result not downloaded yet</source>
+        <translation>The site&apos;s number of the result; * marks a result not downloaded yet</translation>
     </message>
 </context>
 <context>
@@ -860,7 +877,7 @@
     </message>
     <message>
         <source>&amp;DownLoad</source>
-        <translation>&amp;DownLoad</translation>
+        <translation>&amp;Download</translation>
     </message>
     <message>
         <source>Save &amp;Path:</source>
@@ -880,7 +897,7 @@
     </message>
     <message>
         <source>Setting</source>
-        <translation>Setting</translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>自动检查更新</source>
@@ -904,7 +921,7 @@
     </message>
     <message>
         <source>DownLoad</source>
-        <translation>DownLoad</translation>
+        <translation>Download</translation>
     </message>
     <message>
         <source>History</source>
@@ -916,7 +933,7 @@
     </message>
     <message>
         <source>Option</source>
-        <translation>Option</translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>The part name to search for; Enter searches (Ctrl+L)</source>
@@ -968,7 +985,7 @@
     </message>
     <message>
         <source>List the PDF files of the save folder on the DownLoad page (Alt+L)</source>
-        <translation>List the PDF files of the save folder on the DownLoad page (Alt+L)</translation>
+        <translation>List the PDF files of the save folder on the Download page (Alt+L)</translation>
     </message>
     <message>
         <source>Download the first result as soon as a search ends (Alt+F)</source>

@@ -264,7 +264,20 @@
     </message>
     <message>
         <source>已经下载过！要重新下载吗？</source>
+        <comment>%1: the file name, for a translation that names it</comment>
         <translation>已经下载过！要重新下载吗？</translation>
+    </message>
+    <message>
+        <source>……还有 %1 个</source>
+        <translation>……还有 %1 个</translation>
+    </message>
+    <message>
+        <source>这些文件已经下载过：
+%1
+要重新下载吗？</source>
+        <translation>这些文件已经下载过：
+%1
+要重新下载吗？</translation>
     </message>
 </context>
 <context>
@@ -721,6 +734,10 @@
     <message>
         <source>Cancelled</source>
         <translation>已取消</translation>
+    </message>
+    <message>
+        <source>The site&apos;s number of the result; * marks a result not downloaded yet</source>
+        <translation>网站给出的结果序号；* 表示尚未下载的结果</translation>
     </message>
 </context>
 <context>

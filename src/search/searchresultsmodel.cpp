@@ -68,7 +68,11 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
 
 QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::ToolTipRole && section == 0)
+        return tr("The site's number of the result; * marks a result not downloaded yet");
+    if (role != Qt::DisplayRole)
         return {};
     return tr(kCaptions[section]);
 }

@@ -182,6 +182,9 @@ void TestPartsList::refused_data()
     QTest::newRow("a schematic of passives only")
         << QByteArray("(kicad_sch (version 20231120)\n (symbol (lib_id \"Device:R\") (property \"Reference\" \"R1\") (property \"Value\" \"10k\")))\n")
         << "a.kicad_sch" << QStringList{"a.kicad_sch: no part names (1 value skipped)"};
+    QTest::newRow("a schematic nested deeper than the limit")
+        << QByteArray("(kicad_sch (version 20231120)\n") + QByteArray("(a ").repeated(100000) + QByteArray(")").repeated(100001)
+        << "a.kicad_sch" << QStringList{"a.kicad_sch: not a readable KiCad file (line 2: nested too deep)"};
     QTest::newRow("a schematic cut short") << QByteArray("(kicad_sch (version 20231120)\n (symbol (lib_id \"Device:R\")\n") << "a.kicad_sch"
                                            << QStringList{"a.kicad_sch: not a readable KiCad file (line 2: a list is not closed)"};
     QTest::newRow("XML without parts") << QByteArray("<export><design/></export>") << "b.xml" << QStringList{"no part names"};
@@ -558,6 +561,22 @@ void TestPartsList::kicadDesign()
     QVERIFY(seven->Sheets.at(2).Missing);
     QCOMPARE(seven->Notes.size(), 1);
     QVERIFY2(seven->Notes.first().startsWith(QStringLiteral("sheet \"Display\" (display7.kicad_sch): ")), qPrintable(seven->Notes.first()));
+
+    // Sheets that name each other (and the root) are read once each: no endless reading.
+    QTemporaryDir dir;
+    auto sheetFile = [&dir](const QString &name, const QString &names, const QString &part) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("(kicad_sch (version 20231120)\n (symbol (lib_id \"x:y\") (property \"Reference\" \"U1\")"
+                               " (property \"MPN\" \"%2\"))\n (sheet (property \"Sheetname\" \"S\") (property \"Sheetfile\" \"%1\")))\n")
+                    .arg(names, part).toUtf8());
+    };
+    sheetFile(QStringLiteral("root.kicad_sch"), QStringLiteral("a.kicad_sch"), QStringLiteral("VLX1"));
+    sheetFile(QStringLiteral("a.kicad_sch"), QStringLiteral("../%1/root.kicad_sch").arg(QFileInfo(dir.path()).fileName()), QStringLiteral("VLX2"));
+    const Outcome<PartsList> loop = PartsListReader::ReadFile(dir.filePath(QStringLiteral("root.kicad_sch")));
+    QVERIFY2(loop, qPrintable(loop.reason()));
+    QCOMPARE(loop->Names, (QStringList{"VLX1", "VLX2"}));
+    QCOMPARE(loop->Files, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPartsList)

@@ -272,14 +272,18 @@ private slots:
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder wins over no selection") << false << false << QStringLiteral("没有找到路径: <folder>");
-        QTest::newRow("no selection") << true << false << QStringLiteral("请先选中你要下载的文件！");
+        QTest::addColumn<int>("icon"); // an error warns, a hint informs
+        QTest::newRow("missing folder wins over no selection") << false << false << QStringLiteral("没有找到路径: <folder>")
+                                                               << int(QMessageBox::Warning);
+        QTest::newRow("no selection") << true << false << QStringLiteral("请先选中你要下载的文件！")
+                                      << int(QMessageBox::Information);
     }
     void noticesBeforeAnyTask()
     {
         QFETCH(bool, folderExists);
         QFETCH(bool, selected);
         QFETCH(QString, message);
+        QFETCH(int, icon);
         search(QStringLiteral("LM3"));
         if (!selected)
             m_w->ListSearch->clearSelection();
@@ -292,7 +296,7 @@ private slots:
         AnswerNextBox(&notice, QMessageBox::Ok);
         QTest::mouseClick(m_w->PButtonDownLoad, Qt::LeftButton);
         QCOMPARE(notice.text, message.replace(QStringLiteral("<folder>"), folder));
-        QCOMPARE(notice.icon, QMessageBox::Information);
+        QCOMPARE(int(notice.icon), icon);
         for (MyDownLoad *t : AllTasks(m_w->Pool()))
             QCOMPARE(t->Step(), 0);
     }

@@ -24,6 +24,7 @@
 #include "services/appconfig.h"
 #include "shell/closeserver.h"
 #include "services/datapaths.h"
+#include "services/translations.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "urlcatcher.h"
@@ -221,6 +222,7 @@ private slots:
     }
     void cleanup()
     {
+        Translations::Install(QString());
         m_w.reset();
         m_site.reset();
         m_data.reset();
@@ -255,6 +257,52 @@ private slots:
         QCOMPARE(status(2), QStringLiteral("Saved: Q2.pdf"));
         QCOMPARE(folderEntries(), (QStringList{"Q0.pdf", "Q2.pdf"}));
         QTRY_COMPARE(RowCount(m_w->ListHistory), 3);
+    }
+
+    // Several selected rows already downloaded: one question names them all; No skips just them.
+    // In English a single one is named too.
+    void duplicatesAskedOnceByName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("inHistory");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("two of three") << QString() << QStringList{"Q0", "Q2"}
+                                      << QStringLiteral("这些文件已经下载过：\nQ0.pdf\nQ2.pdf\n要重新下载吗？");
+        QTest::newRow("two of three, English") << QStringLiteral("en") << QStringList{"Q0", "Q2"}
+                                               << QStringLiteral("Already downloaded:\nQ0.pdf\nQ2.pdf\nDownload them again?");
+        QTest::newRow("one of three, English") << QStringLiteral("en") << QStringList{"Q1"}
+                                               << QStringLiteral("Already downloaded: Q1.pdf. Download it again?");
+    }
+    void duplicatesAskedOnceByName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, inHistory);
+        QFETCH(QString, question);
+        QVERIFY(Translations::Install(language));
+        start(parts(3));
+        QFile::remove(DataPaths::HistoryFile());
+        {
+            QFile file(DataPaths::HistoryFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (const QString &name : inHistory)
+                file.write(historyLine(name));
+        }
+        m_w = OpenWindow();
+        QVERIFY(WaitForLoad(*m_w));
+        search();
+        SelectRows(m_w->ListSearch, {0, 1, 2});
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::No);
+        ClickControl(m_w.get(), "PButtonDownLoad");
+        QVERIFY(Translations::Install(QString()));
+        QCOMPARE(boxes.SeenBoxes().size(), 1);
+        QCOMPARE(boxes.SeenBoxes()[0].text, question);
+        QStringList saved;
+        for (const QString &name : {QStringLiteral("Q0"), QStringLiteral("Q1"), QStringLiteral("Q2")})
+            if (!inHistory.contains(name))
+                saved << name + QStringLiteral(".pdf");
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(Kind::Saved), int(saved.size()), 15000);
+        QCOMPARE(folderEntries(), saved);
     }
 
     // Twelve rows started with Enter: ten run and two wait, shown in the Status column and the

@@ -356,7 +356,7 @@ private slots:
         QTRY_VERIFY(boxes.AllAnswered());
         QCOMPARE(boxes.SeenBoxes().size(), 1);
         QCOMPARE(boxes.SeenBoxes().first().text, QStringLiteral("保存路径中不能有字符: ") + named);
-        QCOMPARE(boxes.SeenBoxes().first().icon, QMessageBox::Information);
+        QCOMPARE(boxes.SeenBoxes().first().icon, QMessageBox::Warning);
         // Typed: the characters before the refused one went in; the box never held the quote.
         QVERIFY(!m_window->FEditPath->text().contains(QLatin1Char('"')));
         if (!typed)

@@ -403,7 +403,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("built-in") << QString() << QStringList{"Search", "Option", "自动检查更新", "技术支持", "Time"}
                                   << QStringLiteral("型号名称必须大于2个字符！");
-        QTest::newRow("en") << QStringLiteral("en") << QStringList{"Search", "Option", "Check for updates", "Support", "Time"}
+        QTest::newRow("en") << QStringLiteral("en") << QStringList{"Search", "Settings", "Check for updates", "Support", "Time"}
                             << QStringLiteral("The part name must be longer than 2 characters.");
         QTest::newRow("zh_CN") << QStringLiteral("zh_CN") << QStringList{"搜索(S)", "选项", "自动检查更新(U)", "技术支持", "时间"}
                                << QStringLiteral("型号名称必须大于2个字符！");

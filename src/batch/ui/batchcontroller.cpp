@@ -139,7 +139,7 @@ bool BatchController::OfferFile(const QString &path)
     if (!list) {
         // A list of values alone is offered with its reason: ticking "values" reads it.
         if (!read(true)) {
-            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::Notice);
+            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
             return false;
         }
         PartsList empty;
@@ -174,7 +174,7 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
 {
     const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
         return false;
     }
     BatchQuestion question(read, source, std::move(reread), m_window);

@@ -1,5 +1,7 @@
 #include "downloaddispatcher.h"
 
+#include "history/historymodel.h"
+
 #include "download/downloadburst.h"
 #include "download/rowdownloads.h"
 #include "history/ui/historycontroller.h"
@@ -20,11 +22,25 @@ DownloadDispatcher::DownloadDispatcher(QPushButton *pButtonDownLoad, const QLine
     connect(pButtonDownLoad, &QPushButton::clicked, this, [this] { PButtonDownLoad_Click(); });
 }
 
+QString DownloadDispatcher::DuplicateQuestion(const QStringList &names)
+{
+    if (names.size() == 1) {
+        // The built-in text names no file; a translation may (%1).
+        const QString question = tr("已经下载过！要重新下载吗？", "%1: the file name, for a translation that names it");
+        return question.contains(QLatin1String("%1")) ? question.arg(names.first()) : question;
+    }
+    constexpr int shown = 10;
+    QString list = names.mid(0, shown).join(QLatin1Char('\n'));
+    if (names.size() > shown)
+        list += QLatin1Char('\n') + tr("……还有 %1 个").arg(names.size() - shown);
+    return tr("这些文件已经下载过：\n%1\n要重新下载吗？").arg(list);
+}
+
 void DownloadDispatcher::PButtonDownLoad_Click()
 {
     const QString folder = FEditPath->text();
     if (!ShellOps::FolderExists(folder)) {
-        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::Notice);
+        MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
         return;
     }
     const QList<QPersistentModelIndex> rows = m_search.SelectedSearchRows();
@@ -34,22 +50,29 @@ void DownloadDispatcher::PButtonDownLoad_Click()
     }
     const bool burstBefore = m_burst.IsActive();
     const bool onlyRow = rows.size() == 1;
-    // Each row through the duplicate check; "No" skips that row. The question lets the event
-    // loop run: the rows are held by reference and the folder is read afresh for each.
+    // One question for every selected row the history already holds, before any starts. It lets
+    // the event loop run: the rows are held by reference and the folder is read afresh for each.
+    QStringList known;
+    QPersistentModelIndex firstKnown;
+    for (const QPersistentModelIndex &row : rows) {
+        const QPersistentModelIndex done = m_history.FindLink(m_search.LinkOf(row.row()));
+        if (!done.isValid())
+            continue;
+        known << QModelIndex(done).siblingAtColumn(HistoryModel::ColumnName).data().toString();
+        if (!firstKnown.isValid())
+            firstKnown = done;
+    }
+    bool again = true;
+    if (!known.isEmpty()) {
+        again = MsgBoxEx(DuplicateQuestion(known), MsgBox::YesNoQuestion) == MsgBox::Yes;
+        if (!again && onlyRow) {
+            m_pages.SelectPage(Page::History);
+            m_history.SelectHistoryRow(firstKnown); // the row found before asking, unless it went meanwhile
+        }
+    }
+    // "No" skips the rows asked about.
     const QList<RowDownloads::Outcome> outcomes = m_rows.StartRows(
-        rows,
-        [&](int row) {
-            const QPersistentModelIndex done = m_history.FindLink(m_search.LinkOf(row));
-            if (!done.isValid())
-                return true;
-            if (MsgBoxEx(tr("已经下载过！要重新下载吗？"), MsgBox::YesNoQuestion) == MsgBox::Yes)
-                return true;
-            if (onlyRow) {
-                m_pages.SelectPage(Page::History);
-                m_history.SelectHistoryRow(done); // the row found before asking, unless it went meanwhile
-            }
-            return false;
-        },
+        rows, [&](int row) { return again || !m_history.FindLink(m_search.LinkOf(row)).isValid(); },
         [this] { return FEditPath->text(); });
     int queued = 0;
     for (const RowDownloads::Outcome &outcome : outcomes) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include "search/ui/searchcontroller.h"
 
 #include <QObject>
@@ -20,6 +21,9 @@ public:
                        PageSelector &pages, QObject *parent = nullptr);
 
     void PButtonDownLoad_Click() override;
+
+    // The question for selected rows already downloaded, with their file names.
+    static QString DuplicateQuestion(const QStringList &names);
 
 private:
     const QLineEdit *FEditPath;

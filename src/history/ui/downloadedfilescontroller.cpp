@@ -25,7 +25,7 @@ bool storableFolder(const QString &folder)
     const QString character = UnstorableFolderCharacter(folder);
     if (character.isEmpty())
         return true;
-    MsgBoxEx(DownloadedFilesController::tr("保存路径中不能有字符: ") + character, MsgBox::Notice);
+    MsgBoxEx(DownloadedFilesController::tr("保存路径中不能有字符: ") + character, MsgBox::OkOnly | MsgBox::WarningIcon);
     return false;
 }
 } // namespace
