@@ -213,8 +213,13 @@ double textBytes(const QString &database)
     LibraryIndex index(database);
     if (!index.OpenExisting(nullptr))
         return 0;
+    // The pages' text as UTF-8, as extracted: the index keeps it compressed.
     QSqlQuery q(index.Database());
-    return q.exec(QStringLiteral("SELECT sum(length(CAST(body AS BLOB))) FROM pages")) && q.next() ? q.value(0).toDouble() : 0;
+    q.setForwardOnly(true);
+    double bytes = 0;
+    for (q.exec(QStringLiteral("SELECT body FROM bodies")); q.next();)
+        bytes += double(qUncompress(q.value(0).toByteArray()).size());
+    return bytes;
 }
 
 void BM_IndexAgainstPdftotext(benchmark::State &state)

@@ -101,8 +101,8 @@
         <translation>Fetch a parts list</translation>
     </message>
     <message>
-        <source>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</source>
-        <translation>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</translation>
+        <source>Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)</source>
+        <translation>Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)</translation>
     </message>
     <message>
         <source>没有找到路径: </source>

@@ -100,8 +100,8 @@
         <translation>获取零件清单</translation>
     </message>
     <message>
-        <source>Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)</source>
-        <translation>零件清单 (*.txt *.csv *.tsv *.xml);;所有文件 (*)</translation>
+        <source>Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)</source>
+        <translation>零件清单 (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;所有文件 (*)</translation>
     </message>
     <message>
         <source>没有找到路径: </source>

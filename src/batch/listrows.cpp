@@ -323,6 +323,13 @@ void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShap
 
 void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names)
 {
+    QHash<QString, Kind> kinds; // a design names the same few fields thousands of times
+    auto kindOf = [&kinds](const QString &name) {
+        auto it = kinds.constFind(name);
+        if (it == kinds.cend())
+            it = kinds.insert(name, PartFields::KindOf(name));
+        return *it;
+    };
     auto filled = [](const KiCad::Property &p) {
         const QString v = p.Value.trimmed();
         return !v.isEmpty() && v != QLatin1String("~");
@@ -332,7 +339,7 @@ void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options
     Kind fileKind = Kind::Value;
     for (const KiCad::Symbol &s : symbols)
         for (const KiCad::Property &p : s.Properties)
-            if (const Kind kind = PartFields::KindOf(p.Name); kind < fileKind && filled(p))
+            if (const Kind kind = kindOf(p.Name); kind < fileKind && filled(p))
                 fileKind = kind;
     QSet<QString> units; // a symbol of several units is placed once per unit
     QString field;
@@ -348,7 +355,7 @@ void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options
         bool notFitted = !s.InBom || s.Dnp;
         const KiCad::Property *best = nullptr;
         for (const KiCad::Property &p : s.Properties) {
-            const Kind kind = PartFields::KindOf(p.Name);
+            const Kind kind = kindOf(p.Name);
             if (kind == Kind::NotFitted && !p.Value.trimmed().isEmpty()
                 && !PartFields::MarksNotFitted(Kind::Fitted, p.Value) && p.Value.trimmed() != QLatin1String("~"))
                 notFitted = true;

@@ -32,18 +32,23 @@ public:
         dispatch();
     }
 
-    // The program ends: the children go with it, and nothing is told any more.
+    // The children go (the program ends, or another program or limit is set); a file still
+    // waiting for its verdict is told it was not checked, so no download waits for ever.
     void Shutdown()
     {
+        const PdfCheckResult stopped = notChecked(QStringLiteral("the check was stopped"));
         for (Child *child : std::exchange(m_children, {})) {
             child->Process->disconnect(this);
             child->Process->kill();
             child->Process->waitForFinished(2000);
+            if (child->Current)
+                child->Current->Ticket->Deliver(stopped);
             delete child->Process;
             delete child->Timer;
             delete child;
         }
-        m_queue.clear();
+        for (const Request &request : std::exchange(m_queue, {}))
+            request.Ticket->Deliver(stopped);
     }
 
     std::atomic<int> Started{0};

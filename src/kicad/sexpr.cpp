@@ -16,6 +16,8 @@ QString fail(const QString &label, int line, const char *what)
 // One pass, no recursion: the open lists are a stack of node indexes.
 Outcome<SExpr> SExpr::Parse(QByteArray text, const QString &label)
 {
+    if (text.size() > MaxBytes)
+        return Outcome<SExpr>::Fail(fail(label, 0, "too large"));
     SExpr e;
     e.m_text = std::move(text);
     const char *data = e.m_text.constData();
@@ -54,7 +56,7 @@ Outcome<SExpr> SExpr::Parse(QByteArray text, const QString &label)
             if (qsizetype(e.m_nodes.size()) >= MaxNodes)
                 return Outcome<SExpr>::Fail(fail(label, line, "too many items"));
             Node node;
-            node.start = i;
+            node.start = qint32(i);
             node.line = line;
             node.list = true;
             open.push_back(add(node));
@@ -64,7 +66,7 @@ Outcome<SExpr> SExpr::Parse(QByteArray text, const QString &label)
             if (open.empty())
                 return Outcome<SExpr>::Fail(fail(label, line, "a \")\" closes nothing"));
             Node &node = e.m_nodes[size_t(open.back())];
-            node.length = i + 1 - node.start;
+            node.length = qint32(i + 1 - node.start);
             open.pop_back();
             last.pop_back();
             ++i;
@@ -72,7 +74,7 @@ Outcome<SExpr> SExpr::Parse(QByteArray text, const QString &label)
             if (qsizetype(e.m_nodes.size()) >= MaxNodes)
                 return Outcome<SExpr>::Fail(fail(label, line, "too many items"));
             Node node;
-            node.start = i;
+            node.start = qint32(i);
             node.line = line;
             if (c == '"') {
                 node.quoted = true;
@@ -90,7 +92,7 @@ Outcome<SExpr> SExpr::Parse(QByteArray text, const QString &label)
                 while (i < size && !endsAtom(data[i]))
                     ++i;
             }
-            node.length = i - node.start;
+            node.length = qint32(i - node.start);
             add(node);
         }
     }

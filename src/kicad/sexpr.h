@@ -17,9 +17,10 @@ class SExpr {
 public:
     static constexpr int MaxDepth = 256;
     static constexpr qsizetype MaxNodes = qsizetype(4) << 20;
+    static constexpr qsizetype MaxBytes = qsizetype(1) << 30;
 
-    // UTF-8 text; fails on an unclosed list or string, a stray ")", nesting deeper than MaxDepth
-    // or more than MaxNodes nodes. `label` names the file in messages.
+    // UTF-8 text; fails on an unclosed list or string, a stray ")", nesting deeper than MaxDepth,
+    // more than MaxNodes nodes or more than MaxBytes. `label` names the file in messages.
     static Outcome<SExpr> Parse(QByteArray text, const QString &label);
 
     // Every accessor takes -1 (what a missing child gives) and answers as for nothing there.
@@ -48,9 +49,9 @@ public:
     const QByteArray &Bytes() const { return m_text; }
 
 private:
-    struct Node {
-        qsizetype start = 0;
-        qsizetype length = 0;
+    struct Node { // 24 bytes: files are far below 2 GB (the readers take 64 MB at most)
+        qint32 start = 0;
+        qint32 length = 0;
         int first = -1;
         int next = -1;
         int line = 0;

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 4;
+constexpr int SchemaVersion = 5;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -86,35 +86,64 @@ bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body bod
     return false;
 }
 
-// Pages per word, as the terms table counts them: one for each page the word (or with `forms`,
-// any of the index's forms of a word) is on.
-void countWords(QHash<QString, qint64> &counts, QStringView body, int sign, bool forms)
+// Pages per word, as the terms table counts them: one for each page the word is on. For an
+// index without the forms tokenizer, which cannot say what it split.
+void countWords(QHash<QString, qint64> &counts, QStringView body, int sign)
 {
     QSet<QString> words;
-    for (const LibraryText::Token &t : LibraryText::Tokens(body)) {
-        QString word = LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin));
-        if (forms)
-            LibraryText::ForEachForm(word, [&words](QStringView form, bool) { words.insert(form.toString()); });
-        else
-            words.insert(std::move(word));
-    }
+    for (const LibraryText::Token &t : LibraryText::Tokens(body))
+        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)));
     for (const QString &word : words)
         counts[word] += sign;
 }
 
-// Takes the pages of a file about to be replaced or dropped off the counts.
-bool uncountPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts, bool forms)
+// Page text as kept in the bodies table: compressed, a third of its size or less.
+QByteArray packBody(const QString &text) { return qCompress(text.toUtf8(), 3); }
+QString unpackBody(const QByteArray &packed) { return QString::fromUtf8(qUncompress(packed)); }
+
+// Writes one page into the index (sign +1) or takes it out (-1; FTS5 is given the text it holds
+// for it), counting its words: from the split the index's tokenizer makes as it writes, or
+// without that tokenizer by LibraryText's own.
+bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const QString &text, int sign, bool forms,
+               QHash<QString, qint64> &counts)
+{
+    std::unordered_set<std::string> collected;
+    if (forms)
+        LibraryRank::CollectForms(&collected);
+    statement.bindValue(0, row);
+    statement.bindValue(1, text);
+    const bool ok = statement.exec();
+    LibraryRank::CollectForms(nullptr);
+    if (!ok)
+        return b.Fail(statement.lastError().text());
+    if (!forms)
+        countWords(counts, text, sign);
+    for (const std::string &form : collected)
+        counts[QString::fromUtf8(form.data(), qsizetype(form.size()))] += sign;
+    return true;
+}
+
+// Takes the pages of a file about to be replaced or dropped out of the index and the counts.
+bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts, bool forms)
 {
     QSqlQuery old(db);
     old.setForwardOnly(true);
-    old.prepare(QStringLiteral("SELECT body FROM pages WHERE rowid BETWEEN ? AND ?"));
+    old.prepare(QStringLiteral("SELECT id, body FROM bodies WHERE id BETWEEN ? AND ?"));
     old.addBindValue(firstRow(id));
     old.addBindValue(lastRow(id));
     if (!old.exec())
         return b.Fail(old.lastError().text());
+    QList<std::pair<qint64, QString>> pages;
     while (old.next())
-        countWords(counts, old.value(0).toString(), -1, forms);
-    return true;
+        pages.append({old.value(0).toLongLong(), unpackBody(old.value(1).toByteArray())});
+    old.finish();
+    QSqlQuery remove(db);
+    if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body) VALUES('delete', ?, ?)")))
+        return b.Fail(remove.lastError().text());
+    for (const auto &[row, text] : pages)
+        if (!indexPage(b, remove, row, text, -1, forms, counts))
+            return false;
+    return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
 }
 
 bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> &counts)
@@ -225,6 +254,8 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
     if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM pages WHERE rowid = 0"), &ok);
     if (ok)
+        scalar(db, QStringLiteral("SELECT count(*) FROM bodies WHERE id = 0"), &ok);
+    if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM terms WHERE term = ''"), &ok);
     if (ok && thorough)
         ok = scalar(db, QStringLiteral("PRAGMA quick_check"), &ok).toString() == QLatin1String("ok") && ok;
@@ -242,9 +273,12 @@ bool LibraryIndex::createSchema(QString *error)
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
-            // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands.
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '2 3')")
+            // The prefix index makes a short prefix (TPS*, MAX*) one list to read instead of thousands;
+            // one of two letters as well would make the index half as large again.
+            // The text itself is kept compressed in bodies, under the same rowids.
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '3', content = '')")
                           .arg(tokenizer))
+            && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
             && b.Exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
@@ -379,9 +413,6 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
 bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
 {
     QHash<QString, qint64> counts;
-    for (const auto &[number, text] : pages)
-        if (number >= 1 && number <= MaxPage)
-            countWords(counts, text, +1, m_forms);
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
                                    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
@@ -395,18 +426,22 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
             return b.Fail(idQuery.lastError().text());
         const qint64 id = idQuery.value(0).toLongLong();
         file.Id = id;
-        if (!uncountPages(b, Database(), id, counts, m_forms)
-            || !b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)}))
+        if (!dropPages(b, Database(), id, counts, m_forms))
             return false;
         QSqlQuery insert(Database());
-        insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)"));
+        QSqlQuery body(Database());
+        if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)"))
+            || !body.prepare(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)")))
+            return b.Fail(insert.lastError().text() + body.lastError().text());
         for (const auto &[number, text] : pages) {
             if (number < 1 || number > MaxPage)
                 continue;
-            insert.bindValue(0, firstRow(id) | number);
-            insert.bindValue(1, text);
-            if (!insert.exec())
-                return b.Fail(insert.lastError().text());
+            if (!indexPage(b, insert, firstRow(id) | number, text, +1, m_forms, counts))
+                return false;
+            body.bindValue(0, firstRow(id) | number);
+            body.bindValue(1, packBody(text));
+            if (!body.exec())
+                return b.Fail(body.lastError().text());
         }
         return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
     });
@@ -419,9 +454,7 @@ bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         QHash<QString, qint64> counts;
         for (const qint64 id : ids) {
-            if (!uncountPages(b, Database(), id, counts, m_forms)
-                || !b.Exec(QStringLiteral("DELETE FROM pages WHERE rowid BETWEEN ? AND ?"), {firstRow(id), lastRow(id)})
-                || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
+            if (!dropPages(b, Database(), id, counts, m_forms) || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
                 return false;
         }
         return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
@@ -552,8 +585,8 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
         rows.append(QString::number(page.Row));
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
-    if (!sql.exec(QStringLiteral("SELECT p.rowid, f.path, f.size, p.body FROM pages AS p JOIN files AS f ON f.id = p.rowid >> %1 "
-                                 "WHERE p.rowid IN (%2)")
+    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body FROM bodies AS p JOIN files AS f ON f.id = p.id >> %1 "
+                                 "WHERE p.id IN (%2)")
                       .arg(PageBits)
                       .arg(rows.join(QLatin1Char(','))))) {
         if (error)
@@ -566,7 +599,7 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
         result.Path = sql.value(1).toString();
         result.Size = sql.value(2).toLongLong();
         result.Page = int(sql.value(0).toLongLong() & MaxPage);
-        result.Snippet = BuildSnippet(sql.value(3).toString(), query.Include);
+        result.Snippet = BuildSnippet(unpackBody(sql.value(3).toByteArray()), query.Include);
         found.insert(sql.value(0).toLongLong(), std::move(result));
     }
     for (const LibraryHit &page : pages) // a file removed meanwhile is left out

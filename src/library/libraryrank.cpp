@@ -180,6 +180,8 @@ void appendUtf8(std::string &out, QStringView text)
     }
 }
 
+thread_local std::unordered_set<std::string> *t_collected = nullptr;
+
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **out)
 {
     static char instance; // stateless: any pointer other than null will do
@@ -227,6 +229,8 @@ int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int le
             form.clear();
             appendUtf8(form, f);
             rc = token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, form.data(), int(form.size()), begin, end);
+            if (t_collected)
+                t_collected->insert(form);
         });
         if (rc != SQLITE_OK)
             return rc;
@@ -282,8 +286,10 @@ bool LibraryRank::InstallTokenizer(const QSqlDatabase &db)
     fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
     return api && api->xCreateTokenizer(api, TokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
 }
+void LibraryRank::CollectForms(std::unordered_set<std::string> *forms) { t_collected = forms; }
 void LibraryRank::ConfigureSqlite() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
 #else
+void LibraryRank::CollectForms(std::unordered_set<std::string> *) {}
 bool LibraryRank::Install(const QSqlDatabase &) { return false; }
 bool LibraryRank::InstallTokenizer(const QSqlDatabase &) { return false; }
 void LibraryRank::ConfigureSqlite() {}

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+#include <unordered_set>
+
 // BM25 over the library's pages with the page counts the index keeps in its `terms` table.
 // FTS5's own bm25() counts the pages holding each phrase on every query, a walk through the
 // whole index (~100 ms for a phrase of two common words over 200,000 pages); this function takes
@@ -23,6 +26,11 @@ bool Install(const QSqlDatabase &db);
 // (LibraryQuery builds them), split at spaces and taken as they are. False as for Install.
 inline constexpr char TokenizerName[] = "vellumar";
 bool InstallTokenizer(const QSqlDatabase &db);
+
+// While set on this thread, the tokenizer also puts each form it gives for a page (not for a
+// query) into `forms`, UTF-8: the writer counts a page's words from the one split SQLite makes
+// of it. nullptr stops it.
+void CollectForms(std::unordered_set<std::string> *forms);
 
 // Call before any database is opened. SQLite otherwise keeps allocation statistics under one
 // process-wide lock, on which the library reader's parallel connections would queue (a query

@@ -2,6 +2,8 @@
 
 #include "librarystem.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace LibraryText {
@@ -169,27 +171,49 @@ QString StemForm(QStringView folded)
 {
     if (!IsStemmable(folded))
         return {};
+    // Pages repeat their words: each thread keeps the stems it made (a bounded number).
+    thread_local QHash<QString, QString> known;
+    constexpr qsizetype MaxKnown = 1 << 16;
+    QString key = folded.toString();
+    if (const auto it = known.constFind(key); it != known.cend())
+        return *it;
+    if (known.size() >= MaxKnown)
+        known.clear();
     const QString stem = Stem(folded);
-    return stem.size() == folded.size() && stem == folded ? QString() : QChar(StemMark) + stem;
+    QString form = stem.size() == folded.size() && stem == folded ? QString() : QChar(StemMark) + stem;
+    known.insert(std::move(key), form);
+    return form;
 }
 
 QString PageText(QStringView extracted)
 {
+    // Runs of blanks (the layout's columns) become one space and blank lines one line break:
+    // snippets fold blanks the same way, and the stored page is a third smaller.
     QString clean;
     clean.reserve(extracted.size());
+    bool space = false;
+    bool newline = false;
+    const auto put = [&](QChar c) {
+        if (newline)
+            clean.append(u'\n');
+        else if (space && !clean.isEmpty())
+            clean.append(u' ');
+        space = newline = false;
+        clean.append(c);
+    };
     for (qsizetype i = 0; i < extracted.size(); ++i) {
         const QChar c = extracted[i];
         if (c.isHighSurrogate() && i + 1 < extracted.size() && extracted[i + 1].isLowSurrogate()) {
-            clean.append(c);
+            put(c);
             clean.append(extracted[++i]);
         } else if (c.isSurrogate()) {
             continue;
         } else if (c == u'\n' || c == u'\f' || c == u'\r') {
-            clean.append(u'\n');
-        } else if (c == u'\t') {
-            clean.append(u' ');
+            newline = !clean.isEmpty();
+        } else if (c == u' ' || c == u'\t' || (c.isSpace() && c != u'\u00a0')) {
+            space = true;
         } else if (c.category() != QChar::Other_Control) {
-            clean.append(c);
+            put(c);
         }
     }
     return IndexForm(clean);

@@ -47,7 +47,8 @@ QString StemForm(QStringView folded); // ^stem, or empty when the word is its ow
 bool IsStemmable(QStringView folded);  // an English word: lower-case ASCII letters, 3 or more
 
 // Cleans extracted page text: control characters (other than line and page breaks, which
-// become line breaks) and lone surrogates dropped, then put into index form.
+// become line breaks) and lone surrogates dropped, runs of blanks made one space (or one line
+// break where they hold one), blanks at either end dropped, then put into index form.
 QString PageText(QStringView extracted);
 
 template <typename Emit>

@@ -195,6 +195,23 @@ private slots:
         QVERIFY(PdfChecker::ChildrenStarted() - startedBefore <= PdfChecker::MaxChildren);
     }
 
+    // Children stopped while a file waits for its verdict (another program or limit is set, the
+    // program ends): the file is told it was not checked, never left waiting.
+    void stoppedWhileChecking()
+    {
+        qputenv(PdfCheck::HangOnVariable, "poison-for-the-check");
+        PdfChecker::SetTimeLimitMs(PdfChecker::DefaultTimeLimitMs);
+        QObject context;
+        std::optional<PdfCheckResult> result;
+        const auto ticket = PdfChecker::Check(put(markedPdf("poison-for-the-check")), &context,
+                                              [&result](const PdfCheckResult &r) { result = r; });
+        // Whether the file is still queued or with the child by now, it is told.
+        clearHooks();
+        PdfChecker::SetTimeLimitMs(PdfChecker::DefaultTimeLimitMs);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->Reason, QStringLiteral("PDF could not be checked: the check was stopped"));
+    }
+
     void childCannotStart()
     {
         PdfChecker::SetWorkerProgram(m_dir.filePath(QStringLiteral("no-such-program")));

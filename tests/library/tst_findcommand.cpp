@@ -42,7 +42,7 @@ class tst_FindCommand : public QObject {
     static int pageRows(LibraryIndex &index, qint64 fileId)
     {
         QSqlQuery count(index.Database());
-        count.prepare(QStringLiteral("SELECT count(*) FROM pages WHERE rowid >> 20 = ?"));
+        count.prepare(QStringLiteral("SELECT count(*) FROM bodies WHERE id >> 20 = ?"));
         count.addBindValue(fileId);
         return count.exec() && count.next() ? count.value(0).toInt() : -1;
     }

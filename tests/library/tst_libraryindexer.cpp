@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(index.Files().size(), 3);
         // No page rows left behind by the removed or rewritten files.
         QSqlQuery count(index.Database());
-        QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM pages")) && count.next());
+        QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM bodies")) && count.next());
         QCOMPARE(count.value(0).toInt(), 2 + 1 + 1);
     }
 

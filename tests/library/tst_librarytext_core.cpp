@@ -256,6 +256,31 @@ private slots:
         QCOMPARE(s.Marked(u"[", u"]"), marked);
     }
 
+    // Extracted pages are stored with their runs of blanks made one; snippets read the same.
+    void pageTextFoldsBlanks_data()
+    {
+        QTest::addColumn<QString>("extracted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("layout columns") << "Pin    Name        Function" << "Pin Name Function";
+        QTest::newRow("blank lines") << "Features\n\n\n   \n  Low noise" << "Features\nLow noise";
+        QTest::newRow("ends") << "   \n title \n\n" << "title";
+        QTest::newRow("tabs and page break") << "a\t\tb\f\fc" << "a b\nc";
+        QTest::newRow("control characters dropped") << QString::fromUtf8("a\x01\x1b b") << "a b";
+        QTest::newRow("no-break space kept") << QString::fromUtf8("1.5\u00a0A") << QString::fromUtf8("1.5\u00a0A");
+        QTest::newRow("part number across blanks") << "TPS7A4700-   \n   Q1" << QString::fromUtf8("TPS7A4700\u2010\nQ1");
+    }
+    void pageTextFoldsBlanks()
+    {
+        QFETCH(QString, extracted);
+        QFETCH(QString, stored);
+        const QString page = LibraryText::PageText(extracted);
+        QCOMPARE(page, stored);
+        if (!extracted.contains(u'\x01')) {
+            const QList<LibraryTerm> terms = LibraryQuery::Parse(u"low name").Include;
+            QCOMPARE(BuildSnippet(page, terms).Text, BuildSnippet(LibraryText::IndexForm(extracted), terms).Text);
+        }
+    }
+
     void snippetLimitsAndHtml()
     {
         const QString page = QStringLiteral("alpha ") + QString(500, u'x') + QStringLiteral(" <b>&");

@@ -59,7 +59,7 @@ BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, Q
     if (!m_hooks.ChooseListFile)
         m_hooks.ChooseListFile = [this] {
             return QFileDialog::getOpenFileName(m_window, tr("Fetch a parts list"), QString(),
-                                                tr("Parts lists (*.txt *.csv *.tsv *.xml);;All files (*)"));
+                                                tr("Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)"));
         };
     if (!m_hooks.ShowSummary)
         m_hooks.ShowSummary = [this](const QList<BatchItem> &items, const QString &folder) {
