@@ -386,6 +386,21 @@ Download them again?</translation>
     </message>
 </context>
 <context>
+    <name>FormatSize</name>
+    <message>
+        <source>%1Byte</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>%1KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1MB</source>
+        <translation>%1 MB</translation>
+    </message>
+</context>
+<context>
     <name>HistoryController</name>
     <message>
         <source>文件没有找到！删除记录么？</source>

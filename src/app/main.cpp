@@ -4,13 +4,16 @@
 #include "download/pdfchecker.h"
 #include "kicad/kicadproject.h"
 #include "library/libraryrank.h"
+#include "download/partfile.h"
 #include "services/appconfig.h"
+#include "services/busprobe.h"
 #include "services/codepage.h"
 #include "services/datapaths.h"
 #include "services/translations.h"
 #include "services/ui/appstyle.h"
 #include "services/ui/desktopopener.h"
 #include "services/ui/msgboxex.h"
+#include "shell/settingsfile.h"
 #include "shell/terminationwatcher.h"
 #include "batch/ui/batchcontroller.h"
 #include "shell/windowstate.h"
@@ -210,6 +213,11 @@ int main(int argc, char *argv[])
             CommandSupport::Complain("", QStringLiteral("%1: one parts list at a time; this one is left").arg(other));
     }
 
+    // Qt's own calls to a session bus that takes the connection and never answers would hold
+    // the window back for ever: such a bus is left out before Qt looks for it.
+    for (const QString &line : BusProbe::TurnOffSilentBuses(std::chrono::seconds(2)))
+        std::fprintf(stderr, "Vellumar: %s\n", line.toLocal8Bit().constData());
+
     QApplication app(argc, argv);
     UseAppStyle();
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_APP_ID));
@@ -217,7 +225,15 @@ int main(int argc, char *argv[])
     // SIGTERM (logout, shutdown), SIGINT and SIGHUP close the window as its close box does:
     // Set.ini written, the download tasks' part files removed as they are destroyed. Leaving
     // every event loop also ends a message box or a page fetch that is waiting.
-    TerminationWatcher termination;
+    // When the event loop does not take a signal up in time, the watchdog ends the program from
+    // what it knows: Set.ini as the window last showed it, no part file left behind.
+    TerminationWatcher termination(
+        [] {
+            std::fputs("Vellumar: the window did not answer the termination signal; ending without it\n", stderr);
+            (void)WriteLastKnownSettings();
+            RemoveLivePartFiles();
+        },
+        TerminationWatcher::DefaultAnswerTime, TerminationWatcher::DefaultEndTime);
     frmMain *shown = nullptr;
     bool terminated = false;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [&shown, &terminated] {

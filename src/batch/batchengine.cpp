@@ -234,6 +234,8 @@ void BatchEngine::recordSaved(int index, BatchState state, const QString &path, 
                                FormatFileSize(QFileInfo(path).size()), path, item.PageUrl};
     if (!m_options.RecordHistory) {
         emit FileSaved(index, record);
+        if (state == BatchState::Copied)
+            emit FileCopied(index, record);
         end(index, state, note);
         return;
     }

@@ -80,6 +80,9 @@ public:
 signals:
     // A file was saved: its record (appended to the history when RecordHistory is on).
     void FileSaved(int index, const HistoryRecord &record);
+    // The history's file of another folder was copied into the save folder (after FileSaved):
+    // no download of the pool's, so a window's completion handling never sees it.
+    void FileCopied(int index, const HistoryRecord &record);
     void ItemChanged(int index);
     void ItemEnded(int index);
     void Finished();

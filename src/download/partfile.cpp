@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -37,6 +40,27 @@ bool isPartName(const QString &name)
 
 #ifdef Q_OS_UNIX
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The part files open in this process, for RemoveLivePartFiles: each by the folder descriptor it
+// was made in and its name there. An entry goes before its descriptor is closed.
+struct LivePart {
+    int DirFd;
+    QByteArray Name;
+};
+std::timed_mutex g_liveLock;
+std::map<const PartFile *, LivePart> g_live;
+
+void holdLive(const PartFile *file, int dirFd, const QByteArray &name)
+{
+    const std::lock_guard<std::timed_mutex> lock(g_liveLock);
+    g_live[file] = {dirFd, name};
+}
+
+void dropLive(const PartFile *file)
+{
+    const std::lock_guard<std::timed_mutex> lock(g_liveLock);
+    g_live.erase(file);
+}
 
 // The reasons Create gives for an errno of open/openat.
 QString createFailure(const QString &folder, int error)
@@ -126,6 +150,7 @@ QString PartFile::Create(const QString &folder)
         m_name = name;
         m_path = FileNames::JoinPath(folder, name);
         m_size = 0;
+        holdLive(this, m_dirFd, encoded);
         return {};
     }
     closeHandles();
@@ -208,6 +233,8 @@ bool PartFile::IsOpen() const { return m_fd >= 0; }
 
 void PartFile::closeHandles()
 {
+    if (m_dirFd >= 0)
+        dropLive(this);
     if (m_fd >= 0)
         ::close(m_fd);
     if (m_dirFd >= 0)
@@ -249,6 +276,20 @@ int RemoveStalePartFiles(const QString &folder)
         ::close(fd);
     }
     ::close(dirFd);
+    return removed;
+}
+
+int RemoveLivePartFiles()
+{
+    // A thread stuck with the lock must not hold up the end.
+    std::unique_lock<std::timed_mutex> lock(g_liveLock, std::chrono::seconds(1));
+    if (!lock.owns_lock())
+        return 0;
+    int removed = 0;
+    for (const auto &[file, part] : g_live)
+        if (::unlinkat(part.DirFd, part.Name.constData(), 0) == 0)
+            ++removed;
+    g_live.clear();
     return removed;
 }
 
@@ -356,6 +397,8 @@ int RemoveStalePartFiles(const QString &folder)
             ++removed;
     return removed;
 }
+
+int RemoveLivePartFiles() { return 0; }
 
 #endif
 

@@ -75,3 +75,8 @@ private:
 // that was killed or lost its folder. A live one, of this program or another, is left alone.
 // Returns how many it removed.
 int RemoveStalePartFiles(const QString &folder);
+
+// Removes every part file this process holds open, from any thread, for an emergency end when
+// the window's thread no longer answers: the tasks' own clean-up will never run. Returns how
+// many it removed. (On POSIX; elsewhere the files go with the process's handles' end.)
+int RemoveLivePartFiles();

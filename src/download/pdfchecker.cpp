@@ -64,8 +64,10 @@ private:
 
     void dispatch()
     {
+        // A child being killed takes no more files.
         for (Child *child : std::as_const(m_children))
-            if (!child->Current && !m_queue.isEmpty() && child->Process->state() != QProcess::NotRunning)
+            if (!child->Current && !m_queue.isEmpty() && child->Fault.Reason.isEmpty()
+                && child->Process->state() != QProcess::NotRunning)
                 give(child, m_queue.takeFirst());
         while (!m_queue.isEmpty() && m_children.size() < PdfChecker::MaxChildren)
             spawn(m_queue.takeFirst());

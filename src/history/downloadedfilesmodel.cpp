@@ -32,7 +32,7 @@ QVariant DownloadedFilesModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case ColumnRead: return row.Unread ? QStringLiteral("*") : QString();
     case ColumnName: return row.Name;
-    case ColumnSize: return row.Size;
+    case ColumnSize: return ShownSize(row.Size);
     case ColumnPath: return row.Path;
     default: return {};
     }

@@ -1,5 +1,6 @@
 #include "historymodel.h"
 
+#include "services/formatsize.h"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +83,8 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole
         || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return d->at(index.row()).Text(index.column());
+    const QString text = d->at(index.row()).Text(index.column());
+    return index.column() == ColumnSize ? ShownSize(text) : text;
 }
 
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const

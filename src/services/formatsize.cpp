@@ -1,5 +1,6 @@
 #include "formatsize.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -34,3 +35,19 @@ QString FormatFileSize(qint64 bytes)
         + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0')) + unit;
 }
 
+
+QString ShownSize(const QString &sizeText)
+{
+    static const char *const units[][2] = {{"Byte", QT_TRANSLATE_NOOP("FormatSize", "%1Byte")},
+                                           {"KB", QT_TRANSLATE_NOOP("FormatSize", "%1KB")},
+                                           {"MB", QT_TRANSLATE_NOOP("FormatSize", "%1MB")}};
+    for (const auto &[unit, shown] : units) {
+        if (!sizeText.endsWith(QLatin1String(unit)))
+            continue;
+        const QString number = sizeText.chopped(qsizetype(qstrlen(unit)));
+        if (number.isEmpty() || !number.front().isDigit() || !number.back().isDigit())
+            return sizeText; // not a text FormatSize made
+        return QCoreApplication::translate("FormatSize", shown).arg(number);
+    }
+    return sizeText;
+}

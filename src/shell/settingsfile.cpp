@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 namespace {
 // The file is tiny; anything much larger is not one of ours and is not read whole.
 constexpr qint64 kMaxSettingsBytes = 64 * 1024;
@@ -139,4 +143,33 @@ QString WindowSaveFolder()
 {
     const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
     return SaveFolderOrDesktop(settings ? settings->SaveFolder : QString());
+}
+
+namespace {
+std::mutex g_lastKnownLock;
+std::optional<std::pair<QString, SettingsValues>> g_lastKnown;
+} // namespace
+
+void PublishLastKnownSettings(const QString &path, const SettingsValues &values)
+{
+    const std::lock_guard<std::mutex> lock(g_lastKnownLock);
+    g_lastKnown.emplace(path, values);
+}
+
+void ForgetLastKnownSettings()
+{
+    const std::lock_guard<std::mutex> lock(g_lastKnownLock);
+    g_lastKnown.reset();
+}
+
+Outcome<void> WriteLastKnownSettings()
+{
+    std::optional<std::pair<QString, SettingsValues>> known;
+    {
+        const std::lock_guard<std::mutex> lock(g_lastKnownLock);
+        known = g_lastKnown;
+    }
+    if (!known)
+        return Outcome<void>::Fail(QString());
+    return WriteSettingsFile(known->first, known->second);
 }

@@ -30,6 +30,14 @@ Outcome<SettingsValues> ReadSettingsFile(const QString &path);
 // to replace something that is not a regular file.
 Outcome<void> WriteSettingsFile(const QString &path, const SettingsValues &values);
 
+// What the window shows now, kept for a write from another thread when the window's thread no
+// longer answers (the end after a termination signal the event loop did not take up). Nothing is
+// known until the window publishes; an end without saving forgets it.
+void PublishLastKnownSettings(const QString &path, const SettingsValues &values);
+void ForgetLastKnownSettings();
+// Writes what was last published; fails without a reason when nothing is known.
+Outcome<void> WriteLastKnownSettings();
+
 // The folder a start saves into: the saved folder when it exists, else the Desktop.
 QString SaveFolderOrDesktop(const QString &saved);
 

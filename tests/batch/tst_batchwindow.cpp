@@ -37,6 +37,7 @@ private slots:
     void pastedList();
     void contextMenuEntry();
     void sharedWithFetch();
+    void copiedFromAnotherFolder();
 
 private:
     // Runs until the batch's summary has been seen and closed.
@@ -191,6 +192,39 @@ void TestBatchWindow::sharedWithFetch()
     QCOMPARE(records.size(), size_t(8));
     QCOMPARE(ReadBytes(DataPaths::HistoryFile()).count("\r\n"), 8);
     QCOMPARE(QDir(m_save).entryList({QStringLiteral("*.pdf")}).size(), 7);
+}
+
+// A datasheet the history holds in another project's folder is copied into this one, recorded
+// and listed like a download.
+void TestBatchWindow::copiedFromAnotherFolder()
+{
+    m_window.reset();
+    const QString other = data(QStringLiteral("other project"));
+    QVERIFY(QDir().mkpath(other));
+    const QByteArray pdf = "%PDF-1.4 kept elsewhere\n%%EOF\n";
+    QVERIFY(WriteBytes(other + QStringLiteral("/VLC4051.pdf"), pdf));
+    QVERIFY(WriteBytes(DataPaths::HistoryFile(), m_site->HistoryLineFor(QStringLiteral("VLC4051"), other)));
+    m_window = StartWindow();
+    m_window->Batch().SetNotifier([](const QString &, const QString &) {});
+    m_window->show();
+    QTRY_COMPARE(RowCount(m_window->ListHistory), 1);
+    SummarySeen summary;
+    runToSummary([&] {
+        QApplication::clipboard()->setText(QStringLiteral("VLC4051\nVLM3021\n"));
+        m_window->FEditPart->setFocus();
+        QTest::keyClick(m_window->FEditPart, Qt::Key_V, Qt::ControlModifier);
+    }, &summary);
+    QCOMPARE(summary.rows.first(), (QStringList{"VLC4051", "VLC4051", "copied",
+                                                QDir(m_save).filePath("VLC4051.pdf") + " (copied from " + other + "/VLC4051.pdf)"}));
+    QCOMPARE(ReadBytes(QDir(m_save).filePath(QStringLiteral("VLC4051.pdf"))), pdf);
+    QVERIFY(QFile::exists(other + QStringLiteral("/VLC4051.pdf")));
+    const auto read = ReadHistoryFile(DataPaths::HistoryFile());
+    QVERIFY2(read, qPrintable(read.reason()));
+    QCOMPARE(read->size(), size_t(3)); // the old record, the copy's and the download's
+    QTRY_COMPARE(RowCount(m_window->ListHistory), 3);
+    const QStringList report = ReportEntries(m_window->ListReport);
+    QCOMPARE(report.filter(QStringLiteral(" Save As: VLC4051.pdf")).size(), 1);
+    QVERIFY(report.last().contains(QStringLiteral("1 copied from another folder")));
 }
 
 QTEST_MAIN(TestBatchWindow)

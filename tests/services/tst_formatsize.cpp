@@ -1,4 +1,5 @@
 #include "services/formatsize.h"
+#include "services/translations.h"
 
 #include <QLocale>
 #include <QTest>
@@ -6,7 +7,34 @@
 class tst_FormatSize : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        Translations::Install(QString());
+    }
+
+    // The lists show a size in the user's language; the built-in texts keep it as stored.
+    void shownInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("built-in bytes") << QString() << "1013Byte" << "1013Byte";
+        QTest::newRow("built-in KB") << QString() << "210.55KB" << "210.55KB";
+        QTest::newRow("English bytes") << "en" << "1013Byte" << "1013 bytes";
+        QTest::newRow("English KB") << "en" << "210.55KB" << "210.55 KB";
+        QTest::newRow("English MB") << "en" << "1.00MB" << "1.00 MB";
+        QTest::newRow("English, not a size of ours") << "en" << "12 KB" << "12 KB";
+        QTest::newRow("English, a negative count as stored") << "en" << "-5Byte" << "-5Byte";
+    }
+    void shownInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QVERIFY(Translations::Install(language));
+        QCOMPARE(ShownSize(stored), shown);
+    }
 
     void table_data()
     {

@@ -3,6 +3,7 @@
 // trickles in holds the start-up update check; and started with something that is not a regular
 // file where Set.ini, History.log or Config.ini belong.
 #include "filebytes.h"
+#include "privatebus.h"
 #include "shell/settingsfile.h"
 #include "testsite.h"
 
@@ -48,9 +49,11 @@ class tst_FaultsProcess : public QObject {
         return SettingsBytes({autoUpdate ? 1 : 0, 1, 0, 1, m_folder});
     }
 
-    void start(QProcess *program)
+    void start(QProcess *program, const QByteArray &sessionBus = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!sessionBus.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(sessionBus));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         env.insert(QStringLiteral("HOME"), m_dir->path());
@@ -179,6 +182,39 @@ private slots:
         QVERIFY(isPipe(pipe));
         if (file != "Set.ini")
             QCOMPARE(FileBytes(data("Set.ini")), settingsWritten ? programSettings(false) : handWrittenSettings(false));
+    }
+
+    // A session bus that takes connections and never answers. Silent from the start, it is left
+    // out: the window appears and a signal closes it as usual. Silent only after the program's
+    // first look, it holds the window's thread in Qt's connection to it: the signal still ends
+    // the program, from its watchdog, with nothing known yet to write (Set.ini as it was).
+    void sessionBusThatNeverAnswers_data()
+    {
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<bool>("windowAppears");
+        QTest::newRow("silent from the start") << 0 << true;
+        QTest::newRow("silent after the first look") << 1 << false;
+    }
+    void sessionBusThatNeverAnswers()
+    {
+        QFETCH(int, answered);
+        QFETCH(bool, windowAppears);
+        SilentBus bus(answered);
+        QVERIFY(bus.IsUp());
+        QVERIFY(WriteFileBytes(data("Set.ini"), handWrittenSettings(false)));
+        QProcess program;
+        start(&program, bus.Address());
+        if (windowAppears) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(closeSocket()), 20000);
+            QVERIFY2(m_stderr.contains("The session bus (" + bus.Address() + ") does not answer"), m_stderr.constData());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(bus.Connections() == 2, 20000); // the look, then Qt's own
+        }
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        expectNormalEnd(&program);
+        QCOMPARE(m_stderr.contains("did not answer the termination signal"), !windowAppears);
+        QCOMPARE(FileBytes(data("Set.ini")), windowAppears ? programSettings(false) : handWrittenSettings(false));
+        QCOMPARE(QFileInfo::exists(closeSocket()), false);
     }
 };
 

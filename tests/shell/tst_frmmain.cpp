@@ -395,6 +395,26 @@ private slots:
         QCOMPARE(read->SaveFolder, folder);
     }
 
+    // What an end from outside the window's thread would write follows the options and the save
+    // folder as they change; the close command's end (no Set.ini) leaves nothing to write.
+    void lastKnownSettingsFollowTheWindow()
+    {
+        auto w = start();
+        ShowPageOf(w->ChkAutoOpen);
+        ClickControl(w.get(), "ChkAutoOpen");
+        const QString folder = QDir(m_dir->path()).filePath(QStringLiteral("picked"));
+        QVERIFY(QDir().mkpath(folder));
+        w->FEditPath->setText(folder);
+        QVERIFY(QFile::remove(DataPaths::SettingsFile()));
+        QVERIFY(WriteLastKnownSettings());
+        const auto read = ReadSettingsFile(DataPaths::SettingsFile());
+        QVERIFY(read);
+        QCOMPARE(read->AutoOpen, 1);
+        QCOMPARE(read->SaveFolder, folder);
+        w->EndProgram();
+        QVERIFY(!WriteLastKnownSettings());
+    }
+
     void reportKeepsEveryEntryAndSelectsNewest()
     {
         auto w = start();

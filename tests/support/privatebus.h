@@ -5,9 +5,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 // A session bus of the test's own: a dbus-daemon started by the test, ended with it. It offers no
@@ -75,3 +84,99 @@ private:
     QString m_address;
     QStringList m_connections;
 };
+
+#ifdef Q_OS_LINUX
+// The socket of a hung session bus: it takes every connection and never answers. `answered`
+// first connections are answered as far as a look at the bus goes (the handshake's greeting, then
+// a byte after the client's first call): a bus that hangs only after the program looked at it.
+// With greetingOnly, those connections get the greeting and nothing after it.
+class SilentBus {
+public:
+    explicit SilentBus(int answered = 0, bool greetingOnly = false)
+        : m_answered(answered), m_greetingOnly(greetingOnly)
+    {
+        m_path = m_dir.filePath(QStringLiteral("bus"));
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(m_path);
+        if (m_listener < 0 || path.size() >= qsizetype(sizeof addr.sun_path))
+            return;
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(m_listener, 64) != 0
+            || ::pipe2(m_stop, O_CLOEXEC) != 0)
+            return;
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SilentBus()
+    {
+        if (m_thread.joinable()) {
+            (void)!::write(m_stop[1], "x", 1);
+            m_thread.join();
+        }
+        for (int fd : m_held)
+            ::close(fd);
+        for (int fd : {m_listener, m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    SilentBus(const SilentBus &) = delete;
+    SilentBus &operator=(const SilentBus &) = delete;
+
+    bool IsUp() const { return m_thread.joinable(); }
+    QString Path() const { return m_path; }
+    QByteArray Address() const { return "unix:path=" + QFile::encodeName(m_path); }
+    int Connections() const { return m_connections; }
+
+private:
+    // Reads from `fd` until `marker` came or the test ends; false when it ended.
+    bool readUntil(int fd, const QByteArray &marker)
+    {
+        QByteArray got;
+        while (!got.contains(marker)) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || fds[1].revents)
+                return false;
+            char buffer[256];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            got.append(buffer, n);
+        }
+        return true;
+    }
+
+    void serve()
+    {
+        for (;;) {
+            pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || fds[1].revents)
+                return;
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            m_held.append(fd); // held open, never answered
+            if (++m_connections > m_answered)
+                continue;
+            if (!readUntil(fd, "\r\n"))
+                return;
+            (void)!::write(fd, "OK 0123456789abcdef0123456789abcdef\r\n", 37);
+            if (m_greetingOnly)
+                continue;
+            if (!readUntil(fd, "Hello"))
+                return;
+            (void)!::write(fd, "l", 1);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    int m_answered;
+    bool m_greetingOnly;
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    QList<int> m_held;
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+#endif

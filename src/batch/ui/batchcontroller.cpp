@@ -248,8 +248,15 @@ void BatchController::relayDownloads()
         m_hooks.Report(QStringLiteral(" Start: "),
                        m_pool->Task(task)->FileName() + QLatin1Char(',') + m_engine->Items().at(index).PartNo);
     });
-    if (m_windowRecords)
+    if (m_windowRecords) {
+        connect(m_engine, &BatchEngine::FileCopied, this, [this](int, const HistoryRecord &record) {
+            if (m_hooks.RecordCopy)
+                m_hooks.RecordCopy(record);
+            else
+                m_hooks.Report(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+        });
         return;
+    }
     connect(m_pool, &DownloadPool::TaskStateChanged, this, [this, tasks](int task, int state) {
         if (!tasks->contains(task))
             return;

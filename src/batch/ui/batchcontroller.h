@@ -39,6 +39,9 @@ public:
         // Runs the function once the window's completion handling has recorded and reported
         // every file saved so far, so the batch's result comes after them. Default: at once.
         std::function<void(std::function<void()>)> AfterRecorded;
+        // With `windowRecords`: records and lists a datasheet copied from another folder, which
+        // the window's completion handling never sees. Default: only reported.
+        std::function<void(const HistoryRecord &)> RecordCopy;
     };
 
     // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,

@@ -459,6 +459,14 @@ void frmMain::createBatchController()
     hooks.Report = [this](const QString &label, const QString &text) { AddReport(label, text); };
     hooks.Started = [this] { SelectPage(PageSearch); };
     hooks.AfterRecorded = [this](std::function<void()> then) { m_history->AfterAppends(std::move(then)); };
+    hooks.RecordCopy = [this](const HistoryRecord &record) {
+        m_history->AppendHistory(record, [this, record](const Outcome<void> &appended) {
+            if (!appended)
+                return AddReport(QStringLiteral(" Failed: "), record.Name + QLatin1Char(',') + appended.reason());
+            AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+            m_history->AddHistoryRow(record);
+        });
+    };
     hooks.SavedInHistory = [this](const QString &link) -> std::optional<QString> {
         const QPersistentModelIndex row = m_history->FindLink(link);
         return row.isValid() ? std::optional<QString>(m_history->Model().Record(row.row()).Path) : std::nullopt;
@@ -546,6 +554,13 @@ void frmMain::Load()
     m_files->CDialogFolder = SaveFolderOrDesktop(candidate);
     FEditPath->setText(m_files->CDialogFolder); // runs the folder scan
 
+    // What a close would write, kept current for an end the window's thread cannot take part in.
+    const auto publish = [this] { PublishLastKnownSettings(DataPaths::SettingsFile(), shownSettings()); };
+    publish();
+    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen})
+        connect(box, &QCheckBox::toggled, this, publish);
+    connect(FEditPath, &QLineEdit::textChanged, this, publish);
+
     startCloseServer();
 
     // Size, place, page and column widths as the window was left; a place off every screen
@@ -619,6 +634,7 @@ void frmMain::EndProgram()
     if (m_ended)
         return;
     m_ended = true;
+    ForgetLastKnownSettings(); // this end writes no Set.ini, nor may anyone after it
     m_search->StopSearch();
     AbortPageFetches();
     if (m_terminator) {
@@ -648,6 +664,17 @@ bool frmMain::mayClose()
     return MsgBoxEx(question, MsgBox::YesNoQuestionNoDefault) == MsgBox::Yes;
 }
 
+SettingsValues frmMain::shownSettings() const
+{
+    SettingsValues values;
+    values.AutoUpdata = ChkAutoUpdata->isChecked() ? 1 : 0;
+    values.AutoScanFolder = ChkAutoScanFolder->isChecked() ? 1 : 0;
+    values.AutoDownLoad = ChkAutoDownLoad->isChecked() ? 1 : 0;
+    values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
+    values.SaveFolder = FEditPath->text();
+    return values;
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!mayClose()) {
@@ -658,14 +685,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     // after the window has gone.
     m_search->StopSearch();
     if (!m_ended) {
-        SettingsValues values;
-        values.AutoUpdata = ChkAutoUpdata->isChecked() ? 1 : 0;
-        values.AutoScanFolder = ChkAutoScanFolder->isChecked() ? 1 : 0;
-        values.AutoDownLoad = ChkAutoDownLoad->isChecked() ? 1 : 0;
-        values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
-        values.SaveFolder = FEditPath->text();
         // A write that fails still ends the program; the previous file stays whole.
-        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), values); !written)
+        if (const Outcome<void> written = WriteSettingsFile(DataPaths::SettingsFile(), shownSettings()); !written)
             qWarning("Set.ini could not be written: %s", qPrintable(written.reason()));
         WindowState state = WindowMemory::Capture(this, TControlShow->CurrentIndex());
         state.Language = m_languageChoice;

@@ -33,6 +33,7 @@ class SearchController;
 class TabControl;
 class TypingWatch;
 class UpdateController;
+struct SettingsValues;
 
 // The program's only window. It builds the controls in their places, creates one controller per
 // subsystem, gives each the controls it owns and the narrow parts of the others it needs, and
@@ -143,6 +144,8 @@ private:
     void saveFolderChanged(const QString &folder);
     void centreOnScreen();
     bool mayClose();
+    // The options and the save folder as shown: what Set.ini gets.
+    SettingsValues shownSettings() const;
     void showIndexing();
 
     bool m_ended = false;
