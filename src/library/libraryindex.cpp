@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 5;
+constexpr int SchemaVersion = 6;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -273,10 +273,10 @@ bool LibraryIndex::createSchema(QString *error)
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
-            // The prefix index makes a short prefix (TPS*, MAX*) one list to read instead of thousands;
-            // one of two letters as well would make the index half as large again.
+            // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands:
+            // without the two-letter one the index is a seventh smaller, but LM* reads every LM part.
             // The text itself is kept compressed in bodies, under the same rowids.
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '3', content = '')")
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '2 3', content = '')")
                           .arg(tokenizer))
             && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
