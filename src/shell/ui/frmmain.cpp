@@ -659,7 +659,7 @@ bool frmMain::mayClose()
     const int unfinished = m_queue->Unfinished();
     if (unfinished == 0)
         return true;
-    const QString question = tr("%n download(s) still running or waiting will be stopped. Close anyway?", nullptr,
+    const QString question = tr("还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？", nullptr,
                                 unfinished);
     return MsgBoxEx(question, MsgBox::YesNoQuestionNoDefault) == MsgBox::Yes;
 }
