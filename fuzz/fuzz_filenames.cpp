@@ -1,6 +1,6 @@
-// The file name derived from a part page's address, on arbitrary addresses, and the move of a
-// finished file onto it: the name stays one plain name inside the save folder, and the move
-// either lands there or leaves the source where it was.
+// The file name derived from a part page's address (cut before its last dot, never dot-led), on
+// arbitrary addresses, and the move of a finished file onto it: the name stays one plain name
+// inside the save folder, and the move either lands there or leaves the source where it was.
 #include "download/filenames.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!name)
         return 0;
     const QString base = name->chopped(4);
-    if (!name->endsWith(QLatin1String(".pdf")) || base.isEmpty() || base.contains(QLatin1Char('.'))
+    if (!name->endsWith(QLatin1String(".pdf")) || base.isEmpty() || base.startsWith(QLatin1Char('.'))
         || QFile::encodeName(*name).size() > FileNames::MaxNameLength)
         __builtin_trap();
     for (QChar c : base)

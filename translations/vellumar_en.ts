@@ -113,7 +113,7 @@
         <translation>Folder not found: </translation>
     </message>
     <message>
-        <source>Parts list %1 done</source>
+        <source>零件清单 %1 已完成</source>
         <translation>Parts list %1 done</translation>
     </message>
     <message>
@@ -252,21 +252,21 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n saved</source>
+        <source>已保存 %n 个</source>
         <translation>
             <numerusform>%n saved</numerusform>
             <numerusform>%n saved</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n failed</source>
+        <source>失败 %n 个</source>
         <translation>
             <numerusform>%n failed</numerusform>
             <numerusform>%n failed</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n cancelled</source>
+        <source>已取消 %n 个</source>
         <translation>
             <numerusform>%n cancelled</numerusform>
             <numerusform>%n cancelled</numerusform>
@@ -658,7 +658,7 @@ Download them again?</translation>
         <translation>Copy the &amp;link</translation>
     </message>
     <message>
-        <source>Downloads finished: %1</source>
+        <source>下载完成：%1</source>
         <translation>Downloads finished: %1</translation>
     </message>
 </context>
@@ -1035,7 +1035,7 @@ Download them again?</translation>
         <translation>Library</translation>
     </message>
     <message numerus="yes">
-        <source>%n download(s) still running or waiting will be stopped. Close anyway?</source>
+        <source>还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？</source>
         <translation>
             <numerusform>%n download is still running or waiting and will be stopped. Close anyway?</numerusform>
             <numerusform>%n downloads are still running or waiting and will be stopped. Close anyway?</numerusform>

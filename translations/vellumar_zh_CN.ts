@@ -112,7 +112,7 @@
         <translation>没有找到路径: </translation>
     </message>
     <message>
-        <source>Parts list %1 done</source>
+        <source>零件清单 %1 已完成</source>
         <translation>零件清单 %1 已完成</translation>
     </message>
     <message>
@@ -250,19 +250,19 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n saved</source>
+        <source>已保存 %n 个</source>
         <translation>
             <numerusform>已保存 %n 个</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n failed</source>
+        <source>失败 %n 个</source>
         <translation>
             <numerusform>失败 %n 个</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n cancelled</source>
+        <source>已取消 %n 个</source>
         <translation>
             <numerusform>已取消 %n 个</numerusform>
         </translation>
@@ -653,7 +653,7 @@
         <translation>复制链接(&amp;L)</translation>
     </message>
     <message>
-        <source>Downloads finished: %1</source>
+        <source>下载完成：%1</source>
         <translation>下载完成：%1</translation>
     </message>
 </context>
@@ -1029,7 +1029,7 @@
         <translation>资料库</translation>
     </message>
     <message numerus="yes">
-        <source>%n download(s) still running or waiting will be stopped. Close anyway?</source>
+        <source>还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？</source>
         <translation>
             <numerusform>还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？</numerusform>
         </translation>

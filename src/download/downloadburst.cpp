@@ -102,10 +102,10 @@ QStringList DownloadBurst::Lines(int limit) const
 
 QString DownloadBurst::Summary(const Counts &counts)
 {
-    QString text = QCoreApplication::translate("DownloadBurst", "%n saved", nullptr, counts.Saved);
+    QString text = QCoreApplication::translate("DownloadBurst", "已保存 %n 个", nullptr, counts.Saved);
     if (counts.Failed > 0)
-        text += QStringLiteral(", ") + QCoreApplication::translate("DownloadBurst", "%n failed", nullptr, counts.Failed);
+        text += QStringLiteral(", ") + QCoreApplication::translate("DownloadBurst", "失败 %n 个", nullptr, counts.Failed);
     if (counts.Cancelled > 0)
-        text += QStringLiteral(", ") + QCoreApplication::translate("DownloadBurst", "%n cancelled", nullptr, counts.Cancelled);
+        text += QStringLiteral(", ") + QCoreApplication::translate("DownloadBurst", "已取消 %n 个", nullptr, counts.Cancelled);
     return text;
 }

@@ -1,6 +1,10 @@
 #include "windowstate.h"
 
+#include "services/filewrite.h"
+
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -40,15 +44,6 @@ bool grabbable(const QRect &rect, const QRect &screen)
     return onScreen.height() == grip.height() && onScreen.width() >= std::min(rect.width(), GripWidth);
 }
 
-Outcome<void> synced(QSettings &ini, const QString &path)
-{
-    ini.sync();
-    if (ini.status() == QSettings::NoError)
-        return {};
-    return Outcome<void>::Fail(ini.status() == QSettings::AccessError ? QStringLiteral("cannot write %1").arg(path)
-                                                                      : QStringLiteral("%1 is damaged").arg(path));
-}
-
 qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 } // namespace
 
@@ -83,44 +78,65 @@ WindowState ReadWindowState(const QString &path)
     return state;
 }
 
+// The state as QSettings writes it, made in a fresh file of its own.
+static std::optional<QByteArray> iniText(const WindowState &state)
+{
+    QTemporaryFile scratch;
+    if (!scratch.open())
+        return std::nullopt;
+    scratch.close();
+    {
+        QSettings ini(scratch.fileName(), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Window"));
+        if (state.Position) {
+            ini.setValue(QStringLiteral("X"), state.Position->x());
+            ini.setValue(QStringLiteral("Y"), state.Position->y());
+        }
+        if (state.Size) {
+            ini.setValue(QStringLiteral("Width"), state.Size->width());
+            ini.setValue(QStringLiteral("Height"), state.Size->height());
+        }
+        ini.setValue(QStringLiteral("Maximized"), state.Maximized ? 1 : 0);
+        if (state.Page)
+            ini.setValue(QStringLiteral("Page"), *state.Page);
+        if (state.Language)
+            ini.setValue(QStringLiteral("Language"), *state.Language);
+        ini.endGroup();
+
+        ini.beginGroup(QStringLiteral("Columns"));
+        for (auto it = state.ColumnWidths.cbegin(); it != state.ColumnWidths.cend(); ++it) {
+            QStringList widths;
+            for (int w : it.value())
+                widths.append(QString::number(w));
+            // One text, so that a reader other than QSettings sees "33,67,200" too.
+            ini.setValue(it.key(), widths.join(QLatin1Char(',')));
+        }
+        ini.endGroup();
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return std::nullopt;
+    }
+    QFile text(scratch.fileName());
+    if (!text.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return text.readAll();
+}
+
 Outcome<void> WriteWindowState(const QString &path, const WindowState &state)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.clear();
-    ini.beginGroup(QStringLiteral("Window"));
-    if (state.Position) {
-        ini.setValue(QStringLiteral("X"), state.Position->x());
-        ini.setValue(QStringLiteral("Y"), state.Position->y());
-    }
-    if (state.Size) {
-        ini.setValue(QStringLiteral("Width"), state.Size->width());
-        ini.setValue(QStringLiteral("Height"), state.Size->height());
-    }
-    ini.setValue(QStringLiteral("Maximized"), state.Maximized ? 1 : 0);
-    if (state.Page)
-        ini.setValue(QStringLiteral("Page"), *state.Page);
-    if (state.Language)
-        ini.setValue(QStringLiteral("Language"), *state.Language);
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("Columns"));
-    for (auto it = state.ColumnWidths.cbegin(); it != state.ColumnWidths.cend(); ++it) {
-        QStringList widths;
-        for (int w : it.value())
-            widths.append(QString::number(w));
-        // One text, so that a reader other than QSettings sees "33,67,200" too.
-        ini.setValue(it.key(), widths.join(QLatin1Char(',')));
-    }
-    ini.endGroup();
-
-    return synced(ini, path);
+    // Made apart and then put in place whole: the old file's damage can neither spoil the status
+    // of this write nor leave keys of an earlier state behind, and a failed write leaves it whole.
+    const std::optional<QByteArray> text = iniText(state);
+    if (!text)
+        return Outcome<void>::Fail(FileErrorText(path, QStringLiteral("no temporary file for its text")));
+    return WriteFileWhole(path, *text);
 }
 
 Outcome<void> WriteLanguageChoice(const QString &path, const QString &language)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Window/Language"), language);
-    return synced(ini, path);
+    WindowState state = ReadWindowState(path);
+    state.Language = language;
+    return WriteWindowState(path, state);
 }
 
 QRect PlaceOnScreens(const QRect &rect, const QList<QRect> &screens)

@@ -105,7 +105,7 @@ void TestBatchWindow::checkOutcomes(const QString &source)
     QCOMPARE(report.filter(QStringLiteral(" Start: ")).size(), 2);
     QCOMPARE(report.filter(QStringLiteral(" Save As: ")).size(), 2);
     QVERIFY(report.last().startsWith(QStringLiteral(" Result: 3 of 5 part names: 2 saved (1 nearest), 1 already there")));
-    QCOMPARE(m_notices, QStringList{QStringLiteral("Parts list %1 done|").arg(source) + report.last().mid(9)});
+    QCOMPARE(m_notices, QStringList{QStringLiteral("零件清单 %1 已完成|").arg(source) + report.last().mid(9)});
     const auto read = ReadHistoryFile(DataPaths::HistoryFile());
     QVERIFY2(read, qPrintable(read.reason()));
     const std::vector<HistoryRecord> &records = *read;

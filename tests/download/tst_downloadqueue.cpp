@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(pages.count(int(frmMain::PageSearch)), 11);
         QCOMPARE(pages.last(), int(frmMain::PageDownLoad));
         QCOMPARE(report().filter(QStringLiteral(" Save As: ")).size(), 12);
-        QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 12 saved")), 1);
+        QTRY_COMPARE(notified(QStringLiteral("下载完成：已保存 12 个")), 1);
         QCOMPARE(m_notifications.Calls.last().Summary, QStringLiteral("Vellumar"));
         QTRY_VERIFY(!m_w->Progress->isVisible());
     }
@@ -466,7 +466,7 @@ private slots:
         DoubleClickRow(m_w->ListSearch, 0);
         QTRY_COMPARE_WITH_TIMEOUT(status(0), QStringLiteral("Failed: HTTP 404"), 10000);
         QVERIFY(model().index(0, 1).data(SearchResultsModel::IsErrorRole).toBool());
-        QTRY_COMPARE(notified(QStringLiteral("Downloads finished: 0 saved, 1 failed")), 1);
+        QTRY_COMPARE(notified(QStringLiteral("下载完成：已保存 0 个, 失败 1 个")), 1);
 
         m_site->Downloads->Add(QStringLiteral("Q0"), {});
         if (way == "menu") {
@@ -783,7 +783,7 @@ private slots:
         QCOMPARE(boxes.SeenBoxes().size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(boxes.SeenBoxes()[0].text,
-                     QStringLiteral("12 download(s) still running or waiting will be stopped. Close anyway?"));
+                     QStringLiteral("还有 12 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？"));
             QCOMPARE(boxes.SeenBoxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
             QCOMPARE(defaultButton, QMessageBox::No);
         }

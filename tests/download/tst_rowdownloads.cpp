@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(m_ended.size(), 1);
         QCOMPARE(m_ended[0], (DownloadBurst::Counts{12, 0, 0, 0, 0}));
         QVERIFY(!m_burst->IsActive());
-        QCOMPARE(DownloadBurst::Summary(m_ended[0]), QStringLiteral("12 saved"));
+        QCOMPARE(DownloadBurst::Summary(m_ended[0]), QStringLiteral("已保存 12 个"));
     }
 
     // Cancel of a waiting and of a running row: both show "Cancelled", the freed task takes the
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(countOf(Kind::Cancelled), 12);
         QCOMPARE(m_ended.size(), 1);
         QCOMPARE(m_ended[0], (DownloadBurst::Counts{0, 0, 12, 0, 0}));
-        QCOMPARE(DownloadBurst::Summary(m_ended[0]), QStringLiteral("0 saved, 12 cancelled"));
+        QCOMPARE(DownloadBurst::Summary(m_ended[0]), QStringLiteral("已保存 0 个, 已取消 12 个"));
         QTRY_COMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(ended.size(), 1);
         QVERIFY(ended[0][1].toBool());
         QCOMPARE(m_ended.size(), 1);
-        QCOMPARE(DownloadBurst::Summary(m_ended[0]), QStringLiteral("0 saved, 1 failed"));
+        QCOMPARE(DownloadBurst::Summary(m_ended[0]), QStringLiteral("已保存 0 个, 失败 1 个"));
         QVERIFY(m_rows->MayRetry(1));
 
         m_routes->Add(name(1), {});

@@ -147,6 +147,42 @@ private slots:
         QCOMPARE(state.ColumnWidths.value(QStringLiteral("ListSearch")), widths);
     }
 
+    // A write replaces the whole file: nothing of an earlier state (a list's widths, a place, a
+    // page) survives; a damaged file is replaced without a complaint about its damage.
+    void writeReplacesTheWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // null: an earlier state written by the program
+        QTest::newRow("an earlier state with two lists and a place") << QByteArray();
+        QTest::newRow("binary junk") << QByteArray("\x00\xff\x01[[[==\n\x7f[Columns]\nListGone=1,2\n\x01", 32);
+        QTest::newRow("a key outside any group") << QByteArray("X=5\nY=6\n[Window]\nPage=2\n");
+    }
+    void writeReplacesTheWholeFile()
+    {
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Window.ini"));
+        if (before.isNull()) {
+            WindowState earlier;
+            earlier.Position = QPoint(40, 50);
+            earlier.Page = 2;
+            earlier.ColumnWidths.insert(QStringLiteral("ListSearch"), {33, 67});
+            earlier.ColumnWidths.insert(QStringLiteral("ListHistory"), {133, 100});
+            QVERIFY(WriteWindowState(path, earlier));
+        } else {
+            writeFile(dir, before);
+        }
+        WindowState now;
+        now.Size = QSize(600, 500);
+        now.ColumnWidths.insert(QStringLiteral("ListSearch"), {40, 80});
+        const Outcome<void> written = WriteWindowState(path, now);
+        QVERIFY2(written, qPrintable(written.reason()));
+        const WindowState back = ReadWindowState(path);
+        QVERIFY(!back.Position);
+        QVERIFY(!back.Page);
+        QCOMPARE(back.Size, now.Size);
+        QCOMPARE(back.ColumnWidths, now.ColumnWidths);
+    }
+
     void unwritableFileIsReported()
     {
         QTemporaryDir dir;

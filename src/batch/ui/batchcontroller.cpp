@@ -347,7 +347,7 @@ void BatchController::told()
     const QString line = BatchSummary::CountsLine(BatchSummary::Count(items));
     m_hooks.Report(QStringLiteral(" Result: "), line);
     emit RunningChanged(false);
-    m_hooks.Notify(tr("Parts list %1 done").arg(m_source), line);
+    m_hooks.Notify(tr("零件清单 %1 已完成").arg(m_source), line);
     m_hooks.ShowSummary(items, m_folder);
     emit BatchFinished();
 }

@@ -152,7 +152,7 @@ void QueueController::jobEnded(const DownloadJobResult &result, bool started)
 
 void QueueController::burstEnded(const DownloadBurst::Counts &counts)
 {
-    m_message->Show(AppTitle(), tr("Downloads finished: %1").arg(DownloadBurst::Summary(counts)));
+    m_message->Show(AppTitle(), tr("下载完成：%1").arg(DownloadBurst::Summary(counts)));
     showProgress();
 }
 

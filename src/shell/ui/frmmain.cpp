@@ -131,7 +131,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     buildLists();
     createControllers();
     // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
-    sizeColumns(ListSearch, {500, 1000, 3000, 4000, 1800}); // the last one: what became of the row's download
+    // Narrow enough that the last one, what became of the row's download, shows at the default size.
+    sizeColumns(ListSearch, {400, 1100, 1700, 900, 1700});
     sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
     sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
     buildLayout();
@@ -659,7 +660,7 @@ bool frmMain::mayClose()
     const int unfinished = m_queue->Unfinished();
     if (unfinished == 0)
         return true;
-    const QString question = tr("%n download(s) still running or waiting will be stopped. Close anyway?", nullptr,
+    const QString question = tr("还有 %n 个下载正在进行或等待，关闭将停止它们。仍要关闭吗？", nullptr,
                                 unfinished);
     return MsgBoxEx(question, MsgBox::YesNoQuestionNoDefault) == MsgBox::Yes;
 }
