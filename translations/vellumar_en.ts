@@ -338,6 +338,10 @@ Download them again?</translation>
         <translation>Delete this file from the disk as well?</translation>
     </message>
     <message>
+        <source>回收站不可用。永久删除此文件么？</source>
+        <translation>The trash is not available. Delete this file permanently?</translation>
+    </message>
+    <message>
         <source>清空DownLoad列表吗？</source>
         <translation>Clear the Download list?</translation>
     </message>

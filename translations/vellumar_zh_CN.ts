@@ -333,6 +333,10 @@
         <translation>同时删除磁盘上的此文件么？</translation>
     </message>
     <message>
+        <source>回收站不可用。永久删除此文件么？</source>
+        <translation>回收站不可用。永久删除此文件么？</translation>
+    </message>
+    <message>
         <source>清空DownLoad列表吗？</source>
         <translation>清空DownLoad列表吗？</translation>
     </message>

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -215,6 +216,50 @@ private slots:
         QTRY_COMPARE(column(m_window->ListDownLoad, 1).contains("a.pdf"), rowStays);
         QCOMPARE(QFileInfo::exists(file("a.pdf")), fileStays);
         QVERIFY(QFileInfo::exists(file("b.pdf")));
+    }
+
+    // Where the trash refuses the file, the user decides whether it goes for good.
+    void withoutATrashTheUserMayDeleteForGood_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("kept"); // the file and its row
+        QTest::newRow("Yes deletes") << QMessageBox::Yes << false;
+        QTest::newRow("No keeps") << QMessageBox::No << true;
+    }
+
+    void withoutATrashTheUserMayDeleteForGood()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, kept);
+        // Home on this test's own file system, and its trash with a plain file where the files go.
+        const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
+        });
+        QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("home")));
+        QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("share/Trash")));
+        QVERIFY(WriteBytes(file("share/Trash/files"), "not a folder"));
+        qputenv("HOME", QFile::encodeName(file("home")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(file("share")));
+        QVERIFY(WriteBytes(file("a.pdf"), "a"));
+        start(true);
+
+        BoxAnswerer boxes;
+        boxes.Answer(QMessageBox::Yes);
+        boxes.Answer(answer);
+        ClickCheck(m_window->ListDownLoad, 0);
+        QTRY_VERIFY(boxes.AllAnswered());
+        QTRY_COMPARE(column(m_window->ListDownLoad, 1).contains("a.pdf"), kept);
+
+        QCOMPARE(boxes.SeenBoxes().size(), 2);
+        const BoxAnswerer::Seen asked = boxes.SeenBoxes()[1];
+        QCOMPARE(asked.text, QStringLiteral("回收站不可用。永久删除此文件么？"));
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(asked.defaultButton, QMessageBox::No);
+        QCOMPARE(QFileInfo::exists(file("a.pdf")), kept);
+        if (kept)
+            QTRY_COMPARE(TopRow(m_window->ListDownLoad, 0)->checkState(0), Qt::Unchecked);
     }
 
     void uncheckingNeverAsks()

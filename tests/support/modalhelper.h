@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 
@@ -70,6 +71,7 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     BoxAnswerer()
@@ -100,7 +102,7 @@ private:
         if (!box || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        m_seen.append({box->text(), box->icon(), box->standardButtons()});
+        m_seen.append({box->text(), box->icon(), box->standardButtons(), box->standardButton(box->defaultButton())});
         if (m_answers.isEmpty()) {
             box->reject();
             return;

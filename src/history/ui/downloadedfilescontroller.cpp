@@ -114,17 +114,33 @@ void DownloadedFilesController::askDeleteDownLoadRow(const QPersistentModelIndex
             return;
         }
         if (answer == MsgBox::Yes) {
-            // To the trash, where the user can still get it back.
-            if (const Outcome<void> trashed = ShellOps::TrashFile(m_model->RowAt(row.row()).Path); !trashed) {
-                MsgBoxEx(trashed.reason(), MsgBox::Error);
-                untick();
-                return;
-            }
+            if (!removeFile(m_model->RowAt(row.row()).Path) || !row.isValid())
+                return; // the file stays, and so does its row (unticked below)
         }
         if (row.isValid())
             m_model->RemoveRow(row.row());
     });
     untick(); // after an error the row stays, unticked; a removed row is not found
+}
+
+bool DownloadedFilesController::removeFile(const QString &path)
+{
+    // A missing or read-only file is an error of its own: no trash would change that.
+    if (const Outcome<void> removable = ShellOps::Removable(path); !removable) {
+        MsgBoxEx(removable.reason(), MsgBox::Error);
+        return false;
+    }
+    // To the trash, where the user can still get it back.
+    if (ShellOps::TrashFile(path))
+        return true;
+    // A file system without a trash: the file would otherwise never go, so ask before it goes for good.
+    if (MsgBoxEx(tr("回收站不可用。永久删除此文件么？"), MsgBox::YesNoQuestionNoDefault) != MsgBox::Yes)
+        return false;
+    if (const Outcome<void> deleted = ShellOps::DeleteFile(path); !deleted) {
+        MsgBoxEx(deleted.reason(), MsgBox::Error);
+        return false;
+    }
+    return true;
 }
 
 void DownloadedFilesController::TrashDownLoadRow(const QPersistentModelIndex &row)

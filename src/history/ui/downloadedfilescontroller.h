@@ -63,6 +63,8 @@ signals:
 
 private:
     void askDeleteDownLoadRow(const QPersistentModelIndex &row);
+    // Trash, or (where there is no trash and the user agrees) delete for good; false: the file stays.
+    bool removeFile(const QString &path);
 
     QTreeView *ListDownLoad;
     DownloadedFilesModel *m_model;
