@@ -62,49 +62,15 @@ SiteProcess &site()
     return s;
 }
 
-PartsList listOf(int count)
+QStringList names()
 {
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << partName(i);
-    return PartsListReader::FromText(names.join(QLatin1Char('\n')));
-}
-
-// Seconds for the whole list, or -1 when a part was not saved.
-double viaBatch(const QString &folder, bool record, QString *error)
-{
-    DownloadPool pool;
-    BatchEngine engine(&pool);
-    QEventLoop loop;
-    QObject::connect(&engine, &BatchEngine::Finished, &loop, &QEventLoop::quit);
-    BatchEngine::Options options;
-    options.SaveFolder = folder;
-    options.HistoryPath = QDir(folder).filePath(QStringLiteral("History.log"));
-    options.RecordHistory = record;
-    QElapsedTimer clock;
-    clock.start();
-    engine.Start(listOf(Parts), options);
-    loop.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const BatchSummary::Counts counts = BatchSummary::Count(engine.Items());
-    if (counts.Saved != Parts) {
-        for (const BatchItem &item : engine.Items())
-            if (item.State != BatchState::Saved) {
-                *error = item.Name + QStringLiteral(": ") + item.Reason;
-                break;
-            }
-        return -1;
-    }
-    return seconds;
-}
-
-double viaCurl(const QString &base, const QString &folder)
-{
-    QStringList names;
+    QStringList all;
     for (int i = 0; i < Parts; ++i)
-        names << partName(i);
-    return CurlFetch(base, folder, names, 10);
+        all << partName(i);
+    return all;
 }
+
+double viaCurl(const QString &base, const QString &folder) { return CurlFetch(base, folder, names(), 10); }
 
 void FiveHundredPartsAgainstCurl(benchmark::State &state)
 {
@@ -127,7 +93,7 @@ void FiveHundredPartsAgainstCurl(benchmark::State &state)
         QString error;
         before = double(CurrentRss());
         ResetPeakRss();
-        const double t = viaBatch(a.path(), state.range(0) != 0, &error);
+        const double t = FetchWithBatch(names(), a.path(), state.range(0) != 0, &error);
         peak = std::max(peak, double(PeakRss()));
         if (t < 0)
             return state.SkipWithError(qPrintable(QStringLiteral("a part was not saved: ") + error));

@@ -25,6 +25,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using namespace bench;
@@ -159,6 +163,31 @@ Figures runChild(const QString &dataDir)
     return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
 }
 
+// `sort -f` of the history file, in the environment's locale and in C's: seconds and peak MB
+// of the sort process (the anchor of the complete list), each the median of `rounds`.
+struct SortRun {
+    double seconds = -1;
+    double peakMb = 0;
+};
+SortRun sortOnce(const QString &file, bool cLocale)
+{
+    const QByteArray path = QFile::encodeName(file);
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (cLocale)
+            ::setenv("LC_ALL", "C", 1);
+        ::execlp("sort", "sort", "-f", path.constData(), "-o", "/dev/null", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {clock.nsecsElapsed() / 1e9, usage.ru_maxrss / 1024.0};
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -207,6 +236,15 @@ int main(int argc, char **argv)
     const Summary e = measure(empty.path(), 7);
     const Summary l = measure(loaded.path(), 7);
     const Summary b = measure(big.path(), 3);
+    std::vector<double> sortLocale, sortC;
+    double sortPeak = 0;
+    for (int i = 0; i < 3; ++i) {
+        const SortRun l = sortOnce(big.filePath(QStringLiteral("History.log")), false);
+        const SortRun c = sortOnce(big.filePath(QStringLiteral("History.log")), true);
+        sortLocale.push_back(l.seconds);
+        sortC.push_back(c.seconds);
+        sortPeak = std::max({sortPeak, l.peakMb, c.peakMb});
+    }
     QTextStream out(stdout);
     out << QStringLiteral("empty:            first input %1 ms, loaded %2 ms, stall %3 ms, peak %4 MB\n")
                .arg(e.input, 0, 'f', 1).arg(e.load, 0, 'f', 1).arg(e.stall, 0, 'f', 1).arg(e.peak, 0, 'f', 1);
@@ -216,5 +254,10 @@ int main(int argc, char **argv)
     out << QStringLiteral("%1 records:       first input %2 ms (%3 x empty), complete %4 ms, stall median %5 ms, max %6 ms, peak %7 MB (+%8 MB)\n")
                .arg(bigRecords).arg(b.input, 0, 'f', 1).arg(b.input / e.input, 0, 'f', 2).arg(b.load, 0, 'f', 1)
                .arg(b.stall, 0, 'f', 1).arg(b.stallMax, 0, 'f', 1).arg(b.peak, 0, 'f', 1).arg(b.peak - e.peak, 0, 'f', 1);
+    const double locale = median(sortLocale) * 1000, c = median(sortC) * 1000;
+    out << QStringLiteral("sort -f of that History.log: %1 ms (locale %2), %3 ms (LC_ALL=C), peak %4 MB; "
+                          "complete / sort: %5 x (locale), %6 x (C)\n")
+               .arg(locale, 0, 'f', 1).arg(QString::fromLocal8Bit(qgetenv("LANG"))).arg(c, 0, 'f', 1).arg(sortPeak, 0, 'f', 1)
+               .arg(b.load / locale, 0, 'f', 2).arg(b.load / c, 0, 'f', 2);
     return 0;
 }

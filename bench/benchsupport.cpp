@@ -1,5 +1,8 @@
 #include "benchsupport.h"
 
+#include "batch/batchengine.h"
+#include "batch/batchsummary.h"
+#include "batch/partslist.h"
 #include "download/downloadpool.h"
 #include "services/appconfig.h"
 
@@ -9,6 +12,8 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace bench {
 qint64 StatusKb(const QByteArray &field, const QString &pid)
@@ -95,6 +100,18 @@ void PointPdfHostAt(const QString &base)
     AppConfig::SetCurrent(config);
 }
 
+double CpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
 double TimedRun(const QString &program, const QStringList &args)
 {
     QProcess process;
@@ -115,6 +132,32 @@ int ServeOrBenchmark(int argc, char **argv, const std::function<int(int count, i
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+double FetchWithBatch(const QStringList &names, const QString &folder, bool record, QString *error)
+{
+    DownloadPool pool;
+    BatchEngine engine(&pool);
+    QEventLoop loop;
+    QObject::connect(&engine, &BatchEngine::Finished, &loop, &QEventLoop::quit);
+    BatchEngine::Options options;
+    options.SaveFolder = folder;
+    options.HistoryPath = QDir(folder).filePath(QStringLiteral("History.log"));
+    options.RecordHistory = record;
+    QElapsedTimer clock;
+    clock.start();
+    engine.Start(PartsListReader::FromText(names.join(QLatin1Char('\n'))), options);
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const BatchSummary::Counts counts = BatchSummary::Count(engine.Items());
+    if (counts.Saved == names.size())
+        return seconds;
+    for (const BatchItem &item : engine.Items())
+        if (item.State != BatchState::Saved) {
+            *error = item.Name + QStringLiteral(": ") + item.Reason;
+            break;
+        }
+    return -1;
 }
 
 double CurlFetch(const QString &base, const QString &folder, const QStringList &names, int parallel)

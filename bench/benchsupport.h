@@ -44,6 +44,7 @@ public:
     explicit SiteProcess(const QStringList &serveArgs);
     ~SiteProcess();
     QString base;
+    qint64 Pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -63,12 +64,19 @@ PoolRun RunPool(DownloadPool &pool, int jobs, const std::function<qint64()> &que
 // Points the PDF host at the local site.
 void PointPdfHostAt(const QString &base);
 
+// CPU seconds (user and system) a process has used so far; -1 where it cannot be read (Linux).
+double CpuSeconds(qint64 pid);
+
 // Seconds a program took to run to a clean exit, or -1.
 double TimedRun(const QString &program, const QStringList &args);
 
 // The main of a benchmark that serves its own site: `--serve <count> <MB>` runs `serve` (the site
 // process); anything else runs the benchmarks.
 int ServeOrBenchmark(int argc, char **argv, const std::function<int(int count, int mb)> &serve);
+
+// Seconds a batch (searches, matches, downloads, a History.log record per file when `record`)
+// takes for `names` into `folder`, or -1 with the first part not saved in `error`.
+double FetchWithBatch(const QStringList &names, const QString &folder, bool record, QString *error);
 
 // Seconds `curl --parallel` takes to fetch <base>/data/<name>.pdf for every name into `folder`, or -1.
 double CurlFetch(const QString &base, const QString &folder, const QStringList &names, int parallel);

@@ -2,9 +2,6 @@
 
 #include "services/formatsize.h"
 
-#include "packedrecord.h"
-#include "textindex.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -127,13 +124,35 @@ void HistoryModel::AppendBatch(const std::vector<HistoryRecord> &records)
     endInsertRows();
 }
 
+void HistoryModel::AppendLoaded(std::vector<PackedRecord> &&records)
+{
+    if (records.empty())
+        return;
+    const int at = rowCount();
+    beginInsertRows({}, at, at + static_cast<int>(records.size()) - 1);
+    for (PackedRecord &record : records) {
+        const auto id = static_cast<quint32>(d->records.size());
+        d->records.push_back(std::move(record));
+        d->row.push_back(static_cast<quint32>(d->order.size()));
+        d->order.push_back(id);
+    }
+    endInsertRows();
+}
+
+void HistoryModel::AdoptIndex(std::vector<TextIndex::Entry> &&sorted) { d->index.Adopt(std::move(sorted)); }
+
+void HistoryModel::AddIndexEntries(const PackedRecord &record, quint32 id, std::vector<TextIndex::Entry> &to)
+{
+    for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
+        to.push_back({TextIndex::Hash(record.Field(c)), id});
+}
+
 void HistoryModel::Reserve(qsizetype records)
 {
     const auto n = static_cast<size_t>(std::max<qsizetype>(records, 0));
     d->records.reserve(n);
     d->order.reserve(n);
     d->row.reserve(n);
-    d->index.Reserve(records * (ColumnCount - kFirstLinkColumn));
 }
 
 bool HistoryModel::RemoveRow(int row)

@@ -1,6 +1,8 @@
 #pragma once
 #include "history/historyfile.h"
 #include "history/historysortvalue.h"
+#include "history/packedrecord.h"
+#include "history/textindex.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -31,6 +33,14 @@ public:
     int Append(const HistoryRecord &record);
     // At the end, in order, in one insertion (for loading in batches).
     void AppendBatch(const std::vector<HistoryRecord> &records);
+    // The same for records packed elsewhere (a loading thread), left out of the index until
+    // AdoptIndex() brings their entries: FindLink() does not see them before.
+    void AppendLoaded(std::vector<PackedRecord> &&records);
+    // The index entries of records given by AppendLoaded(), sorted (TextIndex::Sort).
+    void AdoptIndex(std::vector<TextIndex::Entry> &&sorted);
+    // Adds the index entries of `record`, which is or will be record number `id` (the model's
+    // row count when it is appended, counting from an empty model).
+    static void AddIndexEntries(const PackedRecord &record, quint32 id, std::vector<TextIndex::Entry> &to);
     // Room for `records` records, so that a long load never stops to grow the store and its
     // index (each growth copies everything so far).
     void Reserve(qsizetype records);

@@ -1,5 +1,7 @@
 #include "textindex.h"
 
+#include <algorithm>
+
 quint64 TextIndex::Hash(QAnyStringView text)
 {
     // FNV-1a over the code units, whichever way the text is stored.
@@ -11,6 +13,34 @@ quint64 TextIndex::Hash(QAnyStringView text)
         }
         return h;
     });
+}
+
+void TextIndex::Sort(std::vector<Entry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.hash < b.hash; });
+}
+
+void TextIndex::Adopt(std::vector<Entry> &&sorted)
+{
+    if (m_sorted.empty()) {
+        m_sorted = std::move(sorted);
+        return;
+    }
+    m_sorted.insert(m_sorted.end(), sorted.begin(), sorted.end());
+    Sort(m_sorted);
+}
+
+std::vector<TextIndex::Entry>::const_iterator TextIndex::lowerBound(quint64 hash) const
+{
+    return std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), hash, [](const Entry &e, quint64 h) { return e.hash < h; });
+}
+
+TextIndex::Entry *TextIndex::sortedEntry(quint64 hash, quint32 id)
+{
+    for (auto it = m_sorted.begin() + (lowerBound(hash) - m_sorted.cbegin()); it != m_sorted.end() && it->hash == hash; ++it)
+        if (it->id == id)
+            return &*it;
+    return nullptr;
 }
 
 void TextIndex::Add(quint64 hash, quint32 id)
@@ -32,6 +62,10 @@ void TextIndex::Add(quint64 hash, quint32 id)
 
 void TextIndex::Remove(quint64 hash, quint32 id)
 {
+    if (Entry *loaded = sortedEntry(hash, id)) {
+        loaded->id = kNone;
+        return;
+    }
     const auto head = m_heads.find(hash);
     if (head == m_heads.end())
         return;
@@ -50,6 +84,10 @@ void TextIndex::Remove(quint64 hash, quint32 id)
 
 void TextIndex::Rename(quint64 hash, quint32 from, quint32 to)
 {
+    if (Entry *loaded = sortedEntry(hash, from)) {
+        loaded->id = to;
+        return;
+    }
     const auto head = m_heads.constFind(hash);
     for (quint32 n = head == m_heads.cend() ? kNone : *head; n != kNone; n = m_nodes[n].next)
         if (m_nodes[n].id == from)
@@ -58,6 +96,8 @@ void TextIndex::Rename(quint64 hash, quint32 from, quint32 to)
 
 void TextIndex::Clear()
 {
+    m_sorted.clear();
+    m_sorted.shrink_to_fit();
     m_heads.clear();
     m_nodes.clear();
     m_nodes.shrink_to_fit();

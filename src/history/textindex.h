@@ -4,13 +4,26 @@
 
 #include <vector>
 
-// Which records hold a text: a hash of the text leads to a chain of record ids. Only hashes are
-// kept, not the texts (the records hold those), so a caller confirms every candidate.
+// Which records hold a text: a hash of the text leads to record ids. Only hashes are kept, not
+// the texts (the records hold those), so a caller confirms every candidate. What a load brings
+// is handed over once as a sorted array (12 bytes an entry, looked up by halving); what comes
+// later goes into chains under a hash table.
 class TextIndex {
 public:
     static constexpr quint32 kNone = 0xFFFFFFFFu;
 
+#pragma pack(push, 4)
+    struct Entry {
+        quint64 hash;
+        quint32 id;
+    };
+#pragma pack(pop)
+
     static quint64 Hash(QAnyStringView text);
+    // Orders entries as Adopt() takes them.
+    static void Sort(std::vector<Entry> &entries);
+    // Takes sorted entries as they are (added to what is there).
+    void Adopt(std::vector<Entry> &&sorted);
 
     void Add(quint64 hash, quint32 id);
     // Takes one entry of `id` off the text's chain.
@@ -23,12 +36,20 @@ public:
 
     template <typename Visit> void ForEach(quint64 hash, Visit visit) const
     {
+        for (auto it = lowerBound(hash); it != m_sorted.cend() && it->hash == hash; ++it)
+            if (it->id != kNone)
+                visit(it->id);
         const auto head = m_heads.constFind(hash);
         for (quint32 n = head == m_heads.cend() ? kNone : *head; n != kNone; n = m_nodes[n].next)
             visit(m_nodes[n].id);
     }
 
 private:
+    std::vector<Entry>::const_iterator lowerBound(quint64 hash) const;
+    // The loaded entry (hash, id), or nothing.
+    Entry *sortedEntry(quint64 hash, quint32 id);
+
+    std::vector<Entry> m_sorted; // ids of removed records are kNone
     struct Node {
         quint32 id;
         quint32 next;

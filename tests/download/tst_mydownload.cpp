@@ -193,10 +193,14 @@ private slots:
         QCOMPARE(requests[1].headers.value("referer"), page.toLatin1());
         QVERIFY(!requests[2].headers.contains("referer"));
 
+        // The three requests went to one host over one connection, kept alive.
+        QCOMPARE(m_site->ConnectionCount(), 1);
+
         // Idle again: the same task takes the next job.
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM337"), folder()));
         QTRY_COMPARE_WITH_TIMEOUT(watch.codes.size(), 4, 10000);
         QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
+        QCOMPARE(m_site->ConnectionCount(), 1); // and the next part's too
     }
 
     void derivedNames_data()

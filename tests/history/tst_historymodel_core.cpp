@@ -126,14 +126,32 @@ private slots:
         QVERIFY(!model.RemoveRow(-1));
     }
 
-    // Every mix of adds, removals and sorts answers as the scan of the rows does.
+    // Every mix of adds, removals and sorts answers as the scan of the rows does, also after a
+    // load whose records came packed and whose index was handed over in one piece.
+    void findLinkAgreesWithAScan_data()
+    {
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("record by record") << 0;
+        QTest::newRow("after a packed load") << 500;
+    }
     void findLinkAgreesWithAScan()
     {
+        QFETCH(int, loaded);
         HistoryModel model;
         QRandomGenerator random(13);
         const auto text = [&random] { return QStringLiteral("T%1").arg(random.bounded(40)); };
+        std::vector<PackedRecord> packed;
+        std::vector<TextIndex::Entry> entries;
+        for (int i = 0; i < loaded; ++i) {
+            packed.emplace_back(HistoryRecord{text(), text(), text(), text(), text()});
+            HistoryModel::AddIndexEntries(packed.back(), quint32(i), entries);
+        }
+        TextIndex::Sort(entries);
+        model.AppendLoaded(std::move(packed));
+        model.AdoptIndex(std::move(entries));
         for (int step = 0; step < 3000; ++step) {
-            const int action = random.bounded(10);
+            // Removals first, while the last record (renumbered into a freed place) is a loaded one.
+            const int action = step < loaded / 2 ? 6 + random.bounded(4) : random.bounded(10);
             if (action < 6)
                 model.Append({text(), text(), text(), text(), text()});
             else if (action < 9 && model.rowCount() > 0)

@@ -57,6 +57,8 @@ public:
 
     const QList<Request> &Requests() const { return m_requests; }
     int RequestCount(const QString &path) const;
+    // Connections accepted so far (a client that keeps its connection alive makes one).
+    int ConnectionCount() const { return m_connections; }
     void ClearRequests() { m_requests.clear(); }
 
 signals:
@@ -73,4 +75,5 @@ private:
     QHash<QString, Handler> m_prefixRoutes;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_connections = 0;
 };

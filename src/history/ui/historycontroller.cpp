@@ -13,7 +13,7 @@
 
 HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
     : QObject(parent), ListHistory(listHistory), m_model(new HistoryModel(this)),
-      m_batches(this, [this](std::vector<HistoryRecord> &&records) { m_model->AppendBatch(records); })
+      m_batches(this, [this](std::vector<PackedRecord> &&records) { m_model->AppendLoaded(std::move(records)); })
 {
     // Time by the moment it names, Size by bytes: as texts they sort wrongly.
     m_model->SetSortByValue(true);
@@ -28,18 +28,34 @@ void HistoryController::LoadHistory()
 {
     // A history line is rarely shorter than a hundred bytes: room for all of them at once.
     constexpr qint64 shortestLine = 100;
-    m_model->Reserve(static_cast<qsizetype>(QFileInfo(DataPaths::HistoryFile()).size() / shortestLine));
+    const qsizetype expected = static_cast<qsizetype>(QFileInfo(DataPaths::HistoryFile()).size() / shortestLine);
+    m_model->Reserve(m_model->rowCount() + expected);
+    // The reader packs the records and makes their index entries, so the window's thread only
+    // takes them over; the index is sorted once, when the whole file is read.
+    auto index = std::make_shared<std::vector<TextIndex::Entry>>();
     m_batches.Start(
-        [path = DataPaths::HistoryFile()](const auto &feed, const auto &cancelled) {
+        [path = DataPaths::HistoryFile(), first = static_cast<quint32>(m_model->rowCount()), expected,
+         index](const auto &feed, const auto &cancelled) {
+            index->reserve(static_cast<size_t>(expected) * 4);
+            quint32 id = first;
             const Outcome<void> read = ReadHistoryFileInBatches(
                 path,
                 [&](std::vector<HistoryRecord> &&piece) {
-                    feed(std::move(piece));
+                    std::vector<PackedRecord> packed;
+                    packed.reserve(piece.size());
+                    for (const HistoryRecord &record : piece) {
+                        packed.emplace_back(record);
+                        HistoryModel::AddIndexEntries(packed.back(), id++, *index);
+                    }
+                    piece = {};
+                    feed(std::move(packed));
                     return !cancelled();
                 });
+            TextIndex::Sort(*index);
             return read.reason();
         },
-        [this](const QString &error) {
+        [this, index](const QString &error) {
+            m_model->AdoptIndex(std::move(*index));
             if (m_model->rowCount() > 0)
                 selectRow(m_model->rowCount() - 1); // the file's last record, normally the newest
             emit Loaded();

@@ -1,6 +1,7 @@
 #pragma once
 #include "history/historyfile.h"
 #include "history/historywriter.h"
+#include "history/packedrecord.h"
 #include "rowbatches.h"
 
 #include <QObject>
@@ -64,7 +65,7 @@ private:
 
     QTreeView *ListHistory;
     HistoryModel *m_model;
-    RowBatches<HistoryRecord> m_batches;
+    RowBatches<PackedRecord> m_batches;
     HistoryWriter m_writer;
     int m_sortKey = 0;   // sort column
     int m_sortOrder = 0; // 0 ascending, 1 descending
