@@ -240,6 +240,10 @@ private slots:
         QVERIFY(waitSaved(1));
         QCOMPARE(TopRow(m_w->ListDownLoad, 0)->text(1), QStringLiteral("LM317.pdf"));
         QCOMPARE(ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Start: ")).filter(QStringLiteral(" Start: ")).size(), 1);
+        // The second click is told, not lost.
+        QCOMPARE(ReportEntriesFrom(m_w->ListReport, QStringLiteral(" Already queued: ")).filter(QStringLiteral(" Already queued: ")),
+                 QStringList{QStringLiteral(" Already queued: LM317.pdf")});
+        QVERIFY(m_w->ListSearch->selectionModel()->isRowSelected(0, {}));
     }
 
     // With ten tasks busy the next download waits for one, with no notice; the row loses its

@@ -3,6 +3,7 @@
 #include "modalhelper.h"
 #include "urlcatcher.h"
 #include "windowclicks.h"
+#include "search/searchresultsmodel.h"
 #include "services/appconfig.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
@@ -219,7 +220,7 @@ private slots:
 
         struct Columns { QTreeView *list; QStringList captions; QList<int> widths; };
         const QList<Columns> lists = {
-            {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL", "Status"}, {33, 67, 200, 267, 120}},
+            {w->ListSearch, {"NO", "Part no", "Electronics Description", "URL", "Status"}, {27, 73, 113, 60, 130}}, // Status takes the room left
             {w->ListDownLoad, {"Read", "Name", "Size", "Path"}, {40, 100, 67, 333}},
             {w->ListHistory, {"Time", "Name", "Size", "Path", "URL"}, {133, 100, 67, 333, 333}},
         };
@@ -230,6 +231,10 @@ private slots:
                 QCOMPARE(c.list->columnWidth(i), c.widths[i]);
             }
         }
+        // At the default size the Search list's Status column is in view whole.
+        w->SelectPage(frmMain::PageSearch);
+        const QHeaderView *header = w->ListSearch->header();
+        QVERIFY(header->sectionViewportPosition(SearchResultsModel::ColumnStatus) + 113 <= w->ListSearch->viewport()->width());
     }
 
     void linkLabels()

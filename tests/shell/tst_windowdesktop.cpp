@@ -138,14 +138,14 @@ private slots:
             return sum >= list->viewport()->width();
         };
         QTRY_VERIFY(filled(w->ListSearch));
-        QVERIFY(w->ListSearch->columnWidth(4) > 120);
+        QVERIFY(w->ListSearch->columnWidth(4) > 113);
         ShowPageOf(w->ListHistory);
         QTRY_VERIFY(filled(w->ListHistory));
-        QCOMPARE(WindowMemory::Capture(w.get(), 0).ColumnWidths.value(QStringLiteral("ListSearch")).last(), 120);
+        QCOMPARE(WindowMemory::Capture(w.get(), 0).ColumnWidths.value(QStringLiteral("ListSearch")).last(), 113);
         w->showNormal();
         w->resize(frmMain::DefaultSize); // the test platform keeps the maximised size
         ShowPageOf(w->ListSearch);
-        QTRY_COMPARE(w->ListSearch->columnWidth(4), 120);
+        QTRY_COMPARE(w->ListSearch->columnWidth(4), 130); // its own width and the room left
     }
 
     // A double-click on a header's divider fits the column left of it to its longest text.
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(again->TControlShow->CurrentIndex(), int(frmMain::PageHistory));
         QCOMPARE(again->ListHistory->columnWidth(1), 150);
         QCOMPARE(again->ListSearch->columnWidth(2), 321);
-        QCOMPARE(again->ListSearch->columnWidth(1), 67); // untouched widths as drawn
+        QCOMPARE(again->ListSearch->columnWidth(1), 73); // untouched widths as drawn
     }
 
     void placeOffEveryScreenComesBack()

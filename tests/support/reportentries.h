@@ -9,7 +9,7 @@ inline QStringList ReportEntries(const QListWidget *report)
     static const QStringList labels = {QStringLiteral(" Search: "), QStringLiteral(" Result: "),
                                        QStringLiteral(" Start: "),  QStringLiteral(" About: "),
                                        QStringLiteral(" Save As: "), QStringLiteral(" Failed: "),
-                                       QStringLiteral(" Cancelled: ")};
+                                       QStringLiteral(" Cancelled: "), QStringLiteral(" Already queued: ")};
     QStringList entries;
     for (int i = 0; i < report->count(); ++i) {
         const QString line = report->item(i)->text();

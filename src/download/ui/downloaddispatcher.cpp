@@ -3,6 +3,7 @@
 #include "history/historymodel.h"
 
 #include "download/downloadburst.h"
+#include "download/filenames.h"
 #include "download/rowdownloads.h"
 #include "history/ui/historycontroller.h"
 #include "services/shellops.h"
@@ -78,7 +79,13 @@ void DownloadDispatcher::PButtonDownLoad_Click()
     for (const RowDownloads::Outcome &outcome : outcomes) {
         if (outcome.Result == RowDownloads::StartResult::Queued)
             ++queued;
-        else if (outcome.Result == RowDownloads::StartResult::NotAPartPage && outcome.Row.isValid())
+        else if (outcome.Result == RowDownloads::StartResult::AlreadyActive && outcome.Row.isValid()) {
+            // Refused without a word, a second click would look lost: say so, and show the row
+            // whose Status tells how far its download is.
+            const QString link = m_search.LinkOf(outcome.Row.row());
+            m_report.AddReport(QStringLiteral(" Already queued: "), FileNames::DerivedPdfName(link).value_or(link));
+            m_search.ShowSearchRow(outcome.Row.row());
+        } else if (outcome.Result == RowDownloads::StartResult::NotAPartPage && outcome.Row.isValid())
             m_report.AddReport(QStringLiteral(" Failed: "), m_search.LinkOf(outcome.Row.row()) + QLatin1Char(',')
                                                                 + RowDownloads::NotAPartPageReason());
     }

@@ -158,6 +158,15 @@ QList<QPersistentModelIndex> SearchController::SelectedSearchRows() const
     return rows;
 }
 
+void SearchController::ShowSearchRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex status = m_model->index(row, SearchResultsModel::ColumnStatus);
+    ListSearch->selectionModel()->select(status, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ListSearch->scrollTo(status);
+}
+
 QString SearchController::LinkOf(int row) const
 {
     return row >= 0 && row < m_model->rowCount() ? m_model->RowAt(row).Url : QString();

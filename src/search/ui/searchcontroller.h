@@ -23,6 +23,8 @@ public:
     virtual QList<QPersistentModelIndex> SelectedSearchRows() const = 0;
     // The part page address of a row (column URL).
     virtual QString LinkOf(int row) const = 0;
+    // Selects a row (keeping the others selected) and brings its Status cell into view.
+    virtual void ShowSearchRow(int row) = 0;
 
 protected:
     ~SearchSelection() = default;
@@ -63,6 +65,7 @@ public:
     void CancelSearch();
 
     QList<QPersistentModelIndex> SelectedSearchRows() const override;
+    void ShowSearchRow(int row) override;
     QString LinkOf(int row) const override;
 
     SearchResultsModel &Model() const { return *m_model; }

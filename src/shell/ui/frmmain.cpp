@@ -131,7 +131,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     buildLists();
     createControllers();
     // Columns in the order ListSearch, ListDownLoad, ListHistory, widths in twips.
-    sizeColumns(ListSearch, {500, 1000, 3000, 4000, 1800}); // the last one: what became of the row's download
+    // Narrow enough that the last one, what became of the row's download, shows at the default size.
+    sizeColumns(ListSearch, {400, 1100, 1700, 900, 1700});
     sizeColumns(ListDownLoad, {600, 1500, 1000, 5000});
     sizeColumns(ListHistory, {2000, 1500, 1000, 5000, 5000});
     buildLayout();
