@@ -19,7 +19,7 @@ function(roff_text out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# "Usage: vellumar fetch [options] [PART...]" -> synopsis line, and the rest of the help.
+# "Usage: vellumar fetch [options] [PART...|PROJECT]" -> synopsis line, and the rest of the help.
 function(split_usage text usage_out body_out)
   string(REGEX MATCH "^Usage: ([^\n]*)\n" usage "${text}")
   set(usage "${CMAKE_MATCH_1}")

@@ -89,6 +89,10 @@
 <context>
     <name>BatchController</name>
     <message>
+        <source>数据手册保存到</source>
+        <translation>Save the datasheets into</translation>
+    </message>
+    <message>
         <source>粘贴的文字</source>
         <translation>the pasted text</translation>
     </message>
@@ -123,6 +127,18 @@
 </context>
 <context>
     <name>BatchQuestion</name>
+    <message>
+        <source>更改...</source>
+        <translation>Change...</translation>
+    </message>
+    <message>
+        <source>把数据手册链接写入原理图</source>
+        <translation>Write the datasheet links into the schematic</translation>
+    </message>
+    <message>
+        <source>保存到 %1 吗？</source>
+        <translation>Save into %1?</translation>
+    </message>
     <message>
         <source>，</source>
         <translation>, </translation>

@@ -88,6 +88,10 @@
 <context>
     <name>BatchController</name>
     <message>
+        <source>数据手册保存到</source>
+        <translation>数据手册保存到</translation>
+    </message>
+    <message>
         <source>粘贴的文字</source>
         <translation>粘贴的文字</translation>
     </message>
@@ -122,6 +126,18 @@
 </context>
 <context>
     <name>BatchQuestion</name>
+    <message>
+        <source>更改...</source>
+        <translation>更改...</translation>
+    </message>
+    <message>
+        <source>把数据手册链接写入原理图</source>
+        <translation>把数据手册链接写入原理图</translation>
+    </message>
+    <message>
+        <source>保存到 %1 吗？</source>
+        <translation>保存到 %1 吗？</translation>
+    </message>
     <message>
         <source>，</source>
         <translation>，</translation>

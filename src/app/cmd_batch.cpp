@@ -6,6 +6,7 @@
 #include "batch/batchsummary.h"
 #include "batch/partslist.h"
 #include "download/downloadpool.h"
+#include "kicad/projectparts.h"
 #include "search/resultparser.h"
 #include "search/searchpage.h"
 #include "services/appconfig.h"
@@ -173,6 +174,11 @@ private:
 
 struct FetchRequest {
     std::optional<PartsList> List;
+    std::optional<ProjectParts> Project; // a KiCad project given instead of a list
+    bool UseLinks = true;
+    bool Link = false;
+    LinkRule Links;
+    QString BomOut;
     ListOptions Reading;
     bool DryRun = false;
     QString SaveFolder;
@@ -187,7 +193,17 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
     const QStringList parts = parser.positionalArguments();
     if (parser.isSet(list) && !parts.isEmpty())
         return QStringLiteral("give part names or --list FILE, not both");
-    if (parser.isSet(list)) {
+    const bool project = !parser.isSet(list) && parts.size() == 1 && KicadProjectReader::NamesProject(parts.first())
+        && QFileInfo::exists(parts.first());
+    if (!project && (request->Link || !request->BomOut.isEmpty()))
+        return QStringLiteral("--link, --relink and --bom-out need a KiCad project (its .kicad_pro, folder or root schematic)");
+    if (project) {
+        Outcome<ProjectParts> read = ProjectBatch::Read(parts.first(), request->Reading, request->UseLinks);
+        if (!read)
+            return read.reason();
+        request->Project = *std::move(read);
+        request->List = request->Project->List;
+    } else if (parser.isSet(list)) {
         Outcome<PartsList> read = CommandSupport::ReadList(parser.value(list), request->Reading);
         if (!read)
             return read.reason();
@@ -199,9 +215,13 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
         if (request->List->Names.isEmpty())
             return QStringLiteral("no part names of three characters or more");
     }
+    // A project keeps its datasheets beside it unless told otherwise.
+    request->SaveFolder = parser.isSet(saveDir) ? parser.value(saveDir)
+        : request->Project                      ? request->Project->Project.DatasheetFolder()
+                                                : WindowSaveFolder();
+    request->Links.SaveFolder = QDir(request->SaveFolder).absolutePath();
     if (request->DryRun)
         return {};
-    request->SaveFolder = parser.isSet(saveDir) ? parser.value(saveDir) : WindowSaveFolder();
     if (!QDir().mkpath(request->SaveFolder) || !ShellOps::FolderExists(request->SaveFolder))
         return QStringLiteral("%1: cannot use this folder to save into").arg(request->SaveFolder);
     request->SaveFolder = QDir(request->SaveFolder).absolutePath();
@@ -209,11 +229,17 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
 }
 
 // Every name of the list and what a run would do with it, in list order of each kind.
-QString dryRunText(const PartsList &list)
+QString dryRunText(const PartsList &list, const ProjectParts *project = nullptr)
 {
     QString out;
-    for (const QString &name : list.Names)
-        out += QStringLiteral("%1\tsearch\n").arg(name);
+    for (const QString &name : list.Names) {
+        if (project && project->LocalFiles.contains(name))
+            out += QStringLiteral("%1\talready have (linked: %2)\n").arg(name, project->LocalFiles.value(name));
+        else if (project && project->Links.contains(name))
+            out += QStringLiteral("%1\tfetch its link %2, else search\n").arg(name, project->Links.value(name).join(QStringLiteral(", ")));
+        else
+            out += QStringLiteral("%1\tsearch\n").arg(name);
+    }
     for (const SkippedName &skipped : list.Skipped)
         out += QStringLiteral("%1\tskipped (%2)\n").arg(skipped.Name, skipped.Why);
     for (const QString &name : list.TooShort)
@@ -251,6 +277,10 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
     options.SaveFolder = request.SaveFolder;
     options.Again = request.Again;
     options.HistoryPath = DataPaths::HistoryFile();
+    if (request.Project) {
+        options.Links = request.Project->Links;
+        options.LocalFiles = request.Project->LocalFiles;
+    }
     engine.Start(*request.List, options);
     for (int i = 0; i < engine.Items().size(); ++i)
         if (engine.Items().at(i).Ended())
@@ -262,10 +292,31 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
     print(stdout, BatchSummary::Table(items));
     print(stderr, BatchSummary::CountsLine(BatchSummary::Count(items)) + QLatin1Char('\n'));
     // A report asked for and missing is a failure whatever the parts did: a script reads it next.
-    const bool reported = writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
+    bool reported = writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
+    bool linked = true;
+    if (request.Project) {
+        if (!request.BomOut.isEmpty()) {
+            if (const Outcome<void> written = BomOut::Write(request.BomOut, ProjectBatch::Table(*request.Project), items); !written) {
+                complain("fetch", written.reason());
+                reported = false;
+            }
+        }
+        // Links only after a whole run: a stopped one leaves the schematics as they were.
+        if (request.Link && !engine.WasCancelled()) {
+            QList<FileLinks> plans = ProjectBatch::Plan(*request.Project, items, request.Links);
+            ProjectBatch::Write(*request.Project, plans);
+            for (const QString &line : ProjectBatch::ResultLines(*request.Project, plans))
+                print(stderr, line + QLatin1Char('\n'));
+            if (plans.isEmpty())
+                print(stderr, QStringLiteral("no datasheet links to write\n"));
+            linked = std::all_of(plans.cbegin(), plans.cend(), [](const FileLinks &p) { return p.Written; });
+        }
+    }
     if (engine.WasCancelled())
         return Interrupted;
-    return reported ? BatchSummary::ExitStatus(items) : BadInput;
+    if (!reported)
+        return BadInput;
+    return linked ? BatchSummary::ExitStatus(items) : SomeMissing;
 }
 } // namespace
 
@@ -329,7 +380,29 @@ int RunFetchCommand(int argc, char *argv[])
     parser.addOption(column);
     parser.addOption(values);
     parser.addOption(dryRun);
-    parser.addPositionalArgument(QStringLiteral("PART"), QStringLiteral("Part names to fetch."), QStringLiteral("[PART...]"));
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("KiCad project: write each saved or found datasheet into the Datasheet field "
+                                                 "of its symbols whose field is empty or ~ (${KIPRJMOD}/datasheets/<file>); "
+                                                 "the old schematic is kept as NAME.vellumar-bak. With --dry-run, print "
+                                                 "each change as file:line: old -> new."));
+    const QCommandLineOption relink(QStringLiteral("relink"),
+                                    QStringLiteral("With --link, replace web addresses in Datasheet fields too."));
+    const QCommandLineOption noLinks(QStringLiteral("no-links"),
+                                     QStringLiteral("KiCad project: do not fetch the symbols' own Datasheet links; search "
+                                                    "every part on the site."));
+    const QCommandLineOption bomOut(QStringLiteral("bom-out"),
+                                    QStringLiteral("KiCad project: write its parts, one row per symbol with every field, and "
+                                                   "the columns Datasheet file and Datasheet state to <file> (CSV)."),
+                                    QStringLiteral("file"));
+    parser.addOption(link);
+    parser.addOption(relink);
+    parser.addOption(noLinks);
+    parser.addOption(bomOut);
+    parser.addPositionalArgument(QStringLiteral("PART"),
+                                 QStringLiteral("Part names to fetch, or one KiCad project (its .kicad_pro, its folder or its "
+                                                "root schematic): its whole sheet hierarchy, each symbol's own web link "
+                                                "fetched first, saved into <project>/datasheets unless --save-dir."),
+                                 QStringLiteral("[PART...|PROJECT]"));
     const QStringList args = commandArguments(argc, argv);
     // The report must never take the list's place: refused before the list is even read.
     const auto reportIsTheList = [&] {
@@ -353,20 +426,29 @@ int RunFetchCommand(int argc, char *argv[])
     request.Again = parser.isSet(again);
     request.DryRun = parser.isSet(dryRun);
     request.Reading = {parser.value(column), parser.isSet(values)};
+    request.Link = parser.isSet(link) || parser.isSet(relink);
+    request.Links.Relink = parser.isSet(relink);
+    request.UseLinks = !parser.isSet(noLinks);
+    request.BomOut = parser.value(bomOut);
     if (const QString error = prepareFetch(parser, list, saveDir, &request); !error.isEmpty()) {
         complain("fetch", error);
         writeReport(request.Report, {}, request.SaveFolder, false, error);
         return BadInput;
     }
     // What was read, before anything is fetched: the user sees a wrong column at once.
-    if (parser.isSet(list))
-        print(stderr, request.List->Summary(parser.value(list)) + QLatin1Char('\n'));
+    const QString label = request.Project ? QFileInfo(request.Project->Project.RootSchematic).fileName() : parser.value(list);
+    if (parser.isSet(list) || request.Project)
+        print(stderr, request.List->Summary(label) + QLatin1Char('\n'));
     for (const QString &note : std::as_const(request.List->Notes))
-        complain("fetch", QStringLiteral("%1: %2").arg(parser.value(list), note));
+        complain("fetch", QStringLiteral("%1: %2").arg(label, note));
     if (request.DryRun) {
-        print(stdout, dryRunText(*request.List));
+        print(stdout, dryRunText(*request.List, request.Project ? &*request.Project : nullptr));
+        if (request.Project && request.Link)
+            for (const QString &line : ProjectBatch::ChangeLines(*request.Project, ProjectBatch::PlanDry(*request.Project, request.Links)))
+                print(stdout, line + QLatin1Char('\n'));
         return AllThere;
     }
+
     return runBatch(app, request);
 }
 

@@ -321,8 +321,13 @@ void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShap
         names.Note(firstEmpty, QStringLiteral("%1 rows with an empty \"%2\" cell, skipped").arg(emptyCells).arg(header));
 }
 
-void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names)
+void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names,
+                 QList<QStringList> *perSymbol)
 {
+    if (perSymbol) {
+        perSymbol->clear();
+        perSymbol->resize(symbols.size());
+    }
     QHash<QString, Kind> kinds; // a design names the same few fields thousands of times
     auto kindOf = [&kinds](const QString &name) {
         auto it = kinds.constFind(name);
@@ -341,16 +346,20 @@ void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options
         for (const KiCad::Property &p : s.Properties)
             if (const Kind kind = kindOf(p.Name); kind < fileKind && filled(p))
                 fileKind = kind;
-    QSet<QString> units; // a symbol of several units is placed once per unit
+    QHash<QString, qsizetype> units; // a symbol of several units is placed once per unit
     QString field;
-    for (const KiCad::Symbol &s : symbols) {
+    for (qsizetype at = 0; at < symbols.size(); ++at) {
+        const KiCad::Symbol &s = symbols.at(at);
         if (s.Reference.startsWith(QLatin1Char('#')))
             continue; // power symbols and flags: no parts
         if (!s.Reference.isEmpty() && !s.Reference.endsWith(QLatin1Char('?'))) {
             const QString key = s.File + QLatin1Char('\n') + s.Reference;
-            if (units.contains(key))
+            if (const auto first = units.constFind(key); first != units.cend()) {
+                if (perSymbol)
+                    (*perSymbol)[at] = perSymbol->at(*first);
                 continue;
-            units.insert(key);
+            }
+            units.insert(key, at);
         }
         bool notFitted = !s.InBom || s.Dnp;
         const KiCad::Property *best = nullptr;
@@ -393,9 +402,12 @@ void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options
             ++list->ValuesUsed;
         else if (field.isEmpty())
             field = best->Name;
-        for (const QString &name : PartFields::SplitCell(part))
+        for (const QString &name : PartFields::SplitCell(part)) {
+            if (perSymbol)
+                (*perSymbol)[at] << name.trimmed();
             if (!names.Add(name, s.Line))
                 return;
+        }
     }
     list->Column = field;
 }

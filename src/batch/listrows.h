@@ -99,7 +99,10 @@ void readText(LineSource &lines, std::optional<Line> first, Collector &names);
 void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShape &shape, const ListOptions &options,
                PartsList *list, Collector &names);
 // The components of a schematic, netlist or XML BOM, by the part-number rules of PartFields.
-void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names);
+// `perSymbol`, when given: the names each symbol gave, by its index (a unit placed again gives
+// its first unit's).
+void takeSymbols(const QList<KiCad::Symbol> &symbols, const ListOptions &options, PartsList *list, Collector &names,
+                 QList<QStringList> *perSymbol = nullptr);
 // A KiCad XML netlist or BOM (`<export>`): its components into `symbols`; fails for a file that
 // is no readable XML before its first component, nested too deep, too large or no `<export>`.
 Outcome<void> readXml(QIODevice *device, const QString &label, QList<KiCad::Symbol> *symbols, Collector &names);

@@ -119,6 +119,20 @@ Outcome<QByteArray> readDesignFile(const QString &path)
     return (*file)->readAll();
 }
 
+void takeDesign(const KiCad::Design &design, const ListOptions &options, PartsList *list, Collector &names,
+                QList<QStringList> *perSymbol = nullptr)
+{
+    switch (design.Type) {
+    case KiCad::Kind::LegacySchematic: list->Format = QStringLiteral("kicad_legacy"); break;
+    case KiCad::Kind::Netlist: list->Format = QStringLiteral("kicad_netlist"); break;
+    default: list->Format = QStringLiteral("kicad_sch"); break;
+    }
+    list->Files = int(design.Files.size());
+    for (const QString &note : std::as_const(design.Notes))
+        names.Note(0, note);
+    takeSymbols(design.Symbols, options, list, names, perSymbol);
+}
+
 Outcome<void> readDesign(QIODevice *device, const QString &label, const ListOptions &options, PartsList *list, Collector &names)
 {
     if (device->size() > MaxXmlBytes)
@@ -128,16 +142,23 @@ Outcome<void> readDesign(QIODevice *device, const QString &label, const ListOpti
     Outcome<KiCad::Design> design = KiCad::ReadDesign(device->readAll(), label, readDesignFile);
     if (!design)
         return Outcome<void>::Fail(design.reason());
-    switch (design->Type) {
-    case KiCad::Kind::LegacySchematic: list->Format = QStringLiteral("kicad_legacy"); break;
-    case KiCad::Kind::Netlist: list->Format = QStringLiteral("kicad_netlist"); break;
-    default: list->Format = QStringLiteral("kicad_sch"); break;
-    }
-    list->Files = int(design->Files.size());
-    for (const QString &note : std::as_const(design->Notes))
-        names.Note(0, note);
-    takeSymbols(design->Symbols, options, list, names);
+    takeDesign(*design, options, list, names);
     return {};
+}
+
+// The end of every read: the tallies, and no list without a name in it.
+Outcome<PartsList> finished(PartsList &list, Collector &names, const QString &label)
+{
+    names.Finish();
+    if (list.Names.isEmpty()) {
+        QString why = list.TooShort.isEmpty()
+            ? QCoreApplication::translate("PartsList", "%1: no part names").arg(label)
+            : QCoreApplication::translate("PartsList", "%1: no part names of three characters or more").arg(label);
+        if (list.NotFitted + list.ValuesSkipped > 0)
+            why += QStringLiteral(" (%1)").arg(list.Summary(label).section(QStringLiteral("; "), 1));
+        return Outcome<PartsList>::Fail(why);
+    }
+    return std::move(list);
 }
 
 } // namespace
@@ -206,16 +227,16 @@ Outcome<PartsList> Read(QIODevice *device, const QString &label, const ListOptio
             readText(lines, std::nullopt, names);
         }
     }
-    names.Finish();
-    if (list.Names.isEmpty()) {
-        QString why = list.TooShort.isEmpty()
-            ? QCoreApplication::translate("PartsList", "%1: no part names").arg(label)
-            : QCoreApplication::translate("PartsList", "%1: no part names of three characters or more").arg(label);
-        if (list.NotFitted + list.ValuesSkipped > 0)
-            why += QStringLiteral(" (%1)").arg(list.Summary(label).section(QStringLiteral("; "), 1));
-        return Outcome<PartsList>::Fail(why);
-    }
-    return list;
+    return finished(list, names, label);
+}
+
+Outcome<PartsList> FromDesign(const KiCad::Design &design, const QString &label, const ListOptions &options,
+                              QList<QStringList> *perSymbol)
+{
+    PartsList list;
+    Collector names(&list);
+    takeDesign(design, options, &list, names, perSymbol);
+    return finished(list, names, label);
 }
 
 Outcome<PartsList> ReadFile(const QString &path, const ListOptions &options)

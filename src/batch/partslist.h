@@ -9,6 +9,9 @@
 #include <memory>
 
 class QFile;
+namespace KiCad {
+struct Design;
+}
 class QIODevice;
 
 // A name of the list that is not searched, and why: "not fitted", "a value", ...
@@ -72,6 +75,11 @@ Outcome<PartsList> ReadFile(const QString &path, const ListOptions &options = {}
 // A user-named list file, opened only when it is a regular file: a named pipe or a device is
 // refused with a message naming it, and the open never waits.
 Outcome<std::unique_ptr<QFile>> OpenListFile(const QString &path);
+
+// A KiCad design already read (a project's whole hierarchy): the names Read would take from it.
+// `perSymbol`, when given, gets the names of each of design.Symbols, by index.
+Outcome<PartsList> FromDesign(const KiCad::Design &design, const QString &label, const ListOptions &options = {},
+                              QList<QStringList> *perSymbol = nullptr);
 
 // Pasted or typed text: one part name per line, same rules as a plain list.
 PartsList FromText(const QString &text);

@@ -82,7 +82,6 @@ Outcome<SchematicFile> Read(const QString &path)
     file.Legacy = file.Bytes.startsWith("EESchema Schematic File");
     if (!file.Legacy && !file.Bytes.trimmed().startsWith("(kicad_sch"))
         return Outcome<SchematicFile>::Fail(QStringLiteral("%1: not a KiCad schematic").arg(path));
-    file.Datasheets = LocateDatasheets(file.Bytes, file.Legacy);
     return file;
 }
 

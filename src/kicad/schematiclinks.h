@@ -40,10 +40,9 @@ QByteArray Quote(const QString &value);
 // Reads a quoted string as the editor does (its escapes, UTF-8); the quotes themselves included.
 QString Unquote(QByteArrayView quoted);
 
-// The file's bytes and its placed symbols' Datasheet fields. A regular file only.
+// The file's bytes and stamp (a regular file only); the Datasheet fields are the design
+// reader's to fill in.
 Outcome<SchematicFile> Read(const QString &path);
-// The Datasheet fields of bytes already read (KiCad 6 to 8, or KiCad 5 when `legacy`).
-QList<DatasheetSpan> LocateDatasheets(const QByteArray &bytes, bool legacy);
 
 // The bytes with the changed values, every other byte as it was.
 QByteArray Apply(const SchematicFile &file, const QList<LinkChange> &changes);

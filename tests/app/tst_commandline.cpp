@@ -63,13 +63,13 @@ void TestCommandLine::helpAndVersionWithoutADisplay_data()
     QTest::newRow("--help") << QStringList{"--help"} << "Usage: vellumar [options] [FILE]";
     QTest::newRow("-h") << QStringList{"-h"} << "Usage: vellumar [options] [FILE]";
     QTest::newRow("--version") << QStringList{"--version"} << "";
-    QTest::newRow("fetch --help") << QStringList{"fetch", "--help"} << "Usage: vellumar fetch [options] [PART...]";
+    QTest::newRow("fetch --help") << QStringList{"fetch", "--help"} << "Usage: vellumar fetch [options] [PART...|PROJECT]";
     QTest::newRow("fetch --version") << QStringList{"fetch", "--version"} << "";
     QTest::newRow("search --help") << QStringList{"search", "--help"} << "Usage: vellumar search [options] PART";
     QTest::newRow("search -v") << QStringList{"search", "-v"} << "";
     QTest::newRow("find --help") << QStringList{"find", "--help"} << "Usage: vellumar find [options] QUERY";
     QTest::newRow("find --version") << QStringList{"find", "--version"} << "";
-    QTest::newRow("--help before the command") << QStringList{"--help", "fetch"} << "Usage: vellumar fetch [options] [PART...]";
+    QTest::newRow("--help before the command") << QStringList{"--help", "fetch"} << "Usage: vellumar fetch [options] [PART...|PROJECT]";
 }
 
 void TestCommandLine::helpAndVersionWithoutADisplay()

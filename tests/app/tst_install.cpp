@@ -151,7 +151,7 @@ void TestInstall::manualPageShowsEveryCommand()
     QVERIFY2(result.Err.isEmpty(), result.Err.constData());
     // man's own formatting (bold by overstriking) taken out.
     const QString page = result.out().remove(QRegularExpression(QStringLiteral(".\\x08")));
-    for (const char *piece : {"vellumar fetch [options] [PART...]", "vellumar search [options] PART",
+    for (const char *piece : {"vellumar fetch [options] [PART...|PROJECT]", "vellumar search [options] PART",
                               "vellumar find [options] QUERY", "--report <file>", "--data-dir <dir>", "Exit status"})
         QVERIFY2(page.contains(QLatin1String(piece)), piece);
 }

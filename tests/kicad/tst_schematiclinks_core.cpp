@@ -1,3 +1,4 @@
+#include "kicad/schematic.h"
 #include "kicad/schematiclinks.h"
 
 #include <QDir>
@@ -80,6 +81,20 @@ void write(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// The placed symbols' Datasheet fields, where the design reader found them.
+QList<DatasheetSpan> spansOf(const QByteArray &bytes)
+{
+    QList<DatasheetSpan> spans;
+    const auto noSheets = [](const QString &) { return Outcome<QByteArray>::Fail(QStringLiteral("not here")); };
+    const Outcome<KiCad::Design> design = KiCad::ReadDesign(bytes, QStringLiteral("/nowhere/x.kicad_sch"), noSheets);
+    if (!design)
+        return spans;
+    for (const KiCad::Symbol &s : design->Symbols)
+        if (const KiCad::Property *p = s.Datasheet(); p && p->ValueOffset >= 0)
+            spans.append({p->ValueOffset, p->ValueLength, int(p->Line), p->Value, s.Reference});
+    return spans;
+}
+
 QByteArray read(const QString &path)
 {
     QFile f(path);
@@ -99,7 +114,10 @@ private:
         write(path, Kicad6);
         Outcome<SchematicFile> file = SchematicLinks::Read(path);
         [&] { QVERIFY2(file, qPrintable(file.reason())); }();
-        return file ? *file : SchematicFile{};
+        if (!file)
+            return {};
+        file->Datasheets = spansOf(file->Bytes);
+        return *file;
     }
 
 private slots:
@@ -122,30 +140,30 @@ private slots:
         QCOMPARE(SchematicLinks::Unquote(quoted), value);
     }
 
+    // The design reader's places of the values: what the writer replaces must be exactly the
+    // quoted value.
     void locate_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("legacy");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QStringList>("references");
         QTest::addColumn<QList<int>>("lines");
-        QTest::newRow("KiCad 6, library copy left out") << Kicad6 << false << QStringList{"~", "http://sheets.test/a \"b\".pdf"}
+        QTest::newRow("KiCad 6, library copy left out") << Kicad6 << QStringList{"~", "http://sheets.test/a \"b\".pdf"}
                                                         << QStringList{"R1", "R2"} << QList<int>{27, 35};
-        QTest::newRow("KiCad 8") << Kicad8 << false << QStringList{""} << QStringList{"C1"} << QList<int>{14};
-        QTest::newRow("KiCad 5") << Legacy << true << QStringList{"~"} << QStringList{"U1"} << QList<int>{15};
-        QTest::newRow("unclosed string") << QByteArray("(kicad_sch (symbol (property \"Datasheet\" \"abc") << false
+        QTest::newRow("KiCad 8") << Kicad8 << QStringList{""} << QStringList{"C1"} << QList<int>{14};
+        QTest::newRow("KiCad 5") << Legacy << QStringList{"~"} << QStringList{"U1"} << QList<int>{15};
+        QTest::newRow("unclosed string") << QByteArray("(kicad_sch (symbol (property \"Datasheet\" \"abc")
                                          << QStringList{} << QStringList{} << QList<int>{};
         QTest::newRow("legacy field without quotes") << QByteArray("EESchema Schematic File\n$Comp\nF 3 ~ H 0\n$EndComp\n")
-                                                     << true << QStringList{} << QStringList{} << QList<int>{};
+                                                     << QStringList{} << QStringList{} << QList<int>{};
     }
     void locate()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, legacy);
         QFETCH(QStringList, values);
         QFETCH(QStringList, references);
         QFETCH(QList<int>, lines);
-        const QList<DatasheetSpan> spans = SchematicLinks::LocateDatasheets(bytes, legacy);
+        const QList<DatasheetSpan> spans = spansOf(bytes);
         QStringList gotValues, gotReferences;
         QList<int> gotLines;
         for (const DatasheetSpan &span : spans) {
@@ -171,7 +189,7 @@ private slots:
                                                             {1, QStringLiteral("${KIPRJMOD}/datasheets/R2 \"x\".pdf")}});
         QCOMPARE(out, expected);
         // Read back, the values are what was written.
-        const QList<DatasheetSpan> again = SchematicLinks::LocateDatasheets(out, false);
+        const QList<DatasheetSpan> again = spansOf(out);
         QCOMPARE(again.at(1).Value, QStringLiteral("${KIPRJMOD}/datasheets/R2 \"x\".pdf"));
     }
 
@@ -184,7 +202,7 @@ private slots:
         QVERIFY2(written, qPrintable(written.reason()));
         QCOMPARE(*written, path + ".vellumar-bak");
         QCOMPARE(read(*written), Kicad6);
-        QCOMPARE(SchematicLinks::LocateDatasheets(read(path), false).first().Value, QStringLiteral("one.pdf"));
+        QCOMPARE(spansOf(read(path)).first().Value, QStringLiteral("one.pdf"));
         const QFile::Permissions modes = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
             | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(path) & modes, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
@@ -192,6 +210,7 @@ private slots:
         // A second run keeps the first backup and numbers its own.
         Outcome<SchematicFile> second = SchematicLinks::Read(path);
         QVERIFY(second);
+        second->Datasheets = spansOf(second->Bytes);
         const QByteArray afterFirst = second->Bytes;
         const Outcome<QString> again = SchematicLinks::Write(*second, {{0, QStringLiteral("two.pdf")}});
         QVERIFY2(again, qPrintable(again.reason()));
@@ -256,9 +275,10 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("old.sch"));
         write(path, Legacy);
-        const Outcome<SchematicFile> file = SchematicLinks::Read(path);
+        Outcome<SchematicFile> file = SchematicLinks::Read(path);
         QVERIFY(file);
         QVERIFY(file->Legacy);
+        file->Datasheets = spansOf(file->Bytes);
         QVERIFY(SchematicLinks::Write(*file, {{0, QStringLiteral("${KIPRJMOD}/datasheets/LM317.pdf")}}));
         QByteArray expected = Legacy;
         expected.replace("F 3 \"~\" H 5000", "F 3 \"${KIPRJMOD}/datasheets/LM317.pdf\" H 5000");

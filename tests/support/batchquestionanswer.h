@@ -20,6 +20,8 @@ struct QuestionSeen {
     QStringList all;    // after "Show all..." (when asked for)
     QStringList valued; // the first names after ticking "values" (when asked for)
     bool yesEnabled = false;
+    QString folder;     // a project's "save into" line
+    bool linksTicked = false; // the links box as first shown
     QPointer<QTimer> watcher;
 
     QuestionSeen() = default;
@@ -32,6 +34,8 @@ struct QuestionAnswer {
     bool yes = true;
     bool showAll = false;
     bool tickValues = false;
+    bool changeFolder = false; // a project: click "Change..."
+    bool writeLinks = false;   // a project: tick the links box
 };
 
 inline QStringList QuestionRows(QDialog *box)
@@ -64,6 +68,14 @@ inline void AnswerBatchQuestion(QuestionSeen *seen, QuestionAnswer answer = {})
         seen->summary = label("BatchQuestionSummary");
         seen->skipped = label("BatchQuestionSkipped");
         seen->names = QuestionRows(box);
+        seen->folder = label("BatchQuestionFolder");
+        if (auto *links = box->findChild<QCheckBox *>(QStringLiteral("BatchQuestionWriteLinks"))) {
+            seen->linksTicked = links->isChecked();
+            if (answer.writeLinks)
+                QTest::mouseClick(links, Qt::LeftButton, {}, QPoint(4, links->height() / 2));
+        }
+        if (answer.changeFolder)
+            QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("BatchQuestionChangeFolder")), Qt::LeftButton);
         if (answer.tickValues) {
             auto *values = box->findChild<QCheckBox *>(QStringLiteral("BatchQuestionValues"));
             QTest::mouseClick(values, Qt::LeftButton, {}, QPoint(4, values->height() / 2));

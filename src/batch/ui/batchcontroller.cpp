@@ -18,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,6 +61,10 @@ BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, Q
         m_hooks.ChooseListFile = [this] {
             return QFileDialog::getOpenFileName(m_window, tr("Fetch a parts list"), QString(),
                                                 tr("Parts lists (*.txt *.csv *.tsv *.xml *.kicad_sch *.sch *.net);;All files (*)"));
+        };
+    if (!m_hooks.ChooseFolder)
+        m_hooks.ChooseFolder = [this](const QString &start) {
+            return QFileDialog::getExistingDirectory(m_window, tr("数据手册保存到"), start);
         };
     if (!m_hooks.ShowSummary)
         m_hooks.ShowSummary = [this](const QList<BatchItem> &items, const QString &folder) {
@@ -134,6 +139,10 @@ bool BatchController::OfferFile(const QString &path)
 {
     if (IsRunning())
         return false;
+    if (path.endsWith(QLatin1String(".kicad_pro"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".pro"), Qt::CaseInsensitive)
+        || QFileInfo(path).isDir())
+        return offerProject(path);
+    m_project.reset();
     const auto read = [path](bool values) { return PartsListReader::ReadFile(path, ListOptions{{}, values}); };
     Outcome<PartsList> list = read(false);
     if (!list) {
@@ -153,6 +162,7 @@ bool BatchController::OfferText(const QString &text)
 {
     if (IsRunning())
         return false;
+    m_project.reset();
     const PartsList list = PartsListReader::FromText(text);
     if (list.Names.isEmpty()) {
         MsgBoxEx(tr("粘贴的文字里没有三个字符以上的型号。"), MsgBox::Notice);
@@ -170,17 +180,46 @@ void BatchController::ChooseFile()
         OfferFile(path);
 }
 
+bool BatchController::offerProject(const QString &path)
+{
+    auto project = std::make_shared<std::optional<ProjectParts>>();
+    const auto read = [path, project](bool values) -> Outcome<PartsList> {
+        Outcome<ProjectParts> parts = ProjectBatch::Read(path, ListOptions{{}, values}, true);
+        if (!parts)
+            return Outcome<PartsList>::Fail(parts.reason());
+        *project = *std::move(parts);
+        return (*project)->List;
+    };
+    const Outcome<PartsList> list = read(false);
+    if (!list) {
+        MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
+        return false;
+    }
+    m_project = project;
+    return offer(*list, QFileInfo((*project)->Project.RootSchematic).fileName(), read);
+}
+
 bool BatchController::offer(const PartsList &read, const QString &source, std::function<Outcome<PartsList>(bool)> reread)
 {
-    const QString folder = m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
-    if (!ShellOps::FolderExists(folder)) {
+    QString folder = m_project ? (*m_project)->Project.DatasheetFolder() : m_hooks.SaveFolder ? m_hooks.SaveFolder() : QString();
+    if (!m_project && !ShellOps::FolderExists(folder)) {
         MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
         return false;
     }
     BatchQuestion question(read, source, std::move(reread), m_window);
+    if (m_project)
+        question.AskProject(folder, m_hooks.ChooseFolder);
     if (question.exec() != QDialog::Accepted || question.List().Names.isEmpty())
         return false;
     const PartsList list = question.List();
+    m_writeLinks = m_project && question.WriteLinks();
+    if (m_project) {
+        folder = QDir(question.Folder()).absolutePath();
+        if (!QDir().mkpath(folder) || !ShellOps::FolderExists(folder)) {
+            MsgBoxEx(tr("没有找到路径: ") + folder, MsgBox::OkOnly | MsgBox::WarningIcon);
+            return false;
+        }
+    }
     m_source = source;
     m_folder = folder;
     BatchEngine::Options options;
@@ -188,6 +227,10 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
     options.HistoryPath = DataPaths::HistoryFile();
     options.SavedInHistory = m_hooks.SavedInHistory;
     options.RecordHistory = !m_windowRecords;
+    if (m_project) {
+        options.Links = (*m_project)->Links;
+        options.LocalFiles = (*m_project)->LocalFiles;
+    }
     m_engine->Start(list, options);
     m_hooks.Report(QStringLiteral(" Batch: "), QStringLiteral("%1 part names from %2").arg(list.Names.size()).arg(source));
     fillRows();
@@ -285,8 +328,21 @@ void BatchController::finished()
     told();
 }
 
+// The links of a project's saved and found datasheets into its schematics, each file's outcome
+// in the Report.
+void BatchController::writeLinks()
+{
+    if (!m_project || !*m_project || !m_writeLinks || m_engine->WasCancelled())
+        return;
+    QList<FileLinks> plans = ProjectBatch::Plan(**m_project, m_engine->Items(), {false, m_folder});
+    ProjectBatch::Write(**m_project, plans);
+    for (const QString &line : ProjectBatch::ResultLines(**m_project, plans))
+        m_hooks.Report(QStringLiteral(" Links: "), line);
+}
+
 void BatchController::told()
 {
+    writeLinks();
     const QList<BatchItem> items = m_engine->Items();
     const QString line = BatchSummary::CountsLine(BatchSummary::Count(items));
     m_hooks.Report(QStringLiteral(" Result: "), line);

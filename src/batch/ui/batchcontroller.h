@@ -1,6 +1,7 @@
 #pragma once
 #include "batch/batchengine.h"
 #include "batch/partslist.h"
+#include "kicad/projectparts.h"
 #include "history/historyfile.h"
 #include "search/searchresultsmodel.h"
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DesktopMessage;
@@ -39,6 +41,9 @@ public:
         // Runs the function once the window's completion handling has recorded and reported
         // every file saved so far, so the batch's result comes after them. Default: at once.
         std::function<void(std::function<void()>)> AfterRecorded;
+        // Asks for another folder for a project's datasheets, from `start`; empty when cancelled.
+        // Default: a folder dialog.
+        std::function<QString(const QString &start)> ChooseFolder;
         // With `windowRecords`: records and lists a datasheet copied from another folder, which
         // the window's completion handling never sees. Default: only reported.
         std::function<void(const HistoryRecord &)> RecordCopy;
@@ -59,6 +64,7 @@ public:
     // Tests answer the file dialog and catch the notification.
     void SetListFileChooser(std::function<QString()> choose) { m_hooks.ChooseListFile = std::move(choose); }
     void SetNotifier(std::function<void(const QString &, const QString &)> notify) { m_hooks.Notify = std::move(notify); }
+    void SetFolderChooser(std::function<QString(const QString &)> choose) { m_hooks.ChooseFolder = std::move(choose); }
 
     // Each reads the names, asks, and starts; false when nothing started (refused, answered No,
     // unreadable, or a batch running).
@@ -79,6 +85,9 @@ protected:
 
 private:
     bool offer(const PartsList &list, const QString &source, std::function<Outcome<PartsList>(bool values)> reread);
+    // A KiCad project (its .kicad_pro or folder): its own datasheets folder, its symbols' links.
+    bool offerProject(const QString &path);
+    void writeLinks();
     void fillRows();
     void showRow(int index);
     SearchResultsModel::Row rowOf(int index) const;
@@ -100,4 +109,6 @@ private:
     DesktopMessage *m_message = nullptr;
     bool m_ownRows = false; // the search list shows this batch's rows (no search took it since)
     bool m_filling = false;
+    std::shared_ptr<std::optional<ProjectParts>> m_project; // the project being fetched, if one
+    bool m_writeLinks = false;
 };

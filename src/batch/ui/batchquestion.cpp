@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -85,6 +87,37 @@ void BatchQuestion::show(bool all)
     m_skipped->setVisible(!text.trimmed().isEmpty());
     m_showAll->setEnabled(!all && (shown < m_list.Names.size() || !m_list.Skipped.isEmpty() || !m_list.TooShort.isEmpty()));
 }
+
+void BatchQuestion::AskProject(const QString &folder, std::function<QString(const QString &)> choose)
+{
+    m_folder = folder;
+    m_folderText = new QLabel(this);
+    m_folderText->setObjectName(QStringLiteral("BatchQuestionFolder"));
+    m_folderText->setTextFormat(Qt::PlainText);
+    m_folderText->setWordWrap(true);
+    auto *change = new QPushButton(tr("更改..."), this);
+    change->setObjectName(QStringLiteral("BatchQuestionChangeFolder"));
+    m_writeLinks = new QCheckBox(tr("把数据手册链接写入原理图"), this);
+    m_writeLinks->setObjectName(QStringLiteral("BatchQuestionWriteLinks"));
+    m_writeLinks->setChecked(false); // the user's schematics change only when asked
+    const auto showFolder = [this] { m_folderText->setText(tr("保存到 %1 吗？").arg(QDir::toNativeSeparators(m_folder))); };
+    showFolder();
+    connect(change, &QPushButton::clicked, this, [this, choose, showFolder] {
+        if (const QString chosen = choose(m_folder); !chosen.isEmpty()) {
+            m_folder = chosen;
+            showFolder();
+        }
+    });
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_folderText, 1);
+    row->addWidget(change);
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    const int at = layout->indexOf(m_values) + 1;
+    layout->insertLayout(at, row);
+    layout->insertWidget(at + 1, m_writeLinks);
+}
+
+bool BatchQuestion::WriteLinks() const { return m_writeLinks && m_writeLinks->isChecked(); }
 
 void BatchQuestion::valuesToggled(bool on)
 {

@@ -26,6 +26,13 @@ public:
     // The list as the user last chose to read it.
     const PartsList &List() const { return m_list; }
 
+    // A KiCad project: the folder its datasheets go to, with "Change..." (`choose` asks for
+    // another, empty when cancelled), and a box, off at first, to write their links into its
+    // schematics.
+    void AskProject(const QString &folder, std::function<QString(const QString &start)> choose);
+    QString Folder() const { return m_folder; }
+    bool WriteLinks() const;
+
 private:
     void show(bool all);
     void valuesToggled(bool on);
@@ -40,4 +47,7 @@ private:
     QPushButton *m_showAll;
     QCheckBox *m_values;
     QPushButton *m_yes;
+    QString m_folder;
+    QLabel *m_folderText = nullptr;
+    QCheckBox *m_writeLinks = nullptr;
 };
