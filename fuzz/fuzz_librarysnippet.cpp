@@ -9,13 +9,20 @@
 #include <cstdint>
 
 namespace {
+// Looser than the builder's own rules on purpose: a part number's family holds the number as a
+// run of its characters, and words of one stem share their first letters.
 bool matches(QStringView word, const QList<LibraryTerm> &terms)
 {
     for (const LibraryTerm &term : terms) {
         for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
+            const QString &token = term.Tokens[i];
             const bool prefix = term.Prefix && i + 1 == term.Tokens.size();
-            if (prefix ? word.startsWith(term.Tokens[i], Qt::CaseInsensitive)
-                       : word.compare(term.Tokens[i], Qt::CaseInsensitive) == 0)
+            if (prefix ? word.startsWith(token, Qt::CaseInsensitive) : word.compare(token, Qt::CaseInsensitive) == 0)
+                return true;
+            if (!term.Exact && word.contains(token, Qt::CaseInsensitive))
+                return true;
+            // A stem may change its last letter (yyy: yyi), never its first two.
+            if (!term.Exact && token.size() >= 2 && word.startsWith(QStringView(token).left(2), Qt::CaseInsensitive))
                 return true;
         }
     }

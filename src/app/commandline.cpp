@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "commands.h"
+#include "services/editdistance.h"
 #include "version.h"
 
 #include <algorithm>
@@ -67,32 +68,13 @@ QString VersionText()
         .arg(VELLUMAR_VERSION_REVISION);
 }
 
-namespace {
-int editDistance(const QString &a, const QString &b)
-{
-    QList<int> row(b.size() + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        for (int j = 1; j <= b.size(); ++j) {
-            const int above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-} // namespace
-
 QString UnknownCommandText(const QString &word)
 {
     QStringList names;
     QString nearest;
     for (const Command &command : Commands()) {
         names << QLatin1String(command.Name);
-        if (nearest.isEmpty() && editDistance(word.toLower(), QLatin1String(command.Name)) <= 2)
+        if (nearest.isEmpty() && EditDistance(word.toLower(), QLatin1String(command.Name)) <= 2)
             nearest = QLatin1String(command.Name);
     }
     QString text = QStringLiteral("unknown command '%1'").arg(word);

@@ -1,6 +1,7 @@
 #include "pdfcheck.h"
 
 #include "services/pdflibrary.h"
+#include "services/workerpipe.h"
 
 #include <QFile>
 #include <QThread>
@@ -13,10 +14,6 @@
 #include <memory>
 #include <string>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace PdfCheck {
 
@@ -135,26 +132,11 @@ std::optional<PdfCheckResult> ReadAnswer(const QByteArray &line)
 
 int RunWorker()
 {
-#ifdef Q_OS_WIN
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     const std::unique_ptr<Poppler::Document> keepAlive = Poppler::Document::loadFromData(keepAliveDocument());
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        if (c != '\n') {
-            line.push_back(char(c));
-            continue;
-        }
-        // Percent-encoded: a file name may hold a line break.
-        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(line.data(), qsizetype(line.size()))));
-        line.clear();
+    return WorkerPipe::Serve([](const QString &path) {
         const QByteArray answer = honourTestHooks(path) ? QByteArray("fine, I think\n") : AnswerLine(OpenWithLibrary(path));
-        if (std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) != size_t(answer.size()) || std::fflush(stdout) != 0)
-            return 1;
-    }
-    return 0;
+        return std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) == size_t(answer.size());
+    });
 }
 
 } // namespace PdfCheck

@@ -1,4 +1,5 @@
 #include "pdfchecker.h"
+#include "services/workerpipe.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -120,7 +121,7 @@ private:
 
     void send(Child *child, const QString &path)
     {
-        child->Process->write(path.toUtf8().toPercentEncoding() + '\n');
+        child->Process->write(WorkerPipe::Request(path));
         if (child->Process->state() == QProcess::Running)
             child->Timer->start(m_timeLimitMs);
     }

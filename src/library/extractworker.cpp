@@ -4,6 +4,7 @@
 #include "librarytext.h"
 #include "services/pdflibrary.h"
 #include "services/regularfile.h"
+#include "services/workerpipe.h"
 
 #include <poppler-qt6.h>
 
@@ -14,10 +15,6 @@
 #include <memory>
 #include <string>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace ExtractWorker {
 
@@ -85,25 +82,8 @@ bool extract(const QString &path)
 
 int Run()
 {
-#ifdef Q_OS_WIN
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     Poppler::setDebugErrorFunction(quiet, QVariant());
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        if (c != '\n') {
-            line.push_back(char(c));
-            continue;
-        }
-        // Paths come percent-encoded: a file name may hold a line break.
-        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(line.data(), qsizetype(line.size()))));
-        line.clear();
-        if (!extract(path) || std::fflush(stdout) != 0)
-            return 1;
-    }
-    return 0;
+    return WorkerPipe::Serve(extract);
 }
 
 } // namespace ExtractWorker

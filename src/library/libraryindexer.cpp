@@ -3,6 +3,7 @@
 #include "folderwatcher.h"
 #include "history/folderscan.h"
 #include "services/regularfile.h"
+#include "services/workerpipe.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -319,7 +320,7 @@ void LibraryIndexer::feed(Worker *worker)
         const Job job = m_queue.takeFirst();
         m_queued.remove(job.Path);
         worker->Jobs.append(job);
-        worker->Process->write(job.Path.toUtf8().toPercentEncoding() + '\n');
+        worker->Process->write(WorkerPipe::Request(job.Path));
         if (worker->Jobs.size() == 1)
             worker->Timer->start(m_options.FileTimeLimitMs);
     }

@@ -49,7 +49,9 @@ LibraryWordMatcher::LibraryWordMatcher(const QList<LibraryTerm> &terms)
     for (const LibraryTerm &term : terms) {
         for (qsizetype i = 0; i < term.Tokens.size(); ++i) {
             const QString folded = term.Tokens[i].toCaseFolded();
-            const int key = int(keys.emplace(folded, int(keys.size())).value());
+            // QHash::emplace would overwrite the key of a word typed twice with one past the last.
+            auto known = keys.constFind(folded);
+            const int key = known != keys.cend() ? *known : *keys.insert(folded, int(keys.size()));
             Needle needle{term.Tokens[i], term.Prefix && i + 1 == term.Tokens.size() ? Match::Prefix : Match::Exact, {}, key};
             const bool word = !term.Exact && term.Tokens.size() == 1;
             const QString plain = LibraryRank::Fold(term.Tokens[i]);

@@ -2,6 +2,7 @@
 #include "siteconfig.h"
 
 #include "codepage.h"
+#include "editdistance.h"
 #include "regularfile.h"
 
 #include <QCoreApplication>
@@ -99,24 +100,6 @@ QString normalised(const Rule &rule, QString value)
     return value;
 }
 
-// Edits that turn `a` into `b` (insert, delete, replace one character).
-int distance(const QString &a, const QString &b)
-{
-    QList<int> row(b.size() + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        for (int j = 1; j <= b.size(); ++j) {
-            const int above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // "[Search] SearchHostBase" for "Search/SearchHostBase".
 QString shown(const QString &key)
 {
@@ -135,7 +118,7 @@ QString unknownKey(const QString &key)
     for (const Rule &rule : rules) {
         const QString known = QString::fromLatin1(rule.key);
         const QString knownName = known.mid(known.indexOf(QLatin1Char('/')) + 1);
-        int d = distance(name.toLower(), knownName.toLower());
+        int d = EditDistance(name.toLower(), knownName.toLower());
         if (d == 0 && known.compare(key, Qt::CaseInsensitive) != 0)
             d = 1; // the right name in another section
         if (d < bestDistance) {

@@ -244,6 +244,8 @@ private slots:
         QTest::newRow("family marked") << "SN74HC595N or 74HC595D, not 74HC594" << "74hc595"
                                        << "[SN74HC595N] or [74HC595D], not 74HC594";
         QTest::newRow("quoted: only as typed") << "regulator regulators" << "\"regulators\"" << "regulator [regulators]";
+        QTest::newRow("a word typed twice counts once") << "ldo and ldo" << "ldo ldo*"
+                                                        << "[ldo] and [ldo]";
         QTest::newRow("dot leaders shortened") << "Features ............ 3" << "features"
                                                << QString::fromUtf8("[Features] \u2026 3");
     }
