@@ -434,7 +434,18 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(std::all_of(watches.cbegin(), watches.cend(), [](const auto &w) { return w->done(); }), 10000);
             for (const auto &task : tasks)
                 QCOMPARE(task->FailureReason(), QStringLiteral("HTTP 404"));
-            QTest::qWait(50); // a late second error would come now
+            // Each task runs once more: a late second error of the first run would come before
+            // the second run's end (in order), as an extra code (or Qt's complaint, see cleanup()).
+            std::vector<QList<int>> firstRun;
+            for (int i = 0; i < 10; ++i) {
+                firstRun.push_back(watches[i]->codes);
+                QVERIFY(tasks[i]->DownLoad(m_routes->PartPageUrl(QStringLiteral("E%1").arg(i)), folder()));
+            }
+            for (int i = 0; i < 10; ++i) {
+                const Watch &watch = *watches[i];
+                QTRY_VERIFY_WITH_TIMEOUT(watch.codes.size() >= 2 * firstRun[i].size() && watch.done(), 10000);
+                QCOMPARE(watch.codes, firstRun[i] + firstRun[i]);
+            }
         }
         QCOMPARE(entries(), QStringList());
     }
@@ -667,8 +678,6 @@ private slots:
             QCOMPARE(task.Step(), 0);
             QCOMPARE(task.FailureReason(), QStringLiteral("cancelled"));
             QTRY_COMPARE(entries(), QStringList());
-            QTest::qWait(50); // nothing arrives late
-            QCOMPARE(watch.codes, stage == "part" ? QList<int>{} : QList<int>{19});
         } else {
             QCOMPARE(watch.codes.last(), 20);
             QCOMPARE(FileBytes(task.FilePath()), rewritten(large, "LM317.pdf"));
@@ -676,11 +685,14 @@ private slots:
 
         if (!cancelled)
             return;
+        // The task runs again; what the cancelled run still had on its way would come before
+        // this run's end (in order), so nothing arrives late when only this run's codes follow.
         m_routes->Add("LM317", {});
-        watch.codes.clear();
+        const QList<int> beforeCancel = stage == "part" ? QList<int>{} : QList<int>{19};
+        QCOMPARE(watch.codes, beforeCancel);
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 10000);
-        QCOMPARE(watch.codes, (QList<int>{19, 20}));
+        QCOMPARE(watch.codes, beforeCancel + QList<int>({19, 20}));
         QCOMPARE(entries(), QStringList{"LM317.pdf"});
     }
 
