@@ -9,6 +9,7 @@
 #include "services/appconfig.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -456,14 +457,17 @@ private slots:
 
     void slowButSteadyIsNoTimeout()
     {
-        m_routes->Add("LM317", {.StatedSize = "2 KB", .PdfFile = DownloadRoutes::Both(DownloadRoutes::Slow(200, 80),
+        m_routes->Add("LM317", {.StatedSize = "2 KB", .PdfFile = DownloadRoutes::Both(DownloadRoutes::Slow(40, 60),
                                                                                     DownloadRoutes::NoContentLength())});
         MyDownLoad task;
-        task.SetTimeout(300); // shorter than the whole body, longer than any gap
+        task.SetTimeout(1000); // far longer than any gap (a busy machine stretches them), shorter than the whole body
         Watch watch(task);
+        QElapsedTimer took;
+        took.start();
         QVERIFY(task.DownLoad(m_routes->PartPageUrl("LM317"), folder()));
         QTRY_VERIFY_WITH_TIMEOUT(watch.done(), 20000);
         QCOMPARE(watch.codes.last(), MyDownLoad::FileSaved);
+        QVERIFY2(took.elapsed() > 1000, "the body came faster than the idle limit: the test shows nothing");
         // Without a length the stated size stands for the total until the end.
         QVERIFY(watch.progress.size() >= 2);
         QCOMPARE(watch.progress.first().second, qint64(2048));
