@@ -1,6 +1,7 @@
 // The program's command line as a shell user meets it: help and version without a display,
 // mistyped commands, options on either side of the command, a list piped in, a file to open.
 #include "batchsite.h"
+#include "commandfolders.h"
 #include "filebytes.h"
 #include "programrun.h"
 
@@ -16,7 +17,7 @@
 #include <csignal>
 #endif
 
-class TestCommandLine : public QObject {
+class TestCommandLine : public CommandFolders {
     Q_OBJECT
 private slots:
     void init();
@@ -37,22 +38,12 @@ private:
     {
         return RunProgram(QStringLiteral(VELLUMAR_PROGRAM), args, NoDisplayEnvironment(), input, timeoutMs);
     }
-    QString file(const QString &name) const { return m_data->filePath(name); }
     QStringList saved() const { return QDir(m_save).entryList(QDir::Files, QDir::Name); }
-
-    std::unique_ptr<BatchSite> m_site;
-    std::unique_ptr<QTemporaryDir> m_data;
-    QString m_save;
 };
 
 void TestCommandLine::init()
 {
-    m_site = std::make_unique<BatchSite>();
-    QVERIFY(m_site->Start());
-    m_data = std::make_unique<QTemporaryDir>();
-    m_save = m_data->filePath(QStringLiteral("Datasheets"));
-    QVERIFY(QDir().mkpath(m_save));
-    QVERIFY(WriteFileBytes(file(QStringLiteral("Config.ini")), m_site->ConfigIni()));
+    QVERIFY(startSiteAndFolders());
 }
 
 // No display, no platform chosen: the answer comes at once, exit 0, nothing on standard error.

@@ -1,6 +1,7 @@
 // What the window-less commands write and where: report paths that are not plain files, text
 // from the site or a list that holds terminal controls, a data folder with odd files in it.
 #include "batchsite.h"
+#include "commandfolders.h"
 #include "filebytes.h"
 #include "pdffixtures.h"
 #include "programrun.h"
@@ -45,7 +46,7 @@ bool isFifo(const QString &path)
 }
 } // namespace
 
-class TestCommandOutput : public QObject {
+class TestCommandOutput : public CommandFolders {
     Q_OBJECT
 private slots:
     void init();
@@ -68,21 +69,11 @@ private:
     {
         return {QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_data->path(), QStringLiteral("--save-dir"), m_save};
     }
-    QString file(const QString &name) const { return m_data->filePath(name); }
-
-    std::unique_ptr<BatchSite> m_site;
-    std::unique_ptr<QTemporaryDir> m_data;
-    QString m_save;
 };
 
 void TestCommandOutput::init()
 {
-    m_site = std::make_unique<BatchSite>();
-    QVERIFY(m_site->Start());
-    m_data = std::make_unique<QTemporaryDir>();
-    m_save = m_data->filePath(QStringLiteral("Datasheets"));
-    QVERIFY(QDir().mkpath(m_save));
-    QVERIFY(WriteFileBytes(file(QStringLiteral("Config.ini")), m_site->ConfigIni()));
+    QVERIFY(startSiteAndFolders());
 }
 
 // A report onto something that is not a plain file is written in place or refused, never

@@ -255,10 +255,11 @@ void TestPartsList::pastedText()
 
 void TestPartsList::fromFile()
 {
-    const Outcome<PartsList> missing = PartsListReader::ReadFile(QStringLiteral("/nonexistent/parts.txt"));
-    QVERIFY(!missing);
-    QCOMPARE(missing.reason(), QStringLiteral("/nonexistent/parts.txt: no such file"));
     QTemporaryDir dir;
+    const QString absent = dir.filePath(QStringLiteral("absent/parts.txt"));
+    const Outcome<PartsList> missing = PartsListReader::ReadFile(absent);
+    QVERIFY(!missing);
+    QCOMPARE(missing.reason(), absent + QStringLiteral(": no such file"));
     const Outcome<PartsList> folder = PartsListReader::ReadFile(dir.path());
     QVERIFY(!folder);
     QVERIFY(folder.reason().contains(QStringLiteral("a folder")));
