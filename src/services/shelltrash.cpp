@@ -2,6 +2,7 @@
 #include "filewrite.h"
 #include "shellops.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,8 +23,18 @@ Outcome<void> TrashFile(const QString &path)
 {
     if (Outcome<void> ok = Removable(path); !ok)
         return ok;
-    if (QFile::moveToTrash(path))
-        return {};
+    QString inTrash;
+    if (QFile::moveToTrash(path, &inTrash)) {
+        if (QFileInfo(inTrash).isAbsolute())
+            return {};
+        // Qt 6.4 on Linux says yes when it cannot make the home trash, having moved the file
+        // into files/ under the working folder: put it back and say the trash refused.
+        const QString moved = QFileInfo(inTrash).absoluteFilePath();
+        if (QFile::rename(moved, path)) {
+            const QFileInfo info(moved);
+            QFile::remove(info.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(info.fileName())));
+        }
+    }
     // A trash that would not take the file (a file system without a trash of its own, no home
     // folder): the file stays rather than being lost for good, and the user learns why.
     return Outcome<void>::Fail(FileErrorText(path, QStringLiteral("The trash did not take the file")));

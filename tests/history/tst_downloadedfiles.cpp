@@ -223,23 +223,27 @@ private slots:
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<bool>("kept"); // the file and its row
-        QTest::newRow("Yes deletes") << QMessageBox::Yes << false;
-        QTest::newRow("No keeps") << QMessageBox::No << true;
+        QTest::addColumn<QString>("blocked"); // a plain file where the trash needs a folder
+        QTest::newRow("Yes deletes") << QMessageBox::Yes << false << "share/Trash/files";
+        QTest::newRow("No keeps") << QMessageBox::No << true << "share/Trash/files";
+        // Qt says yes here, having moved the file into files/ under the working folder.
+        QTest::newRow("no trash can be made, No keeps") << QMessageBox::No << true << "share";
     }
 
     void withoutATrashTheUserMayDeleteForGood()
     {
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(bool, kept);
-        // Home on this test's own file system, and its trash with a plain file where the files go.
+        QFETCH(QString, blocked);
+        // Home on this test's own file system, and a plain file where its trash needs a folder.
         const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard([&] {
             qputenv("HOME", oldHome);
             oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
         });
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("home")));
-        QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("share/Trash")));
-        QVERIFY(WriteBytes(file("share/Trash/files"), "not a folder"));
+        QVERIFY(QDir().mkpath(QFileInfo(file(blocked)).path()));
+        QVERIFY(WriteBytes(file(blocked), "not a folder"));
         qputenv("HOME", QFile::encodeName(file("home")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(file("share")));
         QVERIFY(WriteBytes(file("a.pdf"), "a"));
@@ -258,6 +262,7 @@ private slots:
         QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(asked.defaultButton, QMessageBox::No);
         QCOMPARE(QFileInfo::exists(file("a.pdf")), kept);
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("files/a.pdf"))));
         if (kept)
             QTRY_COMPARE(TopRow(m_window->ListDownLoad, 0)->checkState(0), Qt::Unchecked);
     }
