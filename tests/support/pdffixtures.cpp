@@ -42,9 +42,8 @@ bool WriteImagePdf(const QString &path)
     return painter.end();
 }
 
-namespace {
-// Numbers the objects from 1, in order, and writes the cross-reference table for them.
-QByteArray assemble(const QList<QByteArray> &objects, const QByteArray &trailerExtra)
+
+QByteArray Assemble(const QList<QByteArray> &objects, const QByteArray &trailerExtra)
 {
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -60,14 +59,13 @@ QByteArray assemble(const QList<QByteArray> &objects, const QByteArray &trailerE
         + "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
-} // namespace
 
 QByteArray LockedPdfBytes()
 {
     // The /Encrypt check strings are arbitrary.
     const QByteArray o(64, 'a');
     const QByteArray u(64, 'b');
-    return assemble({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    return Assemble({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
                      "<< /Length 8 >>\nstream\n\x13\x37\x42\x99\x01\x02\x03\x04\nendstream",
                      "<< /Filter /Standard /V 1 /R 2 /O <" + o + "> /U <" + u + "> /P -4 >>"},
@@ -93,7 +91,7 @@ QByteArray QpdfEncrypted(const QByteArray &plain, const QString &userPassword, c
 
 QByteArray NoPagesPdfBytes()
 {
-    return assemble({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, {});
+    return Assemble({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, {});
 }
 
 QByteArray ManyPagesPdfBytes(int pages)
@@ -111,7 +109,7 @@ QByteArray ManyPagesPdfBytes(int pages)
                        + QByteArray::number(5 + 2 * i) + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
-    return assemble(objects, {});
+    return Assemble(objects, {});
 }
 
 bool WriteBytes(const QString &path, const QByteArray &bytes)

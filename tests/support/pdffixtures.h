@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ QByteArray NoPagesPdfBytes();
 // A PDF of `pages` pages, laid out by hand (fast at any size); page N says "sheetpage N" in a
 // standard font.
 QByteArray ManyPagesPdfBytes(int pages);
+
+// A PDF of these objects, numbered from 1 in order (the first is the catalogue), with their
+// cross-reference table; `trailerExtra` goes into the trailer.
+QByteArray Assemble(const QList<QByteArray> &objects, const QByteArray &trailerExtra = {});
 
 bool WriteBytes(const QString &path, const QByteArray &bytes);
 
