@@ -500,6 +500,17 @@ Download them again?</translation>
     </message>
 </context>
 <context>
+    <name>LibraryIndexer</name>
+    <message>
+        <source>已索引 %1 / %2</source>
+        <translation>indexed %1 of %2</translation>
+    </message>
+    <message>
+        <source>正在识别扫描页：%1 / %2</source>
+        <translation>reading scanned pages: %1 of %2</translation>
+    </message>
+</context>
+<context>
     <name>LibraryPage</name>
     <message>
         <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
@@ -539,6 +550,10 @@ Download them again?</translation>
     <message>
         <source>nearest: %1</source>
         <translation>nearest: %1</translation>
+    </message>
+    <message>
+        <source>（OCR）</source>
+        <translation>(OCR)</translation>
     </message>
 </context>
 <context>
@@ -1068,6 +1083,14 @@ Download them again?</translation>
     <message>
         <source>The window changes to %1 when Vellumar starts next.</source>
         <translation>The window changes to %1 when Vellumar starts next.</translation>
+    </message>
+    <message>
+        <source>资料库识别扫描页（OCR）</source>
+        <translation>&amp;Read scanned pages (OCR)</translation>
+    </message>
+    <message>
+        <source>Read the words of scanned pages for the Library page, at low priority once the rest is indexed; kept in Set.ini (Alt+R)</source>
+        <translation>Read the words of scanned pages for the Library page, at low priority once the rest is indexed; kept in Set.ini (Alt+R)</translation>
     </message>
 </context>
 </TS>

@@ -495,6 +495,17 @@
     </message>
 </context>
 <context>
+    <name>LibraryIndexer</name>
+    <message>
+        <source>已索引 %1 / %2</source>
+        <translation>已索引 %1 / %2</translation>
+    </message>
+    <message>
+        <source>正在识别扫描页：%1 / %2</source>
+        <translation>正在识别扫描页：%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>LibraryPage</name>
     <message>
         <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
@@ -534,6 +545,10 @@
     <message>
         <source>nearest: %1</source>
         <translation>最接近：%1</translation>
+    </message>
+    <message>
+        <source>（OCR）</source>
+        <translation>（OCR）</translation>
     </message>
 </context>
 <context>
@@ -1061,6 +1076,14 @@
     <message>
         <source>The window changes to %1 when Vellumar starts next.</source>
         <translation>下次启动 Vellumar 时窗口将使用%1。</translation>
+    </message>
+    <message>
+        <source>资料库识别扫描页（OCR）</source>
+        <translation>资料库识别扫描页（OCR）(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Read the words of scanned pages for the Library page, at low priority once the rest is indexed; kept in Set.ini (Alt+R)</source>
+        <translation>为资料库页识别扫描页上的文字：其余内容索引完后以低优先级进行；保存在 Set.ini 中（Alt+R）</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
 #include "library/libraryreader.h"
+#include "library/ocrworker.h"
 #include "library/ui/pagepreview.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define WORKER_UNDER_ASAN 1
@@ -57,15 +59,23 @@ bool updateIndex(const QString &folder, bool *written)
 {
     bool upToDate = false;
     // No read-through check: it would cost every run a second per gigabyte of index.
-    LibraryIndexer indexer({LibraryDatabaseFile(), {}, {}, 0, 60000, false});
+    LibraryIndexer::Options options{LibraryDatabaseFile(), {}, {}, 0, 60000, false};
+    const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
+    options.Ocr = !settings || settings->LibraryOcr != 0; // as the window's Option page says
+    LibraryIndexer indexer(options);
     QEventLoop loop;
     QElapsedTimer shown;
-    QObject::connect(&indexer, &LibraryIndexer::Progress, &indexer, [&shown](int done, int total) {
-        if (done < total && shown.isValid() && shown.elapsed() < 500)
+    const auto progress = [&shown](const QString &text, bool last) {
+        if (!last && shown.isValid() && shown.elapsed() < 500)
             return;
         shown.start();
-        printTo(stderr, LibraryIndexer::ProgressText(done, total) + QLatin1Char('\n'));
+        printTo(stderr, text + QLatin1Char('\n'));
         std::fflush(stderr);
+    };
+    QObject::connect(&indexer, &LibraryIndexer::Progress, &indexer,
+                     [&progress](int done, int total) { progress(LibraryIndexer::ProgressText(done, total), done == total); });
+    QObject::connect(&indexer, &LibraryIndexer::ScanProgress, &indexer, [&progress](int done, int total) {
+        progress(LibraryIndexer::ScanProgressText(done, total), done == total);
     });
     QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [written] { *written = false; });
     QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const QString &error) {
@@ -137,9 +147,10 @@ int RunFindCommand(int argc, char *argv[])
                 "Finds the save folder's datasheets by the words inside them: words,\n"
                 "\"quoted phrases\", prefix* and -word to exclude. Brings the library up to date\n"
                 "first (progress on standard error), then prints one line per file: path, page and\n"
-                "snippet, tab-separated, best first. The folder is looked through when files came\n"
-                "or went, once a day, and with --refresh; a part number that finds nothing is\n"
-                "tried shorter (\"nearest: LM317\" on standard error).\n"
+                "snippet, tab-separated, best first; a page read from a scan by OCR says \"2 (OCR)\".\n"
+                "The folder is looked through when files came or went, once a day, and with\n"
+                "--refresh; a part number that finds nothing is tried shorter (\"nearest: LM317\"\n"
+                "on standard error).\n"
                 "\n"
                 "Exit status: 0 matches printed; 1 no matches; 2 bad input or the library failed.\n"
                 "\n"
@@ -205,7 +216,9 @@ int RunFindCommand(int argc, char *argv[])
         printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
     for (const LibraryResult &result : results) {
         const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
-        printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
+        // A page read by OCR says so: "2 (OCR)".
+        const QString page = result.Scanned ? QStringLiteral("%1 (OCR)").arg(result.Page) : QString::number(result.Page);
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path, page, result.Snippet.Marked(u"[", u"]")));
     }
     std::fflush(stdout);
     if (!written)
@@ -229,9 +242,11 @@ void confineWorker()
 }
 } // namespace
 
-int RunIndexWorker(int, char *[])
+int RunIndexWorker(int argc, char *argv[])
 {
     confineWorker();
+    if (argc > 2 && std::string_view(argv[2]) == OcrWorker::Argument)
+        return OcrWorker::Run();
     return ExtractWorker::Run();
 }
 

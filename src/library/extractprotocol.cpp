@@ -48,6 +48,13 @@ QByteArray EncodeDone(FileState state, int pageCount)
     return framed(payload);
 }
 
+QByteArray EncodeScan(int pageNumber)
+{
+    QByteArray payload(1, char(Frame::Scan));
+    appendInt(payload, quint32(pageNumber));
+    return framed(payload);
+}
+
 bool Decode(QByteArray &buffer, QList<Frame> &frames)
 {
     qsizetype at = 0;
@@ -66,6 +73,8 @@ bool Decode(QByteArray &buffer, QList<Frame> &frames)
         if (frame.Type == Frame::Page && length >= 5) {
             frame.PageNumber = int(intAt(p + 1));
             frame.Text = QString::fromUtf8(p + 5, length - 5);
+        } else if (frame.Type == Frame::Scan && length == 5) {
+            frame.PageNumber = int(intAt(p + 1));
         } else if (frame.Type == Frame::Done && length == 6 && quint8(p[1]) <= quint8(FileState::Last)) {
             frame.State = FileState(quint8(p[1]));
             frame.PageCount = int(intAt(p + 2));

@@ -5,7 +5,8 @@
 
 // What an extraction worker sends back on its standard output, per file asked for (one path
 // per line on its standard input): zero or more page frames, then one done frame. Each frame is
-// a 4-byte big-endian length, then a kind byte and its fields.
+// a 4-byte big-endian length, then a kind byte and its fields. A page without a text layer is
+// named in a scan frame: it is left for OCR once the folder's text is in.
 namespace ExtractProtocol {
 
 enum class FileState : quint8 {
@@ -17,9 +18,9 @@ enum class FileState : quint8 {
 };
 
 struct Frame {
-    enum Kind : quint8 { Page = 1, Done = 2 };
+    enum Kind : quint8 { Page = 1, Done = 2, Scan = 3 };
     Kind Type = Done;
-    int PageNumber = 0;   // Page: counts from 1
+    int PageNumber = 0;   // Page, Scan: counts from 1
     QString Text;         // Page: index-form text
     FileState State = FileState::Unreadable; // Done
     int PageCount = 0;    // Done
@@ -29,6 +30,7 @@ constexpr qsizetype MaxFrame = 8 * 1024 * 1024;
 
 QByteArray EncodePage(int pageNumber, const QString &text);
 QByteArray EncodeDone(FileState state, int pageCount);
+QByteArray EncodeScan(int pageNumber);
 
 // Takes every complete frame off the front of `buffer` into `frames`. False when the stream is
 // not made of frames (too long, unknown kind, wrong size): the sender is not to be trusted.

@@ -70,8 +70,12 @@ bool extract(const QString &path)
         if (!page)
             continue;
         const QString text = LibraryText::PageText(page->text(QRectF()).left(MaxFileText - kept));
-        if (text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty()) {
+            // No text layer: a scan, read by OCR once the folder's text is in.
+            if (!send(ExtractProtocol::EncodeScan(i + 1)))
+                return false;
             continue;
+        }
         kept += text.size();
         if (!send(ExtractProtocol::EncodePage(i + 1, text)))
             return false;

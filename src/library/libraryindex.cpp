@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 6;
+constexpr int SchemaVersion = 7;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -143,7 +143,8 @@ bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint6
     for (const auto &[row, text] : pages)
         if (!indexPage(b, remove, row, text, -1, forms, counts))
             return false;
-    return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
+    return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)})
+        && b.Exec(QStringLiteral("DELETE FROM scans WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
 }
 
 bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> &counts)
@@ -257,6 +258,8 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
         scalar(db, QStringLiteral("SELECT count(*) FROM bodies WHERE id = 0"), &ok);
     if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM terms WHERE term = ''"), &ok);
+    if (ok)
+        scalar(db, QStringLiteral("SELECT count(*) FROM scans WHERE id = 0"), &ok);
     if (ok && thorough)
         ok = scalar(db, QStringLiteral("PRAGMA quick_check"), &ok).toString() == QLatin1String("ok") && ok;
     return ok ? Verdict::Good : Verdict::Bad;
@@ -281,6 +284,8 @@ bool LibraryIndex::createSchema(QString *error)
             && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
+            // Pages without a text layer (ScanState): a page read with text also has its body.
+            && b.Exec(QStringLiteral("CREATE TABLE scans(id INTEGER PRIMARY KEY, state INTEGER NOT NULL)"))
             && b.Exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
             && b.Exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     });
@@ -585,8 +590,8 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
         rows.append(QString::number(page.Row));
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
-    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body FROM bodies AS p JOIN files AS f ON f.id = p.id >> %1 "
-                                 "WHERE p.id IN (%2)")
+    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body, EXISTS(SELECT 1 FROM scans AS s WHERE s.id = p.id) "
+                                 "FROM bodies AS p JOIN files AS f ON f.id = p.id >> %1 WHERE p.id IN (%2)")
                       .arg(PageBits)
                       .arg(rows.join(QLatin1Char(','))))) {
         if (error)
@@ -600,10 +605,77 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
         result.Size = sql.value(2).toLongLong();
         result.Page = int(sql.value(0).toLongLong() & MaxPage);
         result.Snippet = BuildSnippet(unpackBody(sql.value(3).toByteArray()), query.Include);
+        result.Scanned = sql.value(4).toBool();
         found.insert(sql.value(0).toLongLong(), std::move(result));
     }
     for (const LibraryHit &page : pages) // a file removed meanwhile is left out
         if (auto it = found.find(page.Row); it != found.end())
             results.append(std::move(*it));
     return results;
+}
+
+bool LibraryIndex::MarkScans(qint64 fileId, const QList<int> &pages, QString *error)
+{
+    if (pages.isEmpty())
+        return true;
+    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
+        for (const int page : pages)
+            if (page >= 1 && page <= MaxPage
+                && !b.Exec(QStringLiteral("INSERT OR REPLACE INTO scans(id, state) VALUES(?, ?)"),
+                           {firstRow(fileId) | page, int(ScanState::Waiting)}))
+                return false;
+        return true;
+    });
+}
+
+QList<LibraryScan> LibraryIndex::WaitingScans(QString *error) const
+{
+    QList<LibraryScan> scans;
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT s.id, f.path FROM scans AS s JOIN files AS f ON f.id = s.id >> %1 "
+                                   "WHERE s.state = %2 ORDER BY s.id")
+                        .arg(PageBits)
+                        .arg(int(ScanState::Waiting)))) {
+        if (error)
+            *error = query.lastError().text();
+        return scans;
+    }
+    while (query.next()) {
+        const qint64 row = query.value(0).toLongLong();
+        scans.append({row, query.value(1).toString(), int(row & MaxPage)});
+    }
+    return scans;
+}
+
+bool LibraryIndex::StoreScan(qint64 row, ScanState state, const QString &text, QString *error)
+{
+    QHash<QString, qint64> counts;
+    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
+        // A file stored again meanwhile has no such page waiting any more: nothing to do.
+        QSqlQuery waiting(Database());
+        waiting.prepare(QStringLiteral("SELECT 1 FROM scans WHERE id = ? AND state = ?"));
+        waiting.addBindValue(row);
+        waiting.addBindValue(int(ScanState::Waiting));
+        if (!waiting.exec())
+            return b.Fail(waiting.lastError().text());
+        if (!waiting.next())
+            return true;
+        waiting.finish();
+        const bool read = state == ScanState::Read && !text.trimmed().isEmpty();
+        if (!b.Exec(QStringLiteral("UPDATE scans SET state = ? WHERE id = ?"),
+                    {int(read ? ScanState::Read : state == ScanState::Read ? ScanState::Blank : state), row}))
+            return false;
+        if (!read)
+            return true;
+        QSqlQuery insert(Database());
+        if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)")))
+            return b.Fail(insert.lastError().text());
+        if (!indexPage(b, insert, row, text, +1, m_forms, counts)
+            || !b.Exec(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)"), {row, packBody(text)})
+            || !b.Exec(QStringLiteral("UPDATE files SET state = ? WHERE id = ? AND state = ?"),
+                       {int(ExtractProtocol::FileState::Text), row >> PageBits, int(ExtractProtocol::FileState::NoText)}))
+            return false;
+        return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
+    });
 }

@@ -27,6 +27,17 @@ struct LibraryResult {
     qint64 Size = 0;
     LibrarySnippet Snippet;
     QString Nearest; // the shorter part number found instead of one that found nothing
+    bool Scanned = false; // the page's text was read by OCR
+};
+
+// A page without a text layer, as OCR left it.
+enum class ScanState { Waiting = 0, Read = 1, Blank = 2, Failed = 3 };
+
+// A page waiting for OCR.
+struct LibraryScan {
+    qint64 Row = 0; // file id << 20 | page
+    QString Path;
+    int Page = 0;
 };
 
 // A ranked page: rowid (file id << 20 | page) and score, lower is better.
@@ -92,6 +103,13 @@ public:
     // Sets file.Id.
     bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
     bool Remove(const QList<qint64> &ids, QString *error);
+    // The file's pages without a text layer wait for OCR (until the file is stored again).
+    bool MarkScans(qint64 fileId, const QList<int> &pages, QString *error);
+    // Every page waiting for OCR, file by file in the order they were indexed.
+    QList<LibraryScan> WaitingScans(QString *error = nullptr) const;
+    // What OCR read on a waiting page: its text joins the index, marked as read so; a file
+    // that had no text now has some.
+    bool StoreScan(qint64 row, ScanState state, const QString &text, QString *error);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
     // one transaction per file. A kill before Commit leaves the state before Begin.
     bool Begin(QString *error);

@@ -1,6 +1,7 @@
 #include "libraryindexer.h"
 
 #include "folderwatcher.h"
+#include "ocrworker.h"
 #include "history/folderscan.h"
 #include "services/regularfile.h"
 #include "services/workerpipe.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QTimer>
 
@@ -61,7 +63,28 @@ LibraryIndexer::~LibraryIndexer() { Stop(); }
 QString LibraryIndexer::ProgressText(int done, int total)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("indexed %1 of %2").arg(english.toString(done), english.toString(total));
+    return tr("已索引 %1 / %2").arg(english.toString(done), english.toString(total));
+}
+
+QString LibraryIndexer::ScanProgressText(int done, int total)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return tr("正在识别扫描页：%1 / %2").arg(english.toString(done), english.toString(total));
+}
+
+void LibraryIndexer::SetOcr(bool on)
+{
+    if (m_options.Ocr == on)
+        return;
+    m_options.Ocr = on;
+    if (!on) {
+        dropScanWorker(true);
+        m_scans.clear();
+        if (m_running && m_scanning)
+            finishPass({});
+    } else if (!m_running) {
+        Refresh();
+    }
 }
 
 void LibraryIndexer::SetFolder(const QString &folder)
@@ -144,6 +167,7 @@ void LibraryIndexer::startPass()
     m_wantFolder = false;
     m_running = true;
     m_done = m_total = 0;
+    m_scanning = false;
 
     m_writeError.clear();
     // Library.db that is not a regular file (a pipe, a device) turns the library off for this run.
@@ -195,7 +219,7 @@ void LibraryIndexer::startPass()
     m_done = m_total - int(m_queue.size());
     emit Progress(m_done, m_total);
     if (m_queue.isEmpty())
-        finishPass({});
+        textDone();
     else
         spawnWorkers();
 }
@@ -340,6 +364,8 @@ void LibraryIndexer::onOutput(Worker *worker)
             break;
         if (frame.Type == ExtractProtocol::Frame::Page)
             worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        else if (frame.Type == ExtractProtocol::Frame::Scan)
+            worker->Scans.append(frame.PageNumber);
         else
             complete(worker, frame.State, frame.PageCount);
     }
@@ -355,6 +381,8 @@ void LibraryIndexer::onExit(Worker *worker)
         // It crashed, hung (killed at the time limit) or broke the protocol on its first file;
         // the files sent after it go back to the front of the queue.
         const QList<Job> sent = std::exchange(worker->Jobs, {});
+        worker->Pages.clear();
+        worker->Scans.clear();
         for (qsizetype i = sent.size() - 1; i >= 1; --i) {
             m_queue.prepend(sent[i]);
             m_queued.insert(sent[i].Path);
@@ -366,18 +394,19 @@ void LibraryIndexer::onExit(Worker *worker)
         return;
     spawnWorkers();
     if (m_workers.isEmpty() && m_queue.isEmpty())
-        finishPass({});
+        textDone();
 }
 
 void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 {
     const Job job = worker->Jobs.takeFirst();
     const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+    const QList<int> scans = std::exchange(worker->Scans, {});
     if (worker->Busy())
         worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
     else
         worker->Timer->stop();
-    store(job, state, pageCount, pages);
+    store(job, state, pageCount, pages, scans);
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
     // The last file of the pass is kept at once, not when its worker has ended.
@@ -385,7 +414,8 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         commitBatch();
 }
 
-void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)
+void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages,
+                           const QList<int> &scans)
 {
     QString error;
     if (QFileInfo::exists(job.Path)) {
@@ -395,7 +425,7 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
             file.Id = known->Id;
         if (!m_index->InBatch() && m_index->Begin(&error))
             m_commitTimer->start();
-        if (m_index->Store(file, pages, &error)) {
+        if (m_index->Store(file, pages, &error) && m_index->MarkScans(file.Id, scans, &error)) {
             m_known.insert(job.Path, file);
             m_batchFiles.append({job.Path, int(state)});
             for (const auto &page : pages)
@@ -450,6 +480,9 @@ void LibraryIndexer::finishPass(const QString &passError)
         worker->Closed = true;
         worker->Process->closeWriteChannel();
     }
+    dropScanWorker(true); // idle between pages; the next pass may be days away
+    m_scans.clear();
+    m_scanning = false;
     m_running = false;
     m_queue.clear();
     m_queued.clear();
@@ -477,6 +510,9 @@ void LibraryIndexer::Stop()
         m_workers.append(worker);
         dropWorker(worker);
     }
+    dropScanWorker(true);
+    m_scans.clear();
+    m_scanning = false;
     m_queue.clear();
     m_queued.clear();
     m_wantFiles.clear();
@@ -485,4 +521,157 @@ void LibraryIndexer::Stop()
         m_running = false;
         m_lock.reset();
     }
+}
+
+bool LibraryIndexer::textBusy() const
+{
+    return !m_queue.isEmpty() || std::any_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); });
+}
+
+void LibraryIndexer::textDone()
+{
+    commitBatch(); // the text is found at once, whatever OCR then takes
+    if (!m_scanning) {
+        if (!m_options.Ocr || !OcrWorker::Available()) {
+            finishPass({});
+            return;
+        }
+        QString error;
+        for (const LibraryScan &scan : m_index->WaitingScans(&error))
+            if (m_known.contains(scan.Path) && inFolder(scan.Path))
+                m_scans.append(scan);
+        if (!error.isEmpty())
+            writeFailed(error);
+        if (m_scans.isEmpty()) {
+            finishPass({});
+            return;
+        }
+        m_scanning = true;
+        m_scanDone = 0;
+        m_scanTotal = int(m_scans.size());
+        emit ScanProgress(m_scanDone, m_scanTotal);
+    }
+    feedScan();
+}
+
+void LibraryIndexer::feedScan()
+{
+    if (!m_running || !m_scanning || (m_scanWorker && m_scanWorker->Busy()))
+        return;
+    if (textBusy())
+        return; // text first: textDone comes back here
+    // A look at the folder asked for meanwhile comes first; the pages left wait for its pass.
+    if (m_scans.isEmpty() || m_wantFolder || !m_wantFiles.isEmpty()) {
+        finishPass({});
+        return;
+    }
+    m_scanPage = m_scans.takeFirst();
+    Worker *worker = m_scanWorker ? m_scanWorker : spawnScanWorker();
+    worker->Jobs.append({m_scanPage.Path, 0, 0});
+    worker->Process->write(OcrWorker::Request(m_scanPage.Path, m_scanPage.Page));
+    worker->Timer->start(m_options.FileTimeLimitMs);
+}
+
+LibraryIndexer::Worker *LibraryIndexer::spawnScanWorker()
+{
+    auto *worker = new Worker;
+    worker->Process = new QProcess(this);
+    worker->Timer = new QTimer(this);
+    worker->Timer->setSingleShot(true);
+    worker->Process->setStandardErrorFile(QProcess::nullDevice());
+    // Tesseract's own threads would take every processor for one page.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    worker->Process->setProcessEnvironment(environment);
+    connect(worker->Process, &QProcess::readyReadStandardOutput, this, [this, worker] { onScanOutput(worker); });
+    connect(worker->Process, &QProcess::finished, this, [this, worker] { onScanExit(worker); });
+    connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
+    m_scanWorker = worker;
+    worker->Process->start(m_options.Program, m_options.Arguments + QStringList{QString::fromLatin1(OcrWorker::Argument)});
+    return worker;
+}
+
+void LibraryIndexer::onScanOutput(Worker *worker)
+{
+    worker->Buffer += worker->Process->readAllStandardOutput();
+    QList<ExtractProtocol::Frame> frames;
+    const bool ok = ExtractProtocol::Decode(worker->Buffer, frames);
+    for (ExtractProtocol::Frame &frame : frames) {
+        if (!worker->Busy())
+            break;
+        if (frame.Type == ExtractProtocol::Frame::Page) {
+            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        } else if (frame.Type == ExtractProtocol::Frame::Done) {
+            worker->Timer->stop();
+            worker->Jobs.clear();
+            const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+            const QString text = pages.isEmpty() ? QString() : pages.first().second;
+            completeScan(frame.State == FileState::Text       ? ScanState::Read
+                             : frame.State == FileState::NoText ? ScanState::Blank
+                                                                : ScanState::Failed,
+                         text);
+            return; // one page in flight: nothing comes after its done frame
+        }
+    }
+    if (!ok)
+        worker->Process->kill(); // the page counts as failed
+}
+
+void LibraryIndexer::onScanExit(Worker *worker)
+{
+    worker->Timer->stop();
+    if (m_scanWorker == worker)
+        m_scanWorker = nullptr; // the next page goes to a new child
+    onScanOutput(worker);
+    const bool busy = worker->Busy();
+    releaseWorker(worker, false);
+    // It crashed, or hung and was killed at the time limit: that page fails alone.
+    if (busy && m_running && m_scanning)
+        completeScan(ScanState::Failed, {});
+}
+
+void LibraryIndexer::completeScan(ScanState state, const QString &text)
+{
+    QString error;
+    if (!m_index->InBatch() && m_index->Begin(&error))
+        m_commitTimer->start();
+    if (m_index->StoreScan(m_scanPage.Row, state, text, &error)) {
+        if (state == ScanState::Read && !text.trimmed().isEmpty()) {
+            m_batchFiles.append({m_scanPage.Path, int(FileState::Text)});
+            m_batchText += text.size();
+        }
+    } else {
+        writeFailed(error);
+    }
+    ++m_scanDone;
+    emit ScanProgress(m_scanDone, m_scanTotal);
+    if (m_scans.isEmpty() || m_batchText >= BatchText)
+        commitBatch();
+    feedScan();
+}
+
+void LibraryIndexer::dropScanWorker(bool kill)
+{
+    if (Worker *worker = std::exchange(m_scanWorker, nullptr))
+        releaseWorker(worker, kill);
+}
+
+void LibraryIndexer::releaseWorker(Worker *worker, bool kill)
+{
+    worker->Process->disconnect(this);
+    worker->Timer->disconnect(this);
+    worker->Timer->stop();
+    if (kill) {
+        worker->Process->kill();
+        worker->Process->waitForFinished(5000);
+        worker->Process->deleteLater();
+    } else if (worker->Process->state() != QProcess::NotRunning) {
+        // Idle between pages: it ends at the end of its input.
+        connect(worker->Process, &QProcess::finished, worker->Process, &QObject::deleteLater);
+        worker->Process->closeWriteChannel();
+    } else {
+        worker->Process->deleteLater();
+    }
+    worker->Timer->deleteLater();
+    delete worker;
 }

@@ -18,7 +18,8 @@ class QTimer;
 
 // Brings Library.db up to date with the PDFs of the save folder: new and changed files (path,
 // size, time) are extracted by worker processes, a few at once, each file within a time limit;
-// files that are gone are dropped. One indexer writes at a time (a lock file beside the
+// files that are gone are dropped. Pages without a text layer are then read by OCR, one at a
+// time in a child of the lowest priority, each within the same time limit. One indexer writes at a time (a lock file beside the
 // database); another copy that finds the lock taken leaves the index as it is. Lives in one
 // thread: call its slots through queued calls from others.
 class LibraryIndexer : public QObject {
@@ -35,6 +36,8 @@ public:
         bool CheckWholeDatabase = true;
         // Follows the folder as files come and go (FolderWatcher), for the window.
         bool Watch = false;
+        // Reads the scanned pages (OCR) once the folder's text is in.
+        bool Ocr = true;
     };
 
     explicit LibraryIndexer(Options options, QObject *parent = nullptr);
@@ -47,6 +50,8 @@ public:
 
     // "indexed 1,234 of 20,000"
     static QString ProgressText(int done, int total);
+    // "reading scanned pages: 12 of 80"
+    static QString ScanProgressText(int done, int total);
 
 public slots:
     // Takes `folder` as the save folder and brings the index up to date with it.
@@ -57,9 +62,14 @@ public slots:
     void IndexFile(const QString &path);
     // Ends the pass: workers killed, nothing half-written.
     void Stop();
+    // Turns OCR on (the pages waiting are read, after a look at the folder) or off (the page
+    // under way is dropped; the pages stay waiting for OCR to come back on).
+    void SetOcr(bool on);
 
 signals:
     void Progress(int done, int total);
+    // Pages read by OCR in this pass, of those waiting when it began.
+    void ScanProgress(int done, int total);
     void FileIndexed(const QString &path, int state); // ExtractProtocol::FileState
     // The index could not be written (a full disk, a lock file that cannot be made: "cannot
     // write the library: <reason>"; Library.db not a regular file: the message naming it); told
@@ -83,6 +93,7 @@ private:
         // its way, so it goes on while this process writes the last one's text.
         QList<Job> Jobs;
         QList<std::pair<int, QString>> Pages; // of the first
+        QList<int> Scans;                     // of the first: its pages without a text layer
         bool Busy() const { return !Jobs.isEmpty(); }
     };
 
@@ -99,7 +110,17 @@ private:
     void onOutput(Worker *worker);
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
-    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages);
+    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages,
+               const QList<int> &scans = {});
+    void textDone();
+    void feedScan();
+    Worker *spawnScanWorker();
+    void onScanOutput(Worker *worker);
+    void onScanExit(Worker *worker);
+    void completeScan(ScanState state, const QString &text);
+    void dropScanWorker(bool kill);
+    void releaseWorker(Worker *worker, bool kill);
+    bool textBusy() const;
     static constexpr int FilesInFlight = 2; // per worker
     void finishPass(const QString &error);
     void commitBatch();
@@ -122,6 +143,13 @@ private:
     QList<Job> m_queue;
     QSet<QString> m_queued;
     QList<Worker *> m_workers;
+    // OCR: the pages waiting, the child reading them (one page in flight) and the count.
+    bool m_scanning = false;
+    QList<LibraryScan> m_scans;
+    Worker *m_scanWorker = nullptr;
+    LibraryScan m_scanPage; // the page in flight
+    int m_scanDone = 0;
+    int m_scanTotal = 0;
     // Finished files are written in batches of up to BatchMs or BatchText characters.
     static constexpr int BatchMs = 500;
     static constexpr qsizetype BatchText = 16 * 1024 * 1024;

@@ -26,8 +26,8 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
     case PageRole:
         return result.Page;
     case SnippetHtmlRole:
-        return result.Nearest.isEmpty() ? result.Snippet.Html()
-                                        : QStringLiteral("<i>%1</i> %2").arg(nearest(result).toHtmlEscaped(), result.Snippet.Html());
+        return marks(result).isEmpty() ? result.Snippet.Html()
+                                       : QStringLiteral("<i>%1</i> %2").arg(marks(result).toHtmlEscaped(), result.Snippet.Html());
     case Qt::ToolTipRole:
         return index.column() == ColumnSnippet ? snippetText(result) : result.Path;
     case Qt::TextAlignmentRole:
@@ -50,15 +50,22 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QString LibraryResultModel::nearest(const LibraryResult &result)
+QString LibraryResultModel::marks(const LibraryResult &result)
 {
+    QStringList marks;
     // The part number typed found nothing: the user must see that this is another one.
-    return tr("nearest: %1").arg(result.Nearest);
+    if (!result.Nearest.isEmpty())
+        marks.append(tr("nearest: %1").arg(result.Nearest));
+    // Read from a picture of the page: a word may be misread, and the page holds no text to copy.
+    if (result.Scanned)
+        marks.append(tr("（OCR）"));
+    return marks.join(u' ');
 }
 
 QString LibraryResultModel::snippetText(const LibraryResult &result)
 {
-    return result.Nearest.isEmpty() ? result.Snippet.Text : nearest(result) + u' ' + result.Snippet.Text;
+    const QString before = marks(result);
+    return before.isEmpty() ? result.Snippet.Text : before + u' ' + result.Snippet.Text;
 }
 
 QVariant LibraryResultModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -26,8 +26,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    static QString nearest(const LibraryResult &result);
-    static QString snippetText(const LibraryResult &result); // with the nearest number first
+    // "nearest: LM317" and "(OCR)", as they apply; put before the snippet.
+    static QString marks(const LibraryResult &result);
+    static QString snippetText(const LibraryResult &result); // with the marks first
 
     QList<LibraryResult> m_results;
 };

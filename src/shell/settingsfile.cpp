@@ -87,12 +87,14 @@ std::optional<int> state(const std::optional<QString> &field)
 
 QByteArray SettingsBytes(const SettingsValues &v)
 {
-    const QString text = QStringLiteral("%1,%2,%3,%4\r\n\"%5\"\r\n")
-                             .arg(v.AutoUpdata)
-                             .arg(v.AutoScanFolder)
-                             .arg(v.AutoDownLoad)
-                             .arg(v.AutoOpen)
-                             .arg(v.SaveFolder);
+    QString text = QStringLiteral("%1,%2,%3,%4\r\n\"%5\"\r\n")
+                       .arg(v.AutoUpdata)
+                       .arg(v.AutoScanFolder)
+                       .arg(v.AutoDownLoad)
+                       .arg(v.AutoOpen)
+                       .arg(v.SaveFolder);
+    if (v.LibraryOcr != SettingsValues().LibraryOcr)
+        text += QStringLiteral("%1\r\n").arg(v.LibraryOcr);
     return CodePage::Encode(text);
 }
 
@@ -112,6 +114,9 @@ std::optional<SettingsValues> ParseSettings(const QByteArray &bytes)
     if (!folder)
         return std::nullopt;
     values.SaveFolder = *folder;
+    // The third line is optional; anything else there is left as the default.
+    if (const auto ocr = state(reader.next(true)))
+        values.LibraryOcr = *ocr;
     return values;
 }
 

@@ -4,20 +4,23 @@
 #include <QString>
 #include <optional>
 
-// Set.ini: exactly two CR LF lines in the program's code page, no sections or keys:
+// Set.ini: two CR LF lines in the program's code page, no sections or keys:
 //   1,1,0,0
 //   "D:\Datasheets"
+// and a third line, 0, only when the library's OCR is turned off: a file with the defaults keeps
+// the two lines every copy of the program reads, and an older copy reads past the third.
 struct SettingsValues {
     int AutoUpdata = 1;     // ChkAutoUpdata
     int AutoScanFolder = 1; // ChkAutoScanFolder
     int AutoDownLoad = 0;   // ChkAutoDownLoad
     int AutoOpen = 0;       // ChkAutoOpen
     QString SaveFolder;
+    int LibraryOcr = 1;     // ChkLibraryOcr
 };
 
 QByteArray SettingsBytes(const SettingsValues &values);
 
-// Reads the five fields; nullopt when the text is too short, a state is not a number or lies
+// Reads the five fields (and the OCR state when there is one); nullopt when the text is too short, a state is not a number or lies
 // outside the 16-bit range. Such a file counts as missing.
 std::optional<SettingsValues> ParseSettings(const QByteArray &bytes);
 

@@ -12,7 +12,7 @@ class tst_ExtractProtocol : public QObject {
 private slots:
     void framesArriveInPieces()
     {
-        const QByteArray stream = EncodePage(1, QStringLiteral("first page \u00b5A")) + EncodePage(3, QString())
+        const QByteArray stream = EncodePage(1, QStringLiteral("first page \u00b5A")) + EncodeScan(2) + EncodePage(3, QString())
             + EncodeDone(FileState::Text, 3);
         QByteArray buffer;
         QList<Frame> frames;
@@ -21,14 +21,16 @@ private slots:
             QVERIFY(Decode(buffer, frames));
         }
         QVERIFY(buffer.isEmpty());
-        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames.size(), 4);
         QCOMPARE(frames[0].Type, Frame::Page);
         QCOMPARE(frames[0].PageNumber, 1);
         QCOMPARE(frames[0].Text, QStringLiteral("first page \u00b5A"));
-        QCOMPARE(frames[1].PageNumber, 3);
-        QCOMPARE(frames[2].Type, Frame::Done);
-        QCOMPARE(frames[2].State, FileState::Text);
-        QCOMPARE(frames[2].PageCount, 3);
+        QCOMPARE(frames[1].Type, Frame::Scan);
+        QCOMPARE(frames[1].PageNumber, 2);
+        QCOMPARE(frames[2].PageNumber, 3);
+        QCOMPARE(frames[3].Type, Frame::Done);
+        QCOMPARE(frames[3].State, FileState::Text);
+        QCOMPARE(frames[3].PageCount, 3);
     }
 
     void oversizedTextIsCutToFit()
@@ -51,6 +53,7 @@ private slots:
         QTest::newRow("unknown kind") << QByteArray("\0\0\0\x01\x09", 5);
         QTest::newRow("done too short") << QByteArray("\0\0\0\x02\x02\0", 6);
         QTest::newRow("unknown state") << QByteArray("\0\0\0\x06\x02\x07\0\0\0\x01", 10);
+        QTest::newRow("scan with text") << QByteArray("\0\0\0\x06\x03\0\0\0\x01x", 10);
         QTest::newRow("negative page") << QByteArray("\0\0\0\x05\x01\xff\xff\xff\xff", 9);
         QTest::newRow("text output") << QByteArray("Syntax Error: Couldn't find trailer dictionary\n");
     }

@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "library/ocrworker.h"
 #include "scratchmount.h"
 #include "shell/settingsfile.h"
 
@@ -59,6 +60,37 @@ private slots:
         QDir().mkpath(m_save);
     }
 
+    // A scan in the folder is read by OCR before the query (unless Set.ini turns OCR off); its
+    // page says so.
+    void scannedPageFound_data()
+    {
+        QTest::addColumn<int>("ocr");
+        QTest::newRow("on") << 1;
+        QTest::newRow("off") << 0;
+    }
+    void scannedPageFound()
+    {
+        QFETCH(int, ocr);
+        if (!OcrWorker::Available())
+            QSKIP("built without Tesseract");
+        const QString scan = QDir(m_save).filePath(QStringLiteral("scan.pdf"));
+        QVERIFY(PdfFixtures::WriteScannedPdf(scan, {QStringLiteral("Bandgap reference\nBGR4410 voltage")}));
+        SettingsValues settings;
+        settings.SaveFolder = m_save;
+        settings.LibraryOcr = ocr;
+        QVERIFY(WriteSettingsFile(QDir(m_data).filePath(QStringLiteral("Set.ini")), settings));
+        const Run run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("BGR4410")});
+        if (ocr == 0) {
+            QCOMPARE(run.Exit, 1);
+            QVERIFY2(!run.Err.contains(LibraryIndexer::ScanProgressText(0, 1)), qPrintable(run.Err));
+            return;
+        }
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(run.Err.contains(LibraryIndexer::ScanProgressText(1, 1)), qPrintable(run.Err));
+        QVERIFY2(run.Out.startsWith(scan + QStringLiteral("\t1 (OCR)\t")), qPrintable(run.Out));
+        QVERIFY2(run.Out.contains(QLatin1String("[BGR4410]")), qPrintable(run.Out));
+    }
+
     void outputAndExitStatus_data()
     {
         QTest::addColumn<QStringList>("query");
@@ -85,7 +117,7 @@ private slots:
         // The file's absolute path leads each line.
         QCOMPARE(run.Out, out.isEmpty() ? out : QDir(m_save).absolutePath() + QLatin1Char('/') + out);
         if (exit != 2)
-            QVERIFY2(run.Err.contains(QLatin1String("indexed 1 of 1")), qPrintable(run.Err));
+            QVERIFY2(run.Err.contains(LibraryIndexer::ProgressText(1, 1)), qPrintable(run.Err));
         else
             QVERIFY(!run.Err.isEmpty());
     }
@@ -187,7 +219,7 @@ private slots:
     {
         const QString first = QDir(m_save).filePath(QStringLiteral("VLR1117.pdf"));
         QVERIFY(PdfFixtures::WriteTextPdf(first, DatasheetPages(QStringLiteral("VLR1117"), 1)));
-        QVERIFY(find(folders() + QStringList{QStringLiteral("VLR1117")}).Err.contains(QLatin1String("indexed 1 of 1")));
+        QVERIFY(find(folders() + QStringList{QStringLiteral("VLR1117")}).Err.contains(LibraryIndexer::ProgressText(1, 1)));
         Run run = find(folders() + QStringList{QStringLiteral("VLR1117")});
         QCOMPARE(run.Exit, 0);
         QVERIFY2(!run.Err.contains(QLatin1String("indexed")), qPrintable(run.Err));
@@ -195,7 +227,7 @@ private slots:
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLM3021.pdf")), DatasheetPages(QStringLiteral("VLM3021"), 1)));
         run = find(folders() + QStringList{QStringLiteral("VLM3021")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY2(run.Err.contains(QLatin1String("indexed 2 of 2")), qPrintable(run.Err));
+        QVERIFY2(run.Err.contains(LibraryIndexer::ProgressText(2, 2)), qPrintable(run.Err));
 
         {
             // Written over in place: the folder itself does not change.
@@ -316,7 +348,7 @@ private slots:
         // A run after it completes the index.
         const Run run = find(folders() + QStringList{QStringLiteral("marker3word")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY2(run.Err.endsWith(QStringLiteral("indexed %1 of %1\n").arg(Files)), qPrintable(run.Err));
+        QVERIFY2(run.Err.endsWith(LibraryIndexer::ProgressText(Files, Files) + u'\n'), qPrintable(run.Err));
         LibraryIndex index(database);
         QVERIFY(index.Open(false, nullptr));
         QCOMPARE(index.Files().size(), Files);

@@ -79,7 +79,7 @@ private slots:
     void findsPageThreeOpensItAndShowsIt()
     {
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         QTRY_VERIFY(m_controller->ProgressText().isEmpty()); // the progress corner is free again
 
         QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
@@ -114,7 +114,7 @@ private slots:
     void typingRulesAndSelection()
     {
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         QSignalSpy results(m_controller.get(), &LibraryController::ResultsShown);
 
         // Results wait for a pause in the typing: one search for the whole word.
@@ -129,7 +129,7 @@ private slots:
             type(odd);
             QVERIFY(results.wait(5000));
             QCOMPARE(m_controller->Model()->rowCount(), 0);
-            QCOMPARE(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"));
+            QCOMPARE(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2));
         }
 
         // A part number with letters too many finds its nearest family, marked so.
@@ -205,7 +205,7 @@ private slots:
         QTRY_VERIFY(!m_controller->PageViewer().isEmpty());
         qputenv("PATH", oldPath);
         oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         UrlCatcher catcher;
         type(QStringLiteral("marker3word"));
         QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
@@ -221,7 +221,7 @@ private slots:
     void noResultsSayWhyAndLeaveThePreviewEmpty()
     {
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         const EmptyListText *empty = EmptyListText::Of(m_page->ListLibrary);
         QCOMPARE(empty->Text(), QStringLiteral("Type words found inside your datasheets"));
         QVERIFY(empty->Shown());
@@ -256,7 +256,7 @@ private slots:
     {
         QFETCH(QByteArray, variable);
         start(1500);
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         qputenv(variable.constData(), "VLR1117"); // from now on only children that draw read it
         QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
         type(QStringLiteral("marker3word"));
@@ -288,7 +288,7 @@ private slots:
     void narrowPagePutsThePreviewUnderTheList()
     {
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         QSignalSpy shown(m_controller.get(), &LibraryController::PreviewShown);
         type(QStringLiteral("marker2word"));
         QVERIFY(shown.wait(10000));
@@ -309,14 +309,14 @@ private slots:
     void downloadThatLandsIsFound()
     {
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         type(QStringLiteral("VLX5555"));
         QTRY_COMPARE(m_controller->Model()->rowCount(), 0);
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLX5555.pdf")), DatasheetPages(QStringLiteral("VLX5555"), 1)));
         m_controller->IndexFile(pdf(QStringLiteral("VLX5555.pdf")));
         // The list follows the index without another key press.
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->Model()->rowCount(), 1, 30000);
-        QCOMPARE(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 3 of 3"));
+        QCOMPARE(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(3, 3));
     }
 };
 

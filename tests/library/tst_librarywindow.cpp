@@ -88,7 +88,7 @@ private slots:
         qputenv(ExtractWorker::HangOnVariable, "slow");
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("slow.pdf")), DatasheetPages(QStringLiteral("VLS1"), 1)));
         m_w = OpenWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("indexed 1 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), LibraryIndexer::ProgressText(1, 2), 30000);
         QVERIFY(m_w->LblIndexing->isVisible());
         QVERIFY(m_w->LblIndexing->geometry().right() < m_w->width());
         // The file already indexed is found meanwhile.
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(m_w->PanelLibrary->isVisible() && !m_w->GBoxSetting->isVisible());
 
         // Indexed from start-up; the corner is free again once it is done.
-        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(1, 1), 30000);
         QTRY_VERIFY(!m_w->LblIndexing->isVisible());
         type(queryBox(), QStringLiteral("marker3word"));
         QTRY_COMPARE(hits(), QStringList{QStringLiteral("VLR1117.pdf:3")});
@@ -163,7 +163,7 @@ private slots:
 
     void followsTheSaveFolder()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(1, 1), 30000);
         const QString other = QDir(m_data->path()).filePath(QStringLiteral("Other"));
         QDir().mkpath(other);
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(other).filePath(QStringLiteral("VLZ9.pdf")), DatasheetPages(QStringLiteral("VLZ9"), 2)));
@@ -179,7 +179,7 @@ private slots:
     void folderFollowedAsFilesComeAndGo()
     {
         m_w->SelectPage(frmMain::PageLibrary);
-        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(1, 1), 30000);
         type(queryBox(), QStringLiteral("VLN42"));
         QTRY_COMPARE(hits(), QStringList{});
         // Written elsewhere and copied in, as a file manager does.
@@ -220,14 +220,14 @@ private slots:
 
     void downloadIndexedWhenItLands()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 1 of 1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(1, 1), 30000);
         m_w->FEditPart->setText(QStringLiteral("LM3"));
         QTest::mouseClick(m_w->PButtonSearch, Qt::LeftButton);
         QCOMPARE(RowCount(m_w->ListSearch), 2);
         DoubleClickSelected(m_w->ListSearch);
         QTRY_COMPARE_WITH_TIMEOUT(RowCount(m_w->ListDownLoad), 1, 15000);
         // No folder scan asked for: the landing alone puts it into the library.
-        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         const auto indexed = [this] {
             LibraryIndex index(LibraryDatabaseFile());
             return index.OpenExisting(nullptr) && index.Files().contains(pdf(QStringLiteral("LM317.pdf")));

@@ -30,6 +30,7 @@ private slots:
         QTest::newRow("all off, empty folder") << SettingsValues{0, 0, 0, 0, QString()};
         QTest::newRow("spaces and commas") << SettingsValues{0, 1, 1, 0, QStringLiteral("/home/a b/x, y")};
         QTest::newRow("non-ASCII") << SettingsValues{1, 0, 1, 1, QStringLiteral("/home/数据手册")};
+        QTest::newRow("OCR off") << SettingsValues{1, 1, 0, 0, QStringLiteral("/home/x"), 0};
     }
     void writeAndReadBack()
     {
@@ -45,6 +46,29 @@ private slots:
         QCOMPARE(read->AutoDownLoad, values.AutoDownLoad);
         QCOMPARE(read->AutoOpen, values.AutoOpen);
         QCOMPARE(read->SaveFolder, values.SaveFolder);
+        QCOMPARE(read->LibraryOcr, values.LibraryOcr);
+    }
+
+    // The OCR state is a third line, there only when OCR is off; an older copy reads the two.
+    void ocrLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("ocr");
+        QTest::newRow("two lines: on") << QByteArray("1,1,0,0\r\n\"/q\"\r\n") << 1;
+        QTest::newRow("off") << QByteArray("1,1,0,0\r\n\"/q\"\r\n0\r\n") << 0;
+        QTest::newRow("on, written out") << QByteArray("1,1,0,0\r\n\"/q\"\r\n1\r\n") << 1;
+        QTest::newRow("junk on the line: on") << QByteArray("1,1,0,0\r\n\"/q\"\r\nx\r\n") << 1;
+    }
+    void ocrLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, ocr);
+        const auto read = ParseSettings(bytes);
+        QVERIFY(read);
+        QCOMPARE(read->SaveFolder, QStringLiteral("/q"));
+        QCOMPARE(read->LibraryOcr, ocr);
+        if (bytes.count('\n') == 2 || ocr == 0) // what is written for it
+            QCOMPARE(SettingsBytes(*read), bytes);
     }
 
     void readingRules_data()

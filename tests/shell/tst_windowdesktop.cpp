@@ -339,7 +339,8 @@ private slots:
         // On the Option page each option has its letter, also where its caption shows none.
         w->SelectPage(frmMain::PageOption);
         const QList<QPair<QCheckBox *, Qt::Key>> options = {{w->ChkAutoUpdata, Qt::Key_U}, {w->ChkAutoScanFolder, Qt::Key_L},
-                                                            {w->ChkAutoDownLoad, Qt::Key_F}, {w->ChkAutoOpen, Qt::Key_O}};
+                                                            {w->ChkAutoDownLoad, Qt::Key_F}, {w->ChkAutoOpen, Qt::Key_O},
+                                                            {w->ChkLibraryOcr, Qt::Key_R}};
         for (const auto &[option, key] : options) {
             const bool before = option->isChecked();
             QTest::keyClick(w->FEditPart, key, Qt::AltModifier);
@@ -353,7 +354,7 @@ private slots:
         for (QLabel *label : {w->LblPart, w->LblPath, w->LblLanguage})
             shown << QKeySequence::mnemonic(label->text());
         QCOMPARE(QSet<QKeySequence>(shown.begin(), shown.end()).size(), shown.size());
-        QCOMPARE(shown.size(), language.isEmpty() ? 7 : 11);
+        QCOMPARE(shown.size(), language.isEmpty() ? 7 : 12);
         // Alt+S: Search, which says the part name is too short.
         ModalAnswer box;
         AnswerNextBox(&box, QMessageBox::Ok);

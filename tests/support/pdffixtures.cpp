@@ -42,6 +42,51 @@ bool WriteImagePdf(const QString &path)
     return painter.end();
 }
 
+bool WriteScannedPdf(const QString &path, const QStringList &pages)
+{
+    QPdfWriter writer(path);
+    constexpr int dpi = 300;
+    writer.setResolution(dpi);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const QSize size = writer.pageLayout().fullRectPixels(dpi).size();
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter text(&picture);
+        text.setPen(Qt::black);
+        text.setFont(QFont(QStringLiteral("DejaVu Sans"), 14)); // at 300 dpi: 58 pixels high
+        text.drawText(picture.rect().adjusted(90, 90, -90, -90), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pages[i]);
+        text.end();
+        painter.drawImage(QRect(QPoint(0, 0), size), picture.convertToFormat(QImage::Format_Grayscale8));
+    }
+    return painter.end();
+}
+
+QByteArray DamageImage(QByteArray pdf, int nth)
+{
+    qsizetype at = 0;
+    for (int i = 0; i < nth; ++i) {
+        at = pdf.indexOf("/Subtype /Image", at);
+        if (at < 0)
+            return {};
+        at += 1;
+    }
+    const qsizetype begin = pdf.indexOf("stream", at);
+    const qsizetype end = begin < 0 ? -1 : pdf.indexOf("endstream", begin);
+    if (end < 0 || end - begin < 64)
+        return {};
+    // From its first bytes: a compressed picture decodes nothing after the junk.
+    const qsizetype from = begin + qsizetype(sizeof("stream\n")) + 8;
+    for (qsizetype i = from; i < end - 8; ++i)
+        pdf[i] = char(0xA5 ^ (i & 0x3F));
+    return pdf;
+}
 
 QByteArray Assemble(const QList<QByteArray> &objects, const QByteArray &trailerExtra)
 {

@@ -13,6 +13,13 @@ bool WriteTextPdf(const QString &path, const QStringList &pages);
 // A PDF whose only page holds a picture and no text.
 bool WriteImagePdf(const QString &path);
 
+// A scan: one A6 page per text, each only a picture of its text in large black letters, with no
+// text layer; true when the file was written.
+bool WriteScannedPdf(const QString &path, const QStringList &pages);
+// `pdf` with the data of its `nth` picture (from 1) overwritten with junk in the middle, its
+// length kept: a page whose image is damaged. Empty when there is no such picture.
+QByteArray DamageImage(QByteArray pdf, int nth);
+
 // A PDF that asks for a password nobody knows (a standard security handler whose check values
 // fit no password), so a reader sees it as locked.
 QByteArray LockedPdfBytes();

@@ -89,6 +89,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     m_indexer = new LibraryIndexer(std::move(options));
     m_indexer->moveToThread(&m_thread);
     connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
+    connect(m_indexer, &LibraryIndexer::ScanProgress, this, &LibraryController::onScanProgress);
     connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
     connect(m_indexer, &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
     connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
@@ -293,10 +294,25 @@ void LibraryController::showPreview(const QImage &image)
 
 void LibraryController::onProgress(int done, int total)
 {
-    const QString text = LibraryIndexer::ProgressText(done, total);
+    m_indexedText = LibraryIndexer::ProgressText(done, total);
+    showProgress(m_indexedText, done < total);
+}
+
+void LibraryController::onScanProgress(int done, int total)
+{
+    showProgress(done < total ? LibraryIndexer::ScanProgressText(done, total) : m_indexedText, done < total);
+}
+
+void LibraryController::showProgress(const QString &text, bool underWay)
+{
     m_page->LblLibraryProgress->setText(text);
-    m_progressText = done < total ? text : QString();
+    m_progressText = underWay ? text : QString();
     emit ProgressTextChanged(m_progressText);
+}
+
+void LibraryController::SetOcr(bool on)
+{
+    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, on] { indexer->SetOcr(on); });
 }
 
 void LibraryController::onFinished(const QString &error)
@@ -305,6 +321,8 @@ void LibraryController::onFinished(const QString &error)
     m_progressText = std::exchange(m_writeError, {});
     if (!error.isEmpty())
         m_page->LblLibraryProgress->setText(error);
+    else if (!m_indexedText.isEmpty())
+        m_page->LblLibraryProgress->setText(m_indexedText); // also after scans left for later
     emit ProgressTextChanged(m_progressText);
     if (!m_page->FEditLibrary->text().trimmed().isEmpty())
         search();

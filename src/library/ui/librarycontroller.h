@@ -34,8 +34,11 @@ public:
     // Asked for by the user (F5): the folder is looked through again. Files that come and go
     // are followed without it.
     void Refresh();
+    // The Option page's switch: scanned pages are read (OCR) or left unread.
+    void SetOcr(bool on);
 
-    // While files are being extracted, "indexed 1,234 of 20,000"; after a pass that could not
+    // While files are being extracted, "indexed 1,234 of 20,000"; while scanned pages are read,
+    // "reading scanned pages: 12 of 80"; after a pass that could not
     // write the index, why ("cannot write the library: ..."); empty otherwise (for the progress
     // corner).
     QString ProgressText() const { return m_progressText; }
@@ -58,6 +61,8 @@ private:
     void stopPreviewWorker();
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
+    void onScanProgress(int done, int total);
+    void showProgress(const QString &text, bool underWay);
     void onFinished(const QString &error);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -75,6 +80,7 @@ private:
     bool m_shown = true;         // the newest query's results are in the list
     bool m_openWhenShown = false;
     QString m_progressText;
+    QString m_indexedText; // the text pass's last count, shown again once the scans are read
     QString m_writeError; // of the pass under way
     QString m_lastQuery;
     QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)

@@ -242,11 +242,12 @@ void frmMain::buildLists()
     setTabOrder(ChkAutoOpen, ChkAutoDownLoad);
     setTabOrder(ChkAutoDownLoad, PButtonSite);
     setTabOrder(PButtonSite, CboLanguage);
-    setTabOrder(CboLanguage, PanelLibrary);
+    setTabOrder(CboLanguage, ChkLibraryOcr);
+    setTabOrder(ChkLibraryOcr, PanelLibrary);
 }
 
 // The Option page: the four options in their group box as drawn, under it the datasheet site
-// and the language.
+// and the language, then the library's OCR.
 void frmMain::buildOptionPage()
 {
     OptionPage = named(new QWidget(TControlShow), "OptionPage");
@@ -289,6 +290,9 @@ void frmMain::buildOptionPage()
     LblLanguageNote->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LblLanguageNote->hide();
     connect(CboLanguage, &QComboBox::activated, this, &frmMain::languageChosen);
+    ChkLibraryOcr = named(new QCheckBox(tr("资料库识别扫描页（OCR）"), OptionPage), "ChkLibraryOcr");
+    ChkLibraryOcr->setGeometry(0, 142, std::max(ChkLibraryOcr->sizeHint().width(), 200), 21);
+    ChkLibraryOcr->setChecked(firstStart.LibraryOcr == 1);
 
     using A = AnchorLayout;
     auto *layout = new AnchorLayout(OptionPage, OptionPage->size());
@@ -297,6 +301,7 @@ void frmMain::buildOptionPage()
     for (QWidget *w : std::initializer_list<QWidget *>{LblLanguage, CboLanguage})
         layout->Add(w, A::FollowRight);
     layout->Add(LblLanguageNote, A::GrowWidth);
+    layout->Add(ChkLibraryOcr, A::Fixed);
 }
 
 // Exact places at the default size; beyond it the lists and the two text boxes take the room,
@@ -354,7 +359,8 @@ void frmMain::createShortcuts()
     // The built-in Chinese captions have no letter to mark: the same Alt keys as in the
     // translations work on them all the same.
     const QList<QPair<QCheckBox *, Qt::Key>> options = {{ChkAutoUpdata, Qt::Key_U}, {ChkAutoScanFolder, Qt::Key_L},
-                                                        {ChkAutoDownLoad, Qt::Key_F}, {ChkAutoOpen, Qt::Key_O}};
+                                                        {ChkAutoDownLoad, Qt::Key_F}, {ChkAutoOpen, Qt::Key_O},
+                                                        {ChkLibraryOcr, Qt::Key_R}};
     for (const auto &[box, key] : options) {
         if (box->text().contains(QLatin1Char('&')))
             continue;
@@ -390,6 +396,8 @@ void frmMain::setToolTips()
     ChkAutoScanFolder->setToolTip(tr("List the PDF files of the save folder on the DownLoad page (Alt+L)"));
     ChkAutoDownLoad->setToolTip(tr("Download the first result as soon as a search ends (Alt+F)"));
     ChkAutoOpen->setToolTip(tr("Open each datasheet once it is saved (Alt+O)"));
+    ChkLibraryOcr->setToolTip(tr("Read the words of scanned pages for the Library page, at low priority once the rest "
+                                 "is indexed; kept in Set.ini (Alt+R)"));
     PButtonSite->setToolTip(tr("The addresses of the datasheet site and the update server, kept in Config.ini (Alt+T)"));
     CboLanguage->setToolTip(tr("The language of the window's texts, from the next start (Alt+G)"));
     LblLanguage->setToolTip(CboLanguage->toolTip());
@@ -431,6 +439,7 @@ void frmMain::createControllers()
 
     m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
+    connect(ChkLibraryOcr, &QCheckBox::toggled, m_library.get(), &LibraryController::SetOcr);
     // A saved datasheet is indexed as soon as it lands.
     connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
         if (state == MyDownLoad::FileSaved && !LibraryWorkerProgram.isEmpty() && m_pool->Task(index))
@@ -548,6 +557,7 @@ void frmMain::Load()
         ChkAutoScanFolder->setChecked(saved->AutoScanFolder == 1);
         ChkAutoDownLoad->setChecked(saved->AutoDownLoad == 1);
         ChkAutoOpen->setChecked(saved->AutoOpen == 1);
+        ChkLibraryOcr->setChecked(saved->LibraryOcr == 1);
         candidate = saved->SaveFolder;
     } else if (!saved.reason().isEmpty()) {
         MsgBoxEx(saved.reason(), MsgBox::Error);
@@ -558,7 +568,7 @@ void frmMain::Load()
     // What a close would write, kept current for an end the window's thread cannot take part in.
     const auto publish = [this] { PublishLastKnownSettings(DataPaths::SettingsFile(), shownSettings()); };
     publish();
-    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen})
+    for (QCheckBox *box : {ChkAutoUpdata, ChkAutoScanFolder, ChkAutoDownLoad, ChkAutoOpen, ChkLibraryOcr})
         connect(box, &QCheckBox::toggled, this, publish);
     connect(FEditPath, &QLineEdit::textChanged, this, publish);
 
@@ -672,6 +682,7 @@ SettingsValues frmMain::shownSettings() const
     values.AutoScanFolder = ChkAutoScanFolder->isChecked() ? 1 : 0;
     values.AutoDownLoad = ChkAutoDownLoad->isChecked() ? 1 : 0;
     values.AutoOpen = ChkAutoOpen->isChecked() ? 1 : 0;
+    values.LibraryOcr = ChkLibraryOcr->isChecked() ? 1 : 0;
     values.SaveFolder = FEditPath->text();
     return values;
 }

@@ -109,6 +109,7 @@ public:
     QLabel *LblLanguage;
     QComboBox *CboLanguage;    // built-in, English, Chinese; kept in Window.ini
     QLabel *LblLanguageNote;   // after a change: from the next start
+    QCheckBox *ChkLibraryOcr;  // the library reads scanned pages; kept in Set.ini
     LinkLabel *LblCompany;
     LinkLabel *LabQQ;
     LinkLabel *LblUpdata;
