@@ -9,7 +9,7 @@
 #include "library/libraryindexer.h"
 #include "library/libraryreader.h"
 #include "library/ocrworker.h"
-#include "library/ui/pagepreview.h"
+#include "library/pagepreview.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
 #include "shell/settingsfile.h"
@@ -78,10 +78,10 @@ bool updateIndex(const QString &folder, bool *written)
         progress(LibraryIndexer::ScanProgressText(done, total), done == total);
     });
     QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [written] { *written = false; });
-    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const QString &error) {
-        if (!error.isEmpty())
-            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
-        upToDate = error.isEmpty();
+    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const Outcome<void> &pass) {
+        if (!pass)
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(pass.reason()));
+        upToDate = pass.ok();
         loop.quit();
     });
     indexer.SetFolder(folder);
@@ -205,13 +205,13 @@ int RunFindCommand(int argc, char *argv[])
     const bool written = updateIndexIfChanged(saveDirSet ? saveDir : WindowSaveFolder(), refresh);
 
     LibraryReader reader(LibraryDatabaseFile());
-    QString error;
-    if (!reader.Open(&error)) {
+    if (const Outcome<void> opened = reader.Open(); !opened) {
         if (written) // otherwise the indexer has said why already
-            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(opened.reason()));
         return ExitUsage;
     }
-    const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));
+    Outcome<QList<LibraryResult>> found = reader.Search(LibraryQuery::Parse(text));
+    const QList<LibraryResult> results = found ? std::move(*found) : QList<LibraryResult>{};
     if (!results.isEmpty() && !results.first().Nearest.isEmpty()) // on its own stream: the lines stay one per hit
         printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
     for (const LibraryResult &result : results) {

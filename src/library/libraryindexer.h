@@ -75,8 +75,8 @@ signals:
     // write the library: <reason>"; Library.db not a regular file: the message naming it); told
     // before the pass's Finished, which carries it too.
     void WriteFailed(const QString &error);
-    // A pass ended; `error` is empty when the index is up to date.
-    void Finished(const QString &error);
+    // A pass ended: fine when the index is up to date, otherwise why not.
+    void Finished(const Outcome<void> &result);
 
 private:
     struct Job {
@@ -99,7 +99,7 @@ private:
 
     void scheduleStart();
     void startPass();
-    bool openIndex(QString *error);
+    Outcome<void> openIndex();
     void queueFolder();
     void queueFiles(const QStringList &paths);
     void queueIfChanged(const Job &job, bool front);
@@ -122,7 +122,7 @@ private:
     void releaseWorker(Worker *worker, bool kill);
     bool textBusy() const;
     static constexpr int FilesInFlight = 2; // per worker
-    void finishPass(const QString &error);
+    void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
     void dropWorker(Worker *worker);
     void writeFailed(const QString &sqlError);

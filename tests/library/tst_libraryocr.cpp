@@ -36,19 +36,22 @@ class tst_LibraryOcr : public QObject {
     LibraryFile fileRow(const QString &name)
     {
         LibraryIndex index(m_db);
-        if (!index.Open(false, nullptr))
+        if (!index.Open(false))
             return {};
-        return index.Files().value(pdf(name));
+        return index.Files()->value(pdf(name));
     }
 
     // Words and marks: "name:page" and " (OCR)" after a page read by OCR.
     QStringList found(const QString &query)
     {
         LibraryIndex index(m_db);
-        if (!index.Open(false, nullptr))
+        if (!index.Open(false))
             return {QStringLiteral("no index")};
+        const Outcome<QList<LibraryResult>> results = index.Search(LibraryQuery::Parse(query));
+        if (!results)
+            return {results.reason()};
         QStringList hits;
-        for (const LibraryResult &r : index.Search(LibraryQuery::Parse(query)))
+        for (const LibraryResult &r : *results)
             hits.append(QStringLiteral("%1:%2%3").arg(QFileInfo(r.Path).fileName()).arg(r.Page).arg(r.Scanned ? " (OCR)" : ""));
         hits.sort();
         return hits;
@@ -130,7 +133,7 @@ private slots:
         QSignalSpy finished(&indexer, &LibraryIndexer::Finished);
         indexer.SetOcr(true);
         QVERIFY(finished.wait(60000));
-        QCOMPARE(finished.first().first().toString(), QString());
+        QVERIFY(finished.first().first().value<Outcome<void>>());
         QCOMPARE(found(QStringLiteral("BGR4410")), QStringList{QStringLiteral("scan.pdf:1 (OCR)")});
     }
 
@@ -168,7 +171,7 @@ private slots:
             QCOMPARE(found(QStringLiteral("oscillator")), QStringList{QStringLiteral("a-stuck.pdf:1 (OCR)")});
         } else {
             QVERIFY(finished.wait(60000));
-            QCOMPARE(finished.first().first().toString(), QString());
+            QVERIFY(finished.first().first().value<Outcome<void>>());
             QCOMPARE(found(QStringLiteral("oscillator")), QStringList());
             QCOMPARE(progress.last(), (QVariantList{2, 2}));
         }

@@ -4,7 +4,7 @@
 #include "library/pdfviewer.h"
 #include "library/librarysearcher.h"
 #include "librarypage.h"
-#include "pagepreview.h"
+#include "library/pagepreview.h"
 #include "services/ui/emptylisttext.h"
 #include "services/ui/shellopen.h"
 
@@ -315,12 +315,12 @@ void LibraryController::SetOcr(bool on)
     QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, on] { indexer->SetOcr(on); });
 }
 
-void LibraryController::onFinished(const QString &error)
+void LibraryController::onFinished(const Outcome<void> &pass)
 {
     // A library that cannot be written stays said in the corner until a pass moves on.
     m_progressText = std::exchange(m_writeError, {});
-    if (!error.isEmpty())
-        m_page->LblLibraryProgress->setText(error);
+    if (!pass)
+        m_page->LblLibraryProgress->setText(pass.reason());
     else if (!m_indexedText.isEmpty())
         m_page->LblLibraryProgress->setText(m_indexedText); // also after scans left for later
     emit ProgressTextChanged(m_progressText);

@@ -63,7 +63,7 @@ private:
     void onProgress(int done, int total);
     void onScanProgress(int done, int total);
     void showProgress(const QString &text, bool underWay);
-    void onFinished(const QString &error);
+    void onFinished(const Outcome<void> &pass);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     LibraryPage *m_page;
