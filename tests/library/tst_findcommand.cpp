@@ -147,7 +147,7 @@ private slots:
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLR1117.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 1)));
         const Run run = find(folders() + QStringList{QStringLiteral("VLR1117TX")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\t1\t[VLR1117]")),
+        QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\tname\t[VLR1117]")),
                  qPrintable(run.Out));
         QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
     }
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(WriteSettingsFile(QDir(m_data).filePath(QStringLiteral("Set.ini")), {1, 1, 0, 0, m_save}));
         const Run run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("vla7")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY(run.Out.startsWith(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")) + QStringLiteral("\t1\t")));
+        QVERIFY(run.Out.startsWith(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")) + QStringLiteral("\tname\t")));
     }
 
     void killedWhileIndexing_data()
