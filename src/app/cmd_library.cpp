@@ -135,6 +135,8 @@ bool updateIndex(const QString &folder, bool *written)
         std::fflush(stderr);
     });
     QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [written] { *written = false; });
+    QObject::connect(&indexer, &LibraryIndexer::Rebuilt, &indexer,
+                     [](const QString &why) { printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(why)); });
     QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const QString &error) {
         if (!error.isEmpty())
             printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));

@@ -265,7 +265,12 @@ QString PageText(QStringView extracted)
 QString NameShown(QStringView fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
-    return PageText(dot > 0 ? fileName.left(dot) : fileName);
+    QString name = (dot > 0 ? fileName.left(dot) : fileName).toString();
+    // A control character in a name parts words as a blank would, rather than joining them.
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return PageText(name);
 }
 
 QString NameText(QStringView fileName)
