@@ -118,11 +118,15 @@ private slots:
             QCOMPARE(RunPass(indexer, m_folder), QString());
         }
         LibraryIndex index(m_db);
-        QVERIFY(index.OpenExisting(nullptr));
-        QCOMPARE(described(index.Search(LibraryQuery::Parse(query))), expected);
+        QVERIFY(index.OpenExisting());
+        const Outcome<QList<LibraryResult>> direct = index.Search(LibraryQuery::Parse(query));
+        QVERIFY(direct);
+        QCOMPARE(described(*direct), expected);
         LibraryReader reader(m_db, 3);
         QVERIFY(reader.Open());
-        QCOMPARE(described(reader.Search(LibraryQuery::Parse(query))), expected);
+        const Outcome<QList<LibraryResult>> ranged = reader.Search(LibraryQuery::Parse(query));
+        QVERIFY(ranged);
+        QCOMPARE(described(*ranged), expected);
     }
 };
 

@@ -43,9 +43,9 @@ class tst_LibraryIndexer : public QObject {
     LibraryFile fileRow(const QString &name)
     {
         LibraryIndex index(m_db);
-        if (!index.Open(false, nullptr))
+        if (!index.Open(false))
             return {};
-        return index.Files().value(pdf(name));
+        return index.Files()->value(pdf(name));
     }
 
 private slots:
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
 
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QStringList expected{QStringLiteral("good.pdf:3")};
         if (state == FileState::Text)
             expected.prepend(name + QStringLiteral(":3"));
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).State, FileState::Text);
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).Pages, 10000);
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("\"sheetpage 9999\"")), QStringList{QStringLiteral("many.pdf:9999")});
     }
 
@@ -178,12 +178,12 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("b.pdf"), QStringLiteral("d.PDF")}));
 
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("vlz9000")), QStringList{QStringLiteral("b.pdf:1")});
         QCOMPARE(Found(index, QStringLiteral("bpart")), QStringList());
         QCOMPARE(Found(index, QStringLiteral("cpart")), QStringList());
         QCOMPARE(Found(index, QStringLiteral("dpart")), QStringList{QStringLiteral("d.PDF:1")});
-        QCOMPARE(index.Files().size(), 3);
+        QCOMPARE(index.Files()->size(), 3);
         // No page rows left behind by the removed or rewritten files.
         QSqlQuery count(index.Database());
         QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM bodies")) && count.next());
@@ -259,7 +259,7 @@ private slots:
         }
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("sheetdraw")), QStringList{QStringLiteral("a.pdf:1")});
         QCOMPARE(Found(index, QStringLiteral("sheetpage")), QStringList());
     }
@@ -285,8 +285,8 @@ private slots:
         QCOMPARE(indexed.size(), 6);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
-        QStringList names = index.Files().keys();
+        QVERIFY(index.Open(false));
+        QStringList names = index.Files()->keys();
         for (QString &name : names)
             name = QFileInfo(name).fileName();
         names.sort();
@@ -371,14 +371,14 @@ private slots:
             QSqlDatabase::removeDatabase(kind);
         }
         LibraryIndex index(m_db);
-        QString error;
-        QVERIFY2(index.Open(true, &error), qPrintable(error));
+        const Outcome<void> opened = index.Open(true);
+        QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(index.WasRebuilt());
         QCOMPARE(index.RebuiltBecause(), because);
         LibraryIndexer indexer(Options(m_db));
         QCOMPARE(RunPass(indexer, m_folder), QString());
         QCOMPARE(Found(index, QStringLiteral("marker4word")), QStringList{QStringLiteral("a.pdf:4")});
-        QCOMPARE(index.Files().keys(), QStringList{pdf(QStringLiteral("a.pdf"))});
+        QCOMPARE(index.Files()->keys(), QStringList{pdf(QStringLiteral("a.pdf"))});
     }
 };
 
