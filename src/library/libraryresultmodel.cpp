@@ -2,6 +2,7 @@
 
 #include "services/formatsize.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 void LibraryResultModel::SetResults(QList<LibraryResult> results)
@@ -25,9 +26,14 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
         return result.Path;
     case PageRole:
         return result.Page;
-    case SnippetHtmlRole:
-        return marks(result).isEmpty() ? result.Snippet.Html()
-                                       : QStringLiteral("<i>%1</i> %2").arg(marks(result).toHtmlEscaped(), result.Snippet.Html());
+    case SnippetHtmlRole: {
+        const QString before = marks(result);
+        QString html = before.isEmpty() ? result.Snippet.Html()
+                                        : QStringLiteral("<i>%1</i> %2").arg(before.toHtmlEscaped(), result.Snippet.Html());
+        if (!result.AlsoAt.isEmpty())
+            html += QStringLiteral(" <i>%1</i>").arg(alsoAt(result).toHtmlEscaped());
+        return html;
+    }
     case Qt::ToolTipRole:
         return index.column() == ColumnSnippet ? snippetText(result) : result.Path;
     case Qt::TextAlignmentRole:
@@ -39,7 +45,7 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
         case ColumnName:
             return QFileInfo(result.Path).fileName();
         case ColumnPage:
-            return QString::number(result.Page);
+            return FieldText(result);
         case ColumnSnippet:
             return snippetText(result);
         case ColumnSize:
@@ -62,10 +68,34 @@ QString LibraryResultModel::marks(const LibraryResult &result)
     return marks.join(u' ');
 }
 
+QString LibraryResultModel::alsoAt(const LibraryResult &result)
+{
+    QStringList paths;
+    for (const QString &path : result.AlsoAt)
+        paths.append(QDir::toNativeSeparators(path));
+    return tr("另见：%1").arg(paths.join(QLatin1String(", ")));
+}
+
+QString LibraryResultModel::FieldText(const LibraryResult &result)
+{
+    switch (result.Field) {
+    case LibraryField::Name:
+        return tr("文件名");
+    case LibraryField::Site:
+        return tr("网站描述");
+    case LibraryField::Page:
+        break;
+    }
+    return QString::number(result.Page);
+}
+
 QString LibraryResultModel::snippetText(const LibraryResult &result)
 {
     const QString before = marks(result);
-    return before.isEmpty() ? result.Snippet.Text : before + u' ' + result.Snippet.Text;
+    QString text = before.isEmpty() ? result.Snippet.Text : before + u' ' + result.Snippet.Text;
+    if (!result.AlsoAt.isEmpty())
+        text += u' ' + alsoAt(result);
+    return text;
 }
 
 QVariant LibraryResultModel::headerData(int section, Qt::Orientation orientation, int role) const

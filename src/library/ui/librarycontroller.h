@@ -82,6 +82,7 @@ private:
     QString m_progressText;
     QString m_indexedText; // the text pass's last count, shown again once the scans are read
     QString m_writeError; // of the pass under way
+    QString m_rebuilt;    // why Library.db was made anew, until the pass after it ends
     QString m_lastQuery;
     QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)
     QString m_workerProgram;           // draws previews in a process of its own
