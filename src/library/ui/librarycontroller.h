@@ -58,7 +58,7 @@ private:
     void stopPreviewWorker();
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
-    void onFinished(const QString &error);
+    void onFinished(const Outcome<void> &pass);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     LibraryPage *m_page;
