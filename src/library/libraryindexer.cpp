@@ -268,7 +268,7 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
         return;
     if (m_queued.contains(job.Path))
         return;
-    for (const Worker *worker : std::as_const(m_workers))
+    for (const auto &worker : m_workers)
         for (const Job &sent : worker->Jobs)
             if (sent.Path == job.Path)
                 return;
@@ -310,12 +310,12 @@ void LibraryIndexer::writeFailed(const QString &sqlError)
 void LibraryIndexer::spawnWorkers()
 {
     qsizetype open = 0;
-    for (Worker *worker : std::as_const(m_workers)) {
+    for (const auto &worker : m_workers) {
         if (worker->Closed)
             continue;
         ++open;
         if (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty())
-            feed(worker);
+            feed(worker.get());
     }
     for (; open < m_workerLimit && !m_queue.isEmpty(); ++open)
         spawnWorker();
@@ -323,7 +323,7 @@ void LibraryIndexer::spawnWorkers()
 
 void LibraryIndexer::spawnWorker()
 {
-    auto *worker = new Worker;
+    Worker *worker = m_workers.emplace_back(std::make_unique<Worker>()).get();
     worker->Process = new QProcess(this);
     worker->Timer = new QTimer(this);
     worker->Timer->setSingleShot(true);
@@ -338,7 +338,6 @@ void LibraryIndexer::spawnWorker()
         }
     });
     connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
-    m_workers.append(worker);
     worker->Process->start(m_options.Program, m_options.Arguments);
     feed(worker);
 }
@@ -403,7 +402,7 @@ void LibraryIndexer::onExit(Worker *worker)
     if (!m_running)
         return;
     spawnWorkers();
-    if (m_workers.isEmpty() && m_queue.isEmpty())
+    if (m_workers.empty() && m_queue.isEmpty())
         textDone();
 }
 
@@ -420,7 +419,7 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
     // The last file of the pass is kept at once, not when its worker has ended.
-    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); }))
+    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const auto &w) { return w->Busy(); }))
         commitBatch();
 }
 
@@ -474,12 +473,16 @@ void LibraryIndexer::commitBatch()
 
 void LibraryIndexer::dropWorker(Worker *worker)
 {
-    m_workers.removeOne(worker);
+    const auto it = std::find_if(m_workers.begin(), m_workers.end(), [worker](const auto &w) { return w.get() == worker; });
+    if (it == m_workers.end())
+        return;
+    const std::unique_ptr<Worker> dropped = std::move(*it);
+    m_workers.erase(it);
+    // Their signals may be on their way: they go from the event loop, not inside one.
     worker->Process->disconnect(this);
     worker->Timer->disconnect(this);
     worker->Process->deleteLater();
     worker->Timer->deleteLater();
-    delete worker;
 }
 
 void LibraryIndexer::finishPass(const Outcome<void> &pass)
@@ -489,7 +492,7 @@ void LibraryIndexer::finishPass(const Outcome<void> &pass)
     commitBatch();
     // A pass that ran to its end still fails when a write of it did.
     const Outcome<void> result = !pass || m_writeError.isEmpty() ? pass : Outcome<void>::Fail(m_writeError);
-    for (Worker *worker : std::as_const(m_workers)) {
+    for (const auto &worker : m_workers) {
         worker->Closed = true;
         worker->Process->closeWriteChannel();
     }
@@ -514,13 +517,12 @@ void LibraryIndexer::finishPass(const Outcome<void> &pass)
 void LibraryIndexer::Stop()
 {
     commitBatch(); // what is finished is kept
-    const QList<Worker *> workers = std::exchange(m_workers, {});
-    for (Worker *worker : workers) {
+    while (!m_workers.empty()) {
+        Worker *worker = m_workers.back().get();
         worker->Process->disconnect(this);
         worker->Process->kill();
         worker->Process->waitForFinished(5000);
         worker->Jobs.clear();
-        m_workers.append(worker);
         dropWorker(worker);
     }
     dropScanWorker(true);
@@ -538,7 +540,7 @@ void LibraryIndexer::Stop()
 
 bool LibraryIndexer::textBusy() const
 {
-    return !m_queue.isEmpty() || std::any_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); });
+    return !m_queue.isEmpty() || std::any_of(m_workers.cbegin(), m_workers.cend(), [](const auto &w) { return w->Busy(); });
 }
 
 void LibraryIndexer::textDone()
@@ -580,7 +582,7 @@ void LibraryIndexer::feedScan()
         return;
     }
     m_scanPage = m_scans.takeFirst();
-    Worker *worker = m_scanWorker ? m_scanWorker : spawnScanWorker();
+    Worker *worker = m_scanWorker ? m_scanWorker.get() : spawnScanWorker();
     worker->Jobs.append({m_scanPage.Path, 0, 0});
     worker->Process->write(OcrWorker::Request(m_scanPage.Path, m_scanPage.Page));
     worker->Timer->start(m_options.FileTimeLimitMs);
@@ -588,7 +590,8 @@ void LibraryIndexer::feedScan()
 
 LibraryIndexer::Worker *LibraryIndexer::spawnScanWorker()
 {
-    auto *worker = new Worker;
+    m_scanWorker = std::make_unique<Worker>();
+    Worker *worker = m_scanWorker.get();
     worker->Process = new QProcess(this);
     worker->Timer = new QTimer(this);
     worker->Timer->setSingleShot(true);
@@ -600,7 +603,6 @@ LibraryIndexer::Worker *LibraryIndexer::spawnScanWorker()
     connect(worker->Process, &QProcess::readyReadStandardOutput, this, [this, worker] { onScanOutput(worker); });
     connect(worker->Process, &QProcess::finished, this, [this, worker] { onScanExit(worker); });
     connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
-    m_scanWorker = worker;
     worker->Process->start(m_options.Program, m_options.Arguments + QStringList{QString::fromLatin1(OcrWorker::Argument)});
     return worker;
 }
@@ -634,11 +636,12 @@ void LibraryIndexer::onScanOutput(Worker *worker)
 void LibraryIndexer::onScanExit(Worker *worker)
 {
     worker->Timer->stop();
-    if (m_scanWorker == worker)
-        m_scanWorker = nullptr; // the next page goes to a new child
+    if (m_scanWorker.get() != worker)
+        return; // only the current child is connected
+    std::unique_ptr<Worker> ended = std::move(m_scanWorker); // the next page goes to a new one
     onScanOutput(worker);
     const bool busy = worker->Busy();
-    releaseWorker(worker, false);
+    releaseWorker(std::move(ended), false);
     // It crashed, or hung and was killed at the time limit: that page fails alone.
     if (busy && m_running && m_scanning)
         completeScan(ScanState::Failed, {});
@@ -665,11 +668,11 @@ void LibraryIndexer::completeScan(ScanState state, const QString &text)
 
 void LibraryIndexer::dropScanWorker(bool kill)
 {
-    if (Worker *worker = std::exchange(m_scanWorker, nullptr))
-        releaseWorker(worker, kill);
+    if (m_scanWorker)
+        releaseWorker(std::move(m_scanWorker), kill);
 }
 
-void LibraryIndexer::releaseWorker(Worker *worker, bool kill)
+void LibraryIndexer::releaseWorker(std::unique_ptr<Worker> worker, bool kill)
 {
     worker->Process->disconnect(this);
     worker->Timer->disconnect(this);
@@ -686,5 +689,4 @@ void LibraryIndexer::releaseWorker(Worker *worker, bool kill)
         worker->Process->deleteLater();
     }
     worker->Timer->deleteLater();
-    delete worker;
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class FolderWatcher;
 class QLockFile;
@@ -123,7 +124,7 @@ private:
     void onScanExit(Worker *worker);
     void completeScan(ScanState state, const QString &text);
     void dropScanWorker(bool kill);
-    void releaseWorker(Worker *worker, bool kill);
+    void releaseWorker(std::unique_ptr<Worker> worker, bool kill);
     bool textBusy() const;
     static constexpr int FilesInFlight = 2; // per worker
     void finishPass(const Outcome<void> &pass = {});
@@ -146,11 +147,11 @@ private:
     QHash<QString, LibraryFile> m_known;
     QList<Job> m_queue;
     QSet<QString> m_queued;
-    QList<Worker *> m_workers;
+    std::vector<std::unique_ptr<Worker>> m_workers;
     // OCR: the pages waiting, the child reading them (one page in flight) and the count.
     bool m_scanning = false;
     QList<LibraryScan> m_scans;
-    Worker *m_scanWorker = nullptr;
+    std::unique_ptr<Worker> m_scanWorker;
     LibraryScan m_scanPage; // the page in flight
     int m_scanDone = 0;
     int m_scanTotal = 0;
