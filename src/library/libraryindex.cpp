@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
@@ -86,45 +88,64 @@ bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body bod
     return false;
 }
 
-// Pages per word, as the terms table counts them: one for each page the word is on. For an
-// index without the forms tokenizer, which cannot say what it split.
-void countWords(QHash<QString, qint64> &counts, QStringView body, int sign)
+using Counts = QHash<QByteArray, qint64>;
+
+void addCount(Counts &counts, const char *form, qsizetype size, int sign)
 {
-    QSet<QString> words;
-    for (const LibraryText::Token &t : LibraryText::Tokens(body))
-        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)));
-    for (const QString &word : words)
-        counts[word] += sign;
+    // Looked up without a copy: most forms of a batch are there already.
+    if (const auto it = counts.find(QByteArray::fromRawData(form, size)); it != counts.end())
+        *it += sign;
+    else
+        counts.insert(QByteArray(form, size), sign);
 }
 
-// Page text as kept in the bodies table: compressed, a third of its size or less.
-QByteArray packBody(const QString &text) { return qCompress(text.toUtf8(), 3); }
-QString unpackBody(const QByteArray &packed) { return QString::fromUtf8(qUncompress(packed)); }
-
-// Writes one page into the index (sign +1) or takes it out (-1; FTS5 is given the text it holds
-// for it), counting its words: from the split the index's tokenizer makes as it writes, or
-// without that tokenizer by LibraryText's own.
-bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const QString &text, int sign, bool forms,
-               QHash<QString, qint64> &counts)
+// Pages per form, as the terms table counts them: one for each page the form is on.
+void countForms(Counts &counts, const QByteArray &forms, int sign)
 {
-    std::unordered_set<std::string> collected;
-    if (forms)
-        LibraryRank::CollectForms(&collected);
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(size_t(forms.size() / 8));
+    const char *data = forms.constData();
+    qsizetype begin = forms.startsWith(LibraryRank::SplitMark) ? 1 : 0;
+    for (qsizetype i = 0; i <= forms.size(); ++i) {
+        if (i < forms.size() && data[i] != ' ')
+            continue;
+        if (i > begin && seen.emplace(data + begin, size_t(i - begin)).second)
+            addCount(counts, data + begin, i - begin, sign);
+        begin = i + 1;
+    }
+}
+
+// The same for an index without the forms tokenizer, which splits the text itself.
+void countWords(Counts &counts, QStringView body, int sign)
+{
+    QSet<QByteArray> words;
+    for (const LibraryText::Token &t : LibraryText::Tokens(body))
+        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)).toUtf8());
+    for (const QByteArray &word : words)
+        addCount(counts, word.constData(), word.size(), sign);
+}
+
+// Writes one page into the index (sign +1) or takes it out (-1; FTS5 is given what it holds
+// for it), counting its forms.
+bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const IndexPage &page, int sign, bool forms, Counts &counts)
+{
     statement.bindValue(0, row);
-    statement.bindValue(1, text);
-    const bool ok = statement.exec();
-    LibraryRank::CollectForms(nullptr);
-    if (!ok)
-        return b.Fail(statement.lastError().text());
-    if (!forms)
+    if (forms) {
+        statement.bindValue(1, page.Forms); // UTF-8 already: the tokenizer reads the bytes as they are
+        countForms(counts, page.Forms, sign);
+    } else {
+        const QString text = IndexPage::Unpack(page.Body);
+        statement.bindValue(1, text);
         countWords(counts, text, sign);
-    for (const std::string &form : collected)
-        counts[QString::fromUtf8(form.data(), qsizetype(form.size()))] += sign;
+    }
+    if (!statement.exec())
+        return b.Fail(statement.lastError().text());
     return true;
 }
 
 // Takes the pages of a file about to be replaced or dropped out of the index and the counts.
-bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts, bool forms)
+// The index holds no text: the stored page is split again, as its worker split it.
+bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, Counts &counts, bool forms)
 {
     QSqlQuery old(db);
     old.setForwardOnly(true);
@@ -133,20 +154,25 @@ bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint6
     old.addBindValue(lastRow(id));
     if (!old.exec())
         return b.Fail(old.lastError().text());
-    QList<std::pair<qint64, QString>> pages;
-    while (old.next())
-        pages.append({old.value(0).toLongLong(), unpackBody(old.value(1).toByteArray())});
+    QList<std::pair<qint64, IndexPage>> pages;
+    while (old.next()) {
+        IndexPage page;
+        page.Body = old.value(1).toByteArray();
+        if (forms)
+            page.Forms = LibraryRank::Split(IndexPage::Unpack(page.Body));
+        pages.append({old.value(0).toLongLong(), std::move(page)});
+    }
     old.finish();
     QSqlQuery remove(db);
     if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body) VALUES('delete', ?, ?)")))
         return b.Fail(remove.lastError().text());
-    for (const auto &[row, text] : pages)
-        if (!indexPage(b, remove, row, text, -1, forms, counts))
+    for (const auto &[row, page] : pages)
+        if (!indexPage(b, remove, row, page, -1, forms, counts))
             return false;
     return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
 }
 
-bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> &counts)
+bool applyCounts(Batch &b, const QSqlDatabase &db, const Counts &counts)
 {
     QSqlQuery add(db);
     QSqlQuery drop(db);
@@ -157,12 +183,12 @@ bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> 
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() == 0)
             continue;
-        add.bindValue(0, it.key());
+        add.bindValue(0, QString::fromUtf8(it.key()));
         add.bindValue(1, it.value());
         if (!add.exec())
             return b.Fail(add.lastError().text());
         if (it.value() < 0) {
-            drop.bindValue(0, it.key());
+            drop.bindValue(0, QString::fromUtf8(it.key()));
             if (!drop.exec())
                 return b.Fail(drop.lastError().text());
         }
@@ -172,7 +198,7 @@ bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> 
 
 // Outside a batch the counts go with the file's rows; in one they are written once at Commit
 // (a file whose savepoint fails never gets here).
-bool keepCounts(Batch &b, const QSqlDatabase &db, QHash<QString, qint64> *pending, const QHash<QString, qint64> &counts)
+bool keepCounts(Batch &b, const QSqlDatabase &db, Counts *pending, const Counts &counts)
 {
     if (!pending)
         return applyCounts(b, db, counts);
@@ -410,9 +436,27 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
     return files;
 }
 
+IndexPage IndexPage::Of(int number, const QString &text)
+{
+    return {number, Pack(text), LibraryRank::Split(text), text.size()};
+}
+
+// Compressed, a third of the text's size or less.
+QByteArray IndexPage::Pack(const QString &text) { return qCompress(text.toUtf8(), 3); }
+QString IndexPage::Unpack(const QByteArray &body) { return QString::fromUtf8(qUncompress(body)); }
+
 bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
 {
-    QHash<QString, qint64> counts;
+    QList<IndexPage> ready;
+    ready.reserve(pages.size());
+    for (const auto &[number, text] : pages)
+        ready.append(IndexPage::Of(number, text));
+    return Store(file, ready, error);
+}
+
+bool LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages, QString *error)
+{
+    Counts counts;
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
                                    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
@@ -433,13 +477,13 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
         if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)"))
             || !body.prepare(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)")))
             return b.Fail(insert.lastError().text() + body.lastError().text());
-        for (const auto &[number, text] : pages) {
-            if (number < 1 || number > MaxPage)
+        for (const IndexPage &page : pages) {
+            if (page.Number < 1 || page.Number > MaxPage)
                 continue;
-            if (!indexPage(b, insert, firstRow(id) | number, text, +1, m_forms, counts))
+            if (!indexPage(b, insert, firstRow(id) | page.Number, page, +1, m_forms, counts))
                 return false;
-            body.bindValue(0, firstRow(id) | number);
-            body.bindValue(1, packBody(text));
+            body.bindValue(0, firstRow(id) | page.Number);
+            body.bindValue(1, page.Body);
             if (!body.exec())
                 return b.Fail(body.lastError().text());
         }
@@ -452,7 +496,7 @@ bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
     if (ids.isEmpty())
         return true;
     return inTransaction(Database(), m_batch, error, [&](Batch &b) {
-        QHash<QString, qint64> counts;
+        Counts counts;
         for (const qint64 id : ids) {
             if (!dropPages(b, Database(), id, counts, m_forms) || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
                 return false;
@@ -599,7 +643,7 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
         result.Path = sql.value(1).toString();
         result.Size = sql.value(2).toLongLong();
         result.Page = int(sql.value(0).toLongLong() & MaxPage);
-        result.Snippet = BuildSnippet(unpackBody(sql.value(3).toByteArray()), query.Include);
+        result.Snippet = BuildSnippet(IndexPage::Unpack(sql.value(3).toByteArray()), query.Include);
         found.insert(sql.value(0).toLongLong(), std::move(result));
     }
     for (const LibraryHit &page : pages) // a file removed meanwhile is left out

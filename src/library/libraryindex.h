@@ -20,6 +20,20 @@ struct LibraryFile {
     int Pages = 0;
 };
 
+// A page made ready for the index where it was read (the extraction workers): its text
+// compressed as Library.db keeps it and its words split as the index takes them
+// (LibraryRank::Split), so the one writer only inserts.
+struct IndexPage {
+    int Number = 0; // counts from 1
+    QByteArray Body;
+    QByteArray Forms;
+    qsizetype TextSize = 0; // characters of the text
+
+    static IndexPage Of(int number, const QString &text);
+    static QByteArray Pack(const QString &text);
+    static QString Unpack(const QByteArray &body);
+};
+
 // One hit: a file and its best page.
 struct LibraryResult {
     QString Path;
@@ -90,6 +104,7 @@ public:
     QHash<QString, LibraryFile> Files(QString *error = nullptr) const;
     // Replaces the file's row and pages in one transaction; a kill leaves the previous state.
     // Sets file.Id.
+    bool Store(LibraryFile &file, const QList<IndexPage> &pages, QString *error);
     bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
     bool Remove(const QList<qint64> &ids, QString *error);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
@@ -143,5 +158,5 @@ private:
     Ranking m_ranking;
     bool m_ownRank = false;
     bool m_forms = false;
-    QHash<QString, qint64> m_pendingCounts; // word counts of the batch, written at Commit
+    QHash<QByteArray, qint64> m_pendingCounts; // pages per form (UTF-8) of the batch, written at Commit
 };
