@@ -20,7 +20,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 6;
+constexpr int SchemaVersion = 7;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -295,15 +295,16 @@ bool LibraryIndex::createSchema(QString *error)
     // '-' is a word character: part numbers stay whole (see LibraryText).
     const QString tokenizer = m_forms ? QString::fromLatin1(LibraryRank::TokenizerName)
                                       : QStringLiteral("unicode61 tokenchars '-'");
-    return inTransaction(db, false, error, [&tokenizer](Batch &b) {
+    // Short prefixes (LM*, TPS*) are one list to read instead of thousands: our tokenizer keeps
+    // them as forms of the words (LibraryText::PrefixForm), unicode61 needs FTS5's prefix indexes.
+    const QString prefixes = m_forms ? QString() : QStringLiteral("prefix = '2 3', ");
+    return inTransaction(db, false, error, [&tokenizer, &prefixes](Batch &b) {
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
-            // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands:
-            // without the two-letter one the index is a seventh smaller, but LM* reads every LM part.
             // The text itself is kept compressed in bodies, under the same rowids.
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '2 3', content = '')")
-                          .arg(tokenizer))
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", %2content = '')")
+                          .arg(tokenizer, prefixes))
             && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
@@ -363,6 +364,8 @@ bool LibraryIndex::Open(bool thorough, QString *error)
         ok = pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && pragmas.next()
             && pragmas.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         QSqlQuery(Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // FTS5 reads back the segments it merges: a larger cache keeps them (the default is 2 MB).
+        QSqlQuery(Database()).exec(QStringLiteral("PRAGMA cache_size=-32768"));
         if (!ok)
             reason = QStringLiteral("%1 cannot be written").arg(m_path);
     }

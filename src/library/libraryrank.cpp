@@ -226,7 +226,9 @@ int tokenizeSplit(void *context, const char *text, int length, bool page, TokenC
         if (i < length && text[i] != ' ')
             continue;
         if (i > begin) {
-            const bool colocated = page && (text[begin] == char(LibraryText::FamilyMark) || text[begin] == char(LibraryText::StemMark));
+            const char mark = text[begin];
+            const bool colocated = page
+                && (mark == char(LibraryText::FamilyMark) || mark == char(LibraryText::StemMark) || mark == char(LibraryText::PrefixMark));
             if (const int rc = token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, text + begin, i - begin, begin, i);
                 rc != SQLITE_OK)
                 return rc;
