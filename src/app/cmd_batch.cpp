@@ -73,7 +73,12 @@ bool loadConfiguration(const char *command, const QCommandLineParser &parser)
         return false;
     }
     QStringList problems = CommandSupport::DataFileProblems();
-    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    Outcome<AppConfig::Loaded> loaded = AppConfig::Load(DataPaths::ConfigFile());
+    AppConfig config = AppConfig::Defaults();
+    if (loaded) {
+        config = loaded->Config;
+        problems += loaded->Problems;
+    }
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     for (const QString &problem : problems)
@@ -195,8 +200,11 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
         return QStringLiteral("give part names or --list FILE, not both");
     const bool project = !parser.isSet(list) && parts.size() == 1 && KicadProjectReader::NamesProject(parts.first())
         && QFileInfo::exists(parts.first());
-    if (!project && (request->Link || !request->BomOut.isEmpty()))
-        return QStringLiteral("--link, --relink and --bom-out need a KiCad project (its .kicad_pro, folder or root schematic)");
+    if (!project && request->Link)
+        return QStringLiteral("--link and --relink need a KiCad project (its .kicad_pro, folder or root schematic)");
+    if (!project && !request->BomOut.isEmpty() && !parser.isSet(list))
+        return QStringLiteral("--bom-out needs a KiCad project or --list with a table (CSV, TSV)");
+    request->Reading.KeepRows = !request->BomOut.isEmpty();
     if (project) {
         Outcome<ProjectParts> read = ProjectBatch::Read(parts.first(), request->Reading, request->UseLinks);
         if (!read)
@@ -208,6 +216,8 @@ QString prepareFetch(const QCommandLineParser &parser, const QCommandLineOption 
         if (!read)
             return read.reason();
         request->List = *std::move(read);
+        if (!request->BomOut.isEmpty() && !request->List->Table)
+            return QStringLiteral("--bom-out needs a KiCad project or a table (CSV, TSV); %1 is not one").arg(parser.value(list));
     } else if (parts.isEmpty()) {
         return QStringLiteral("no part names (give PART... or --list FILE; see --help)");
     } else {
@@ -294,13 +304,14 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
     // A report asked for and missing is a failure whatever the parts did: a script reads it next.
     bool reported = writeReport(request.Report, items, request.SaveFolder, engine.WasCancelled());
     bool linked = true;
-    if (request.Project) {
-        if (!request.BomOut.isEmpty()) {
-            if (const Outcome<void> written = BomOut::Write(request.BomOut, ProjectBatch::Table(*request.Project), items); !written) {
-                complain("fetch", written.reason());
-                reported = false;
-            }
+    if (!request.BomOut.isEmpty()) {
+        const PartsTable table = request.Project ? ProjectBatch::Table(*request.Project) : *request.List->Table;
+        if (const Outcome<void> written = BomOut::Write(request.BomOut, table, items); !written) {
+            complain("fetch", written.reason());
+            reported = false;
         }
+    }
+    if (request.Project) {
         // Links only after a whole run: a stopped one leaves the schematics as they were.
         if (request.Link && !engine.WasCancelled()) {
             QList<FileLinks> plans = ProjectBatch::Plan(*request.Project, items, request.Links);
@@ -391,8 +402,9 @@ int RunFetchCommand(int argc, char *argv[])
                                      QStringLiteral("KiCad project: do not fetch the symbols' own Datasheet links; search "
                                                     "every part on the site."));
     const QCommandLineOption bomOut(QStringLiteral("bom-out"),
-                                    QStringLiteral("KiCad project: write its parts, one row per symbol with every field, and "
-                                                   "the columns Datasheet file and Datasheet state to <file> (CSV)."),
+                                    QStringLiteral("Write the parts list as read (a KiCad project: one row per symbol with every "
+                                                   "field; a table: every row and column) with the columns Datasheet file and "
+                                                   "Datasheet state added, to <file> (CSV)."),
                                     QStringLiteral("file"));
     parser.addOption(link);
     parser.addOption(relink);
@@ -409,6 +421,10 @@ int RunFetchCommand(int argc, char *argv[])
         return parser.isSet(report) && parser.isSet(list) && !CommandSupport::IsStandardInput(parser.value(list))
             && IsSameFile(parser.value(report), parser.value(list));
     };
+    const auto bomIsTheList = [&] {
+        return parser.isSet(bomOut) && parser.isSet(list) && !CommandSupport::IsStandardInput(parser.value(list))
+            && IsSameFile(parser.value(bomOut), parser.value(list));
+    };
     if (const int status = parse("fetch", parser, args); status >= 0) {
         if (status == BadInput && parser.isSet(report) && !reportIsTheList())
             writeReport(parser.value(report), {}, {}, false, parser.errorText());
@@ -416,6 +432,10 @@ int RunFetchCommand(int argc, char *argv[])
     }
     if (reportIsTheList()) {
         complain("fetch", QStringLiteral("%1: the report would overwrite the parts list").arg(parser.value(report)));
+        return BadInput;
+    }
+    if (bomIsTheList()) {
+        complain("fetch", QStringLiteral("%1: the BOM written would overwrite the parts list").arg(parser.value(bomOut)));
         return BadInput;
     }
     if (!loadConfiguration("fetch", parser))

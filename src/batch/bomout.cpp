@@ -26,7 +26,10 @@ QByteArray Csv(const PartsTable &table, const QList<BatchItem> &items)
             cells << QString();
         return cells;
     };
-    QString text = CsvText::Record(padded(table.Headers) << QStringLiteral("Datasheet file") << QStringLiteral("Datasheet state"));
+    QString text;
+    for (const QStringList &row : table.Above)
+        text += CsvText::Record(row);
+    text += CsvText::Record(padded(table.Headers) << QStringLiteral("Datasheet file") << QStringLiteral("Datasheet state"));
     for (qsizetype row = 0; row < table.Rows.size(); ++row) {
         QStringList files, states;
         const QStringList names = table.Names.value(row);

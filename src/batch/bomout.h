@@ -1,19 +1,12 @@
 #pragma once
 #include "batchengine.h"
+#include "partslist.h"
 #include "services/outcome.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// A parts list as it was read, row by row, to be written out again with each row's datasheet.
-struct PartsTable {
-    QStringList Headers;
-    QList<QStringList> Rows;  // every row, its cells in column order
-    QList<QStringList> Names; // per row: the part names taken from it (none: the row was skipped)
-    QStringList Skipped;      // per row: why no name was taken ("not fitted", "a value"), or empty
-};
 
 namespace BomOut {
 

@@ -269,17 +269,26 @@ void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShap
     RecordReader records(lines, shape.separator, names);
     QStringList fields;
     qint64 number = 0;
-    for (int row = 1; row <= shape.headerRow; ++row)
+    // Kept rows are the cells as read: the header untouched by the blank collapsing of `shape`.
+    PartsTable *kept = options.KeepRows ? &list->Table.emplace() : nullptr;
+    for (int row = 1; row <= shape.headerRow; ++row) {
         if (!records.Next(&fields, &number))
             return;
+        if (kept && row < shape.headerRow)
+            kept->Above << fields;
+        else if (kept)
+            kept->Headers = fields;
+    }
     const QString header = shape.headers.at(shape.parts.first());
     qint64 emptyCells = 0;
     qint64 firstEmpty = 0;
+    bool full = false; // no more names are taken; kept rows still are, so that none goes missing
     auto cell = [&fields](int column) { return column < fields.size() ? fields.at(column).trimmed() : QString(); };
-    while (records.Next(&fields, &number)) {
+    // The part names of one row, or why it gives none.
+    auto namesOf = [&](QStringList *taken) -> QString {
         if (fields.size() <= shape.parts.first()) {
             names.Note(number, QStringLiteral("%1 fields, no \"%2\" column").arg(fields.size()).arg(header));
-            continue;
+            return QStringLiteral("no \"%1\" cell").arg(header);
         }
         QString part;
         for (int column : shape.parts)
@@ -295,13 +304,13 @@ void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShap
             ++list->NotFitted;
             if (!shown.isEmpty())
                 list->Skipped << SkippedName{shown.left(MaxNameChars), QStringLiteral("not fitted")};
-            continue;
+            return QStringLiteral("not fitted");
         }
         if (part.isEmpty() && !value.isEmpty()) {
             if (!options.Values) {
                 ++list->ValuesSkipped;
                 list->Skipped << SkippedName{value.left(MaxNameChars), QStringLiteral("a value, not a part number")};
-                continue;
+                return QStringLiteral("a value, not a part number");
             }
             part = value;
             ++list->ValuesUsed;
@@ -311,11 +320,25 @@ void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShap
         if (part.isEmpty()) {
             if (emptyCells++ == 0)
                 firstEmpty = number;
-            continue;
+            return QStringLiteral("no part number");
         }
         for (const QString &name : PartFields::SplitCell(part))
-            if (!names.Add(name, number))
-                return;
+            *taken << name.trimmed();
+        return {};
+    };
+    while (records.Next(&fields, &number)) {
+        QStringList taken;
+        const QString why = full ? QStringLiteral("not read: more than %1 part names").arg(MaxEntries) : namesOf(&taken);
+        for (const QString &name : std::as_const(taken))
+            if (!full && !names.Add(name, number))
+                full = true;
+        if (kept) {
+            kept->Rows << fields;
+            kept->Names << taken;
+            kept->Skipped << why;
+        } else if (full) {
+            return;
+        }
     }
     if (emptyCells > 0)
         names.Note(firstEmpty, QStringLiteral("%1 rows with an empty \"%2\" cell, skipped").arg(emptyCells).arg(header));

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/outcome.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,15 @@ struct SkippedName {
     QString Why;
 };
 
+// A table as it was read, row by row, to be written out again with each row's datasheet.
+struct PartsTable {
+    QList<QStringList> Above; // the rows above the header, as read
+    QStringList Headers;
+    QList<QStringList> Rows;  // every row, its cells in column order
+    QList<QStringList> Names; // per row: the part names taken from it (none: the row was skipped)
+    QStringList Skipped;      // per row: why no name was taken ("not fitted", "a value"), or empty
+};
+
 // A parts list as a batch takes it: part names in list order, each once.
 struct PartsList {
     // "text", "csv", "tsv", "semicolon", "xml", "kicad_sch", "kicad_legacy" or "kicad_netlist"
@@ -34,6 +44,7 @@ struct PartsList {
     int ValuesSkipped = 0;
     int ValuesUsed = 0;   // schematic symbols read by their value (no part-number field), or --values
     QStringList Notes;    // rows that could not be read, a few spelled out, the rest as a tally
+    std::optional<PartsTable> Table; // a table's rows, kept when ListOptions::KeepRows asks
 
     // One line on what was read, for the user to check before anything is fetched:
     // `bom.csv: CSV, part numbers from column "Mfr. #" (header on row 5), 43 names; 3 not fitted, 12 values skipped`
@@ -41,10 +52,12 @@ struct PartsList {
 };
 
 // How to read a list: the column or field to take instead of the one chosen by its name, and
-// whether values (Value, Comment) may stand for part numbers.
+// whether values (Value, Comment) may stand for part numbers; whether a table's rows are kept
+// (to be written out again).
 struct ListOptions {
     QString Column;
     bool Values = false;
+    bool KeepRows = false;
 };
 
 namespace PartsListReader {

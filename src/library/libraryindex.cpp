@@ -9,6 +9,8 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,7 +22,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 7;
+constexpr int SchemaVersion = 8;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -70,22 +72,20 @@ private:
 // Inside a batch (LibraryIndex::Begin) the same steps run under a savepoint: a failed file
 // takes back only its own rows.
 template <typename Body>
-bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body body)
+Outcome<void> inTransaction(const QSqlDatabase &db, bool nested, Body body)
 {
     Batch batch(db);
     const QString begin = nested ? QStringLiteral("SAVEPOINT one") : QStringLiteral("BEGIN IMMEDIATE");
     const QString end = nested ? QStringLiteral("RELEASE one") : QStringLiteral("COMMIT");
     if (batch.Exec(begin) && body(batch) && batch.Exec(end))
-        return true;
+        return {};
     if (nested) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO one"));
         QSqlQuery(db).exec(QStringLiteral("RELEASE one"));
     } else {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     }
-    if (error)
-        *error = batch.Error();
-    return false;
+    return Outcome<void>::Fail(batch.Error());
 }
 
 using Counts = QHash<QByteArray, qint64>;
@@ -99,19 +99,22 @@ void addCount(Counts &counts, const char *form, qsizetype size, int sign)
         counts.insert(QByteArray(form, size), sign);
 }
 
-// Pages per form, as the terms table counts them: one for each page the form is on.
-void countForms(Counts &counts, const QByteArray &forms, int sign)
+// Pages per form, as the terms table counts them: one for each row a form is in, whichever of
+// the row's fields (LibraryRank::Split of each) holds it.
+void countForms(Counts &counts, std::initializer_list<const QByteArray *> fields, int sign)
 {
     std::unordered_set<std::string_view> seen;
-    seen.reserve(size_t(forms.size() / 8));
-    const char *data = forms.constData();
-    qsizetype begin = forms.startsWith(LibraryRank::SplitMark) ? 1 : 0;
-    for (qsizetype i = 0; i <= forms.size(); ++i) {
-        if (i < forms.size() && data[i] != ' ')
-            continue;
-        if (i > begin && seen.emplace(data + begin, size_t(i - begin)).second)
-            addCount(counts, data + begin, i - begin, sign);
-        begin = i + 1;
+    seen.reserve(size_t(fields.begin()[0]->size() / 8));
+    for (const QByteArray *forms : fields) {
+        const char *data = forms->constData();
+        qsizetype begin = forms->startsWith(LibraryRank::SplitMark) ? 1 : 0;
+        for (qsizetype i = begin; i <= forms->size(); ++i) {
+            if (i < forms->size() && data[i] != ' ')
+                continue;
+            if (i > begin && seen.emplace(data + begin, size_t(i - begin)).second)
+                addCount(counts, data + begin, i - begin, sign);
+            begin = i + 1;
+        }
     }
 }
 
@@ -125,18 +128,38 @@ void countWords(Counts &counts, QStringView body, int sign)
         addCount(counts, word.constData(), word.size(), sign);
 }
 
-// Writes one page into the index (sign +1) or takes it out (-1; FTS5 is given what it holds
+// One row of the pages table. The name and site fields are given for page 1 and are empty on
+// every other page.
+struct PageRow {
+    qint64 Row = 0;
+    IndexPage Page;
+    QString Name;
+    QString Site;
+};
+
+// A field as the table is given it: split already with the forms tokenizer (the page was split
+// by its worker; the short name and site are split here), the text itself without.
+QByteArray splitField(const QString &text) { return text.isEmpty() ? QByteArray() : LibraryRank::Split(text); }
+
+// Writes one row into the index (sign +1) or takes it out (-1; FTS5 is given what it holds
 // for it), counting its forms.
-bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const IndexPage &page, int sign, bool forms, Counts &counts)
+bool indexPage(Batch &b, QSqlQuery &statement, const PageRow &row, int sign, bool forms, Counts &counts)
 {
-    statement.bindValue(0, row);
+    statement.bindValue(0, row.Row);
     if (forms) {
-        statement.bindValue(1, page.Forms); // UTF-8 already: the tokenizer reads the bytes as they are
-        countForms(counts, page.Forms, sign);
+        // UTF-8 already: the tokenizer reads the bytes as they are.
+        const QByteArray name = splitField(row.Name);
+        const QByteArray site = splitField(row.Site);
+        statement.bindValue(1, row.Page.Forms);
+        statement.bindValue(2, name.isEmpty() ? QVariant(QString()) : QVariant(name));
+        statement.bindValue(3, site.isEmpty() ? QVariant(QString()) : QVariant(site));
+        countForms(counts, {&row.Page.Forms, &name, &site}, sign);
     } else {
-        const QString text = IndexPage::Unpack(page.Body);
-        statement.bindValue(1, text);
-        countWords(counts, text, sign);
+        const QString body = IndexPage::Unpack(row.Page.Body);
+        statement.bindValue(1, body);
+        statement.bindValue(2, row.Name);
+        statement.bindValue(3, row.Site);
+        countWords(counts, row.Name.isEmpty() && row.Site.isEmpty() ? body : body + u'\n' + row.Name + u'\n' + row.Site, sign);
     }
     if (!statement.exec())
         return b.Fail(statement.lastError().text());
@@ -144,9 +167,18 @@ bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const IndexPage &page
 }
 
 // Takes the pages of a file about to be replaced or dropped out of the index and the counts.
-// The index holds no text: the stored page is split again, as its worker split it.
+// The index holds no text: each stored page is split again, as its worker split it.
 bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, Counts &counts, bool forms)
 {
+    QSqlQuery fields(db);
+    fields.prepare(QStringLiteral("SELECT name, site FROM files WHERE id = ?"));
+    fields.addBindValue(id);
+    if (!fields.exec())
+        return b.Fail(fields.lastError().text());
+    const bool known = fields.next();
+    const QString name = known ? fields.value(0).toString() : QString();
+    const QString site = known ? fields.value(1).toString() : QString();
+    fields.finish();
     QSqlQuery old(db);
     old.setForwardOnly(true);
     old.prepare(QStringLiteral("SELECT id, body FROM bodies WHERE id BETWEEN ? AND ?"));
@@ -154,20 +186,24 @@ bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, Counts &counts, bool
     old.addBindValue(lastRow(id));
     if (!old.exec())
         return b.Fail(old.lastError().text());
-    QList<std::pair<qint64, IndexPage>> pages;
+    QList<PageRow> pages;
     while (old.next()) {
-        IndexPage page;
-        page.Body = old.value(1).toByteArray();
+        PageRow page{old.value(0).toLongLong(), {}, {}, {}};
+        page.Page.Body = old.value(1).toByteArray();
         if (forms)
-            page.Forms = LibraryRank::Split(IndexPage::Unpack(page.Body));
-        pages.append({old.value(0).toLongLong(), std::move(page)});
+            page.Page.Forms = LibraryRank::Split(IndexPage::Unpack(page.Page.Body));
+        if (page.Row == (firstRow(id) | 1)) {
+            page.Name = name;
+            page.Site = site;
+        }
+        pages.append(std::move(page));
     }
     old.finish();
     QSqlQuery remove(db);
-    if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body) VALUES('delete', ?, ?)")))
+    if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body, name, site) VALUES('delete', ?, ?, ?, ?)")))
         return b.Fail(remove.lastError().text());
-    for (const auto &[row, page] : pages)
-        if (!indexPage(b, remove, row, page, -1, forms, counts))
+    for (const PageRow &page : pages)
+        if (!indexPage(b, remove, page, -1, forms, counts))
             return false;
     return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
 }
@@ -236,29 +272,28 @@ LibraryIndex::~LibraryIndex()
 
 QSqlDatabase LibraryIndex::Database() const { return QSqlDatabase::database(m_connection, false); }
 
-bool LibraryIndex::connect(QString *error)
+Outcome<void> LibraryIndex::connect()
 {
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    if (!db.isValid()) {
-        *error = QStringLiteral("the SQLite driver is missing");
-        return false;
-    }
+    if (!db.isValid())
+        return Outcome<void>::Fail(QStringLiteral("the SQLite driver is missing"));
     db.close();
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open()) {
-        *error = db.lastError().text();
-        return false;
-    }
+    if (!db.open())
+        return Outcome<void>::Fail(db.lastError().text());
     m_ownRank = m_ranking == Ranking::Own && LibraryRank::Install(db);
     m_forms = LibraryRank::InstallTokenizer(db);
-    return true;
+    return {};
 }
 
-LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
+LibraryIndex::Verdict LibraryIndex::inspect(bool thorough, Rebuild *why) const
 {
+    Rebuild ignored = Rebuild::None;
+    Rebuild &reason = why ? *why : ignored;
+    reason = Rebuild::Damaged;
     const QSqlDatabase db = Database();
     bool ok = false;
     const int tables = scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &ok).toInt();
@@ -270,12 +305,17 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
         return Verdict::Bad;
     if (tables == 0 && id == 0)
         return Verdict::Empty;
+    if (id == ApplicationId && version != SchemaVersion)
+        reason = Rebuild::OtherLayout;
     if (id != ApplicationId || version != SchemaVersion)
         return Verdict::Bad;
     // Pages split by a tokenizer this build lacks (or without the one it has) are made anew.
     const QString table = scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'pages'"), &ok).toString();
+    if (ok && table.contains(QLatin1String(LibraryRank::TokenizerName)) != m_forms)
+        reason = Rebuild::OtherLayout;
     if (!ok || table.contains(QLatin1String(LibraryRank::TokenizerName)) != m_forms)
         return Verdict::Bad;
+    reason = Rebuild::Damaged;
     scalar(db, QStringLiteral("SELECT count(*) FROM files"), &ok);
     if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM pages WHERE rowid = 0"), &ok);
@@ -288,7 +328,7 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
     return ok ? Verdict::Good : Verdict::Bad;
 }
 
-bool LibraryIndex::createSchema(QString *error)
+Outcome<void> LibraryIndex::createSchema()
 {
     const QSqlDatabase db = Database();
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -298,13 +338,23 @@ bool LibraryIndex::createSchema(QString *error)
     // Short prefixes (LM*, TPS*) are one list to read instead of thousands: our tokenizer keeps
     // them as forms of the words (LibraryText::PrefixForm), unicode61 needs FTS5's prefix indexes.
     const QString prefixes = m_forms ? QString() : QStringLiteral("prefix = '2 3', ");
-    return inTransaction(db, false, error, [&tokenizer, &prefixes](Batch &b) {
+    return inTransaction(db, false, [&tokenizer, &prefixes](Batch &b) {
+        // name and site: the texts page 1's row holds besides its body (FTS5 keeps no text, and
+        // removing a row takes the text it was given). hash: of the bytes, for files that share
+        // their size with another.
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
-                                     "pages INTEGER NOT NULL)"))
+                                     "pages INTEGER NOT NULL, name TEXT NOT NULL DEFAULT '', "
+                                     "site TEXT NOT NULL DEFAULT '', hash BLOB)"))
+            && b.Exec(QStringLiteral("CREATE INDEX files_size ON files(size)"))
             // The text itself is kept compressed in bodies, under the same rowids.
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", %2content = '')")
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, name, site, tokenize = \"%1\", "
+                                     "%2content = '')")
                           .arg(tokenizer, prefixes))
+            // For bm25() where the program's own ranking is not installed.
+            && b.Exec(QStringLiteral("INSERT INTO pages(pages, rank) VALUES('rank', 'bm25(1.0, %1, %2)')")
+                          .arg(LibraryIndex::NameWeight)
+                          .arg(LibraryIndex::SiteWeight))
             && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
@@ -313,119 +363,110 @@ bool LibraryIndex::createSchema(QString *error)
     });
 }
 
-bool LibraryIndex::rebuild(QString *error)
+Outcome<void> LibraryIndex::rebuild()
 {
     m_batch = false;
     m_pendingCounts.clear();
     Database().close();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString file = m_path + QLatin1String(suffix);
-        if (QFile::exists(file) && !QFile::remove(file)) {
-            *error = QStringLiteral("cannot replace the damaged %1").arg(m_path);
-            return false;
-        }
+        if (QFile::exists(file) && !QFile::remove(file))
+            return Outcome<void>::Fail(QStringLiteral("cannot replace the damaged %1").arg(m_path));
     }
     m_rebuilt = true;
-    return connect(error) && createSchema(error);
+    if (Outcome<void> connected = connect(); !connected)
+        return connected;
+    return createSchema();
 }
 
-bool LibraryIndex::Open(bool thorough, QString *error)
+Outcome<void> LibraryIndex::Open(bool thorough)
 {
-    QString reason;
     m_rebuilt = false;
+    m_rebuiltBecause = Rebuild::None;
     // A pipe or device in its place is never opened, let alone replaced.
-    if (const Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular) {
-        if (error)
-            *error = regular.reason();
-        return false;
-    }
-    if (!connect(&reason)) {
+    if (Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular)
+        return regular;
+    if (Outcome<void> connected = connect(); !connected) {
         // A file SQLite will not even open is rebuilt; a folder we cannot write is the caller's.
-        if (!QFile::exists(m_path) || !rebuild(&reason)) {
-            if (error)
-                *error = reason;
-            return false;
-        }
-        return true;
+        if (!QFile::exists(m_path))
+            return connected;
+        m_rebuiltBecause = Rebuild::Damaged;
+        return rebuild();
     }
-    bool ok = true;
-    switch (inspect(thorough)) {
+    Outcome<void> ready;
+    Rebuild why = Rebuild::None;
+    switch (inspect(thorough, &why)) {
     case Verdict::Good:
         break;
     case Verdict::Empty:
-        ok = createSchema(&reason);
+        ready = createSchema();
         break;
     case Verdict::Bad:
-        ok = rebuild(&reason);
+        ready = rebuild();
+        m_rebuiltBecause = why;
         break;
     }
-    if (ok) {
-        QSqlQuery pragmas(Database());
-        ok = pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && pragmas.next()
-            && pragmas.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        QSqlQuery(Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        // FTS5 reads back the segments it merges: a larger cache keeps them (the default is 2 MB).
-        QSqlQuery(Database()).exec(QStringLiteral("PRAGMA cache_size=-32768"));
-        if (!ok)
-            reason = QStringLiteral("%1 cannot be written").arg(m_path);
-    }
-    if (!ok && error)
-        *error = reason;
-    return ok;
+    if (!ready)
+        return ready;
+    QSqlQuery pragmas(Database());
+    const bool wal = pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && pragmas.next()
+        && pragmas.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    // A crash may lose the last transactions, never the file's consistency: the index is made
+    // again from the PDFs anyway.
+    QSqlQuery(Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // FTS5 reads back the segments it merges: a larger cache keeps them (the default is 2 MB).
+    QSqlQuery(Database()).exec(QStringLiteral("PRAGMA cache_size=-32768"));
+    if (!wal)
+        return Outcome<void>::Fail(QStringLiteral("%1 cannot be written").arg(m_path));
+    return {};
 }
 
-bool LibraryIndex::Begin(QString *error)
+Outcome<void> LibraryIndex::Begin()
 {
     QSqlQuery query(Database());
-    if (m_batch || query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return m_batch = true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
+    if (m_batch || query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_batch = true;
+        return {};
+    }
+    return Outcome<void>::Fail(query.lastError().text());
 }
 
-bool LibraryIndex::Commit(QString *error)
+Outcome<void> LibraryIndex::Commit()
 {
     if (!std::exchange(m_batch, false))
-        return true;
+        return {};
     Batch counts(Database());
     const bool counted = applyCounts(counts, Database(), std::exchange(m_pendingCounts, {}));
     QSqlQuery query(Database());
     if (counted && query.exec(QStringLiteral("COMMIT")))
-        return true;
-    if (error)
-        *error = counted ? query.lastError().text() : counts.Error();
+        return {};
+    const QString reason = counted ? query.lastError().text() : counts.Error();
     QSqlQuery(Database()).exec(QStringLiteral("ROLLBACK"));
-    return false;
+    return Outcome<void>::Fail(reason);
 }
 
-bool LibraryIndex::OpenExisting(QString *error)
+Outcome<void> LibraryIndex::OpenExisting()
 {
+    if (Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular)
+        return regular;
     QString reason;
-    if (const Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular) {
-        if (error)
-            *error = regular.reason();
-        return false;
+    if (QFile::exists(m_path)) {
+        if (const Outcome<void> connected = connect(); !connected)
+            reason = connected.reason();
+        else if (inspect(false) == Verdict::Good)
+            return {};
     }
-    if (!QFile::exists(m_path) || !connect(&reason) || inspect(false) != Verdict::Good) {
-        if (error)
-            *error = reason.isEmpty() ? QStringLiteral("the library is not ready") : reason;
-        Database().close();
-        return false;
-    }
-    return true;
+    Database().close();
+    return Outcome<void>::Fail(reason.isEmpty() ? QStringLiteral("the library is not ready") : reason);
 }
 
-QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
+Outcome<QHash<QString, LibraryFile>> LibraryIndex::Files() const
 {
     QHash<QString, LibraryFile> files;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime, state, pages FROM files"))) {
-        if (error)
-            *error = query.lastError().text();
-        return files;
-    }
+    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime, state, pages, site FROM files")))
+        return Outcome<QHash<QString, LibraryFile>>::Fail(query.lastError().text());
     while (query.next()) {
         LibraryFile file;
         file.Id = query.value(0).toLongLong();
@@ -434,6 +475,7 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
         file.MTime = query.value(3).toLongLong();
         file.State = ExtractProtocol::FileState(std::clamp(query.value(4).toInt(), 0, int(ExtractProtocol::FileState::Last)));
         file.Pages = query.value(5).toInt();
+        file.Site = query.value(6).toString();
         files.insert(file.Path, file);
     }
     return files;
@@ -448,45 +490,62 @@ IndexPage IndexPage::Of(int number, const QString &text)
 QByteArray IndexPage::Pack(const QString &text) { return qCompress(text.toUtf8(), 3); }
 QString IndexPage::Unpack(const QByteArray &body) { return QString::fromUtf8(qUncompress(body)); }
 
-bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
+Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages)
 {
     QList<IndexPage> ready;
     ready.reserve(pages.size());
     for (const auto &[number, text] : pages)
         ready.append(IndexPage::Of(number, text));
-    return Store(file, ready, error);
+    return Store(file, ready);
 }
 
-bool LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages, QString *error)
+Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages)
 {
     Counts counts;
-    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
-        if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
-                                   "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
-                                   "state = excluded.state, pages = excluded.pages"),
-                    {file.Path, file.Size, file.MTime, int(file.State), file.Pages}))
-            return false;
+    const QString name = LibraryText::NameText(QFileInfo(file.Path).fileName());
+    return inTransaction(Database(), m_batch, [&](Batch &b) {
         QSqlQuery idQuery(Database());
         idQuery.prepare(QStringLiteral("SELECT id FROM files WHERE path = ?"));
-        idQuery.addBindValue(file.Path);
-        if (!idQuery.exec() || !idQuery.next())
-            return b.Fail(idQuery.lastError().text());
-        const qint64 id = idQuery.value(0).toLongLong();
-        file.Id = id;
-        if (!dropPages(b, Database(), id, counts, m_forms))
+        const auto idOfPath = [&]() -> qint64 {
+            idQuery.addBindValue(file.Path);
+            const qint64 id = idQuery.exec() && idQuery.next() ? idQuery.value(0).toLongLong() : 0;
+            idQuery.finish();
+            return id;
+        };
+        // The old rows go with the texts they were written with, before the row changes.
+        if (const qint64 old = idOfPath(); old != 0 && !dropPages(b, Database(), old, counts, m_forms))
             return false;
+        if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages, name, site) VALUES(?, ?, ?, ?, ?, ?, ?) "
+                                   "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
+                                   "state = excluded.state, pages = excluded.pages, name = excluded.name, "
+                                   "site = excluded.site, hash = NULL"),
+                    {file.Path, file.Size, file.MTime, int(file.State), file.Pages, name.isNull() ? QStringLiteral("") : name,
+                     file.Site.isNull() ? QStringLiteral("") : file.Site}))
+            return false;
+        const qint64 id = idOfPath();
+        if (id == 0)
+            return b.Fail(idQuery.lastError().text());
+        file.Id = id;
         QSqlQuery insert(Database());
         QSqlQuery body(Database());
-        if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)"))
+        if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body, name, site) VALUES(?, ?, ?, ?)"))
             || !body.prepare(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)")))
             return b.Fail(insert.lastError().text() + body.lastError().text());
-        for (const IndexPage &page : pages) {
-            if (page.Number < 1 || page.Number > MaxPage)
-                continue;
-            if (!indexPage(b, insert, firstRow(id) | page.Number, page, +1, m_forms, counts))
+        QMap<int, const IndexPage *> numbered;
+        for (const IndexPage &page : pages)
+            if (page.Number >= 1 && page.Number <= MaxPage)
+                numbered.insert(page.Number, &page);
+        // A file without text is still found by its name.
+        const IndexPage none = IndexPage::Of(1, QString());
+        if (!numbered.contains(1))
+            numbered.insert(1, &none);
+        for (auto it = numbered.cbegin(); it != numbered.cend(); ++it) {
+            const bool first = it.key() == 1;
+            const PageRow row{firstRow(id) | it.key(), **it, first ? name : QString(), first ? file.Site : QString()};
+            if (!indexPage(b, insert, row, +1, m_forms, counts))
                 return false;
-            body.bindValue(0, firstRow(id) | page.Number);
-            body.bindValue(1, page.Body);
+            body.bindValue(0, row.Row);
+            body.bindValue(1, row.Page.Body);
             if (!body.exec())
                 return b.Fail(body.lastError().text());
         }
@@ -494,11 +553,11 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages, QStri
     });
 }
 
-bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
+Outcome<void> LibraryIndex::Remove(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
-        return true;
-    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
+        return {};
+    return inTransaction(Database(), m_batch, [&](Batch &b) {
         Counts counts;
         for (const qint64 id : ids) {
             if (!dropPages(b, Database(), id, counts, m_forms) || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
@@ -535,26 +594,23 @@ QList<qint64> LibraryIndex::PageCounts(const QList<LibraryPhrase> &terms) const
     return counts;
 }
 
-QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, QString *error) const
+Outcome<QList<LibraryResult>> LibraryIndex::Search(const LibraryQuery &query, int limit) const
 {
     if (query.IsEmpty() || limit <= 0)
-        return {};
-    return SearchOrNearest(query, error, [&](const LibraryQuery &q, QString *failure) { return SearchOnce(q, limit, failure); });
+        return QList<LibraryResult>{};
+    return SearchOrNearest(query, [&](const LibraryQuery &q) { return SearchOnce(q, limit); });
 }
 
-QList<LibraryResult> LibraryIndex::SearchOnce(const LibraryQuery &query, int limit, QString *error) const
+Outcome<QList<LibraryResult>> LibraryIndex::SearchOnce(const LibraryQuery &query, int limit) const
 {
     if (query.IsEmpty() || limit <= 0)
-        return {};
-    QString failure;
-    const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.IncludedPhrases(m_forms)) : QList<qint64>{},
-                                             0, std::numeric_limits<qint64>::max() >> PageBits, &failure);
-    if (!failure.isEmpty()) {
-        if (error)
-            *error = failure;
-        return {};
-    }
-    return Describe(BestOfFiles(hits, limit), query, error);
+        return QList<LibraryResult>{};
+    const Outcome<QList<LibraryHit>> hits =
+        RankPages(query, m_ownRank ? PageCounts(query.IncludedPhrases(m_forms)) : QList<qint64>{}, 0,
+                  std::numeric_limits<qint64>::max() >> PageBits);
+    if (!hits)
+        return Outcome<QList<LibraryResult>>::Fail(hits.reason());
+    return Describe(BestOfFiles(*hits, limit), query);
 }
 
 std::pair<qint64, qint64> LibraryIndex::FileIds() const
@@ -567,8 +623,8 @@ std::pair<qint64, qint64> LibraryIndex::FileIds() const
     return {0, -1};
 }
 
-QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile,
-                                          qint64 lastFile, QString *error) const
+Outcome<QList<LibraryHit>> LibraryIndex::RankPages(const LibraryQuery &query, const QList<qint64> &counts,
+                                                   qint64 firstFile, qint64 lastFile) const
 {
     // Ranking costs per matching page: a query that matches more pages than MaxRankedPages
     // ranks those of the files indexed last (highest rowids), which keeps a word found on
@@ -592,11 +648,8 @@ QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList
     sql.addBindValue(firstRow(firstFile));
     sql.addBindValue(lastRow(lastFile));
     sql.addBindValue(MaxRankedPages);
-    if (!sql.exec()) {
-        if (error)
-            *error = sql.lastError().text();
-        return hits;
-    }
+    if (!sql.exec())
+        return Outcome<QList<LibraryHit>>::Fail(sql.lastError().text());
     while (sql.next())
         hits.append({sql.value(0).toLongLong(), sql.value(1).toDouble()});
     return hits;
@@ -621,7 +674,7 @@ QList<LibraryHit> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, int l
     return best;
 }
 
-QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, const LibraryQuery &query, QString *error) const
+Outcome<QList<LibraryResult>> LibraryIndex::Describe(const QList<LibraryHit> &pages, const LibraryQuery &query) const
 {
     QList<LibraryResult> results;
     if (pages.isEmpty())
@@ -632,25 +685,86 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
         rows.append(QString::number(page.Row));
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
-    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body FROM bodies AS p JOIN files AS f ON f.id = p.id >> %1 "
-                                 "WHERE p.id IN (%2)")
+    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body, f.name, f.site, f.hash, f.id FROM bodies AS p "
+                                 "JOIN files AS f ON f.id = p.id >> %1 WHERE p.id IN (%2)")
                       .arg(PageBits)
-                      .arg(rows.join(QLatin1Char(','))))) {
-        if (error)
-            *error = sql.lastError().text();
-        return results;
-    }
+                      .arg(rows.join(QLatin1Char(',')))))
+        return Outcome<QList<LibraryResult>>::Fail(sql.lastError().text());
+    const LibraryWordMatcher matcher(query.Include);
+    QSqlQuery same(Database());
+    same.prepare(QStringLiteral("SELECT path FROM files WHERE size = ? AND hash = ? AND id <> ? ORDER BY path"));
     QHash<qint64, LibraryResult> found;
     while (sql.next()) {
         LibraryResult result;
         result.Path = sql.value(1).toString();
         result.Size = sql.value(2).toLongLong();
         result.Page = int(sql.value(0).toLongLong() & MaxPage);
-        result.Snippet = BuildSnippet(IndexPage::Unpack(sql.value(3).toByteArray()), query.Include);
+        const QString body = IndexPage::Unpack(sql.value(3).toByteArray());
+        result.Field = result.Page == 1 ? StrongestField(matcher, body, sql.value(4).toString(), sql.value(5).toString())
+                                        : LibraryField::Page;
+        switch (result.Field) {
+        case LibraryField::Page:
+            result.Snippet = BuildSnippet(body, query.Include);
+            break;
+        case LibraryField::Name:
+            result.Snippet = BuildSnippet(LibraryText::NameShown(QFileInfo(result.Path).fileName()), query.Include);
+            break;
+        case LibraryField::Site:
+            result.Snippet = BuildSnippet(sql.value(5).toString(), query.Include);
+            break;
+        }
+        if (const QByteArray hash = sql.value(6).toByteArray(); !hash.isEmpty()) {
+            same.bindValue(0, result.Size);
+            same.bindValue(1, hash);
+            same.bindValue(2, sql.value(7).toLongLong());
+            if (same.exec())
+                while (same.next())
+                    result.AlsoAt.append(same.value(0).toString());
+            same.finish();
+        }
         found.insert(sql.value(0).toLongLong(), std::move(result));
     }
-    for (const LibraryHit &page : pages) // a file removed meanwhile is left out
-        if (auto it = found.find(page.Row); it != found.end())
+    for (const LibraryHit &page : pages) { // a file removed meanwhile is left out
+        if (auto it = found.find(page.Row); it != found.end()) {
+            it->Score = page.Score;
             results.append(std::move(*it));
+        }
+    }
     return results;
+}
+
+LibraryField StrongestField(const LibraryWordMatcher &matcher, QStringView body, QStringView name, QStringView site)
+{
+    // The field holding the most of the query's words; the name before the site before the
+    // page among equals, as they are weighted.
+    const auto keys = [&matcher](QStringView text) {
+        QSet<int> seen;
+        for (const LibraryText::Token &t : LibraryText::Tokens(text))
+            if (const int key = matcher.Key(text.sliced(t.Begin, t.End - t.Begin)); key >= 0)
+                seen.insert(key);
+        return seen.size();
+    };
+    const qsizetype inName = keys(name);
+    const qsizetype inSite = keys(site);
+    if (inName > 0 && inName >= inSite && inName >= keys(body))
+        return LibraryField::Name;
+    if (inSite > 0 && inSite >= keys(body))
+        return LibraryField::Site;
+    return LibraryField::Page;
+}
+
+void FoldDuplicates(QList<LibraryResult> &results)
+{
+    QSet<QString> shown;
+    QList<LibraryResult> kept;
+    kept.reserve(results.size());
+    for (LibraryResult &result : results) {
+        if (shown.contains(result.Path))
+            continue;
+        shown.insert(result.Path);
+        for (const QString &other : std::as_const(result.AlsoAt))
+            shown.insert(other);
+        kept.append(std::move(result));
+    }
+    results = std::move(kept);
 }

@@ -3,10 +3,14 @@
 #include "libraryquery.h"
 #include "librarysnippet.h"
 
+#include "services/outcome.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -18,6 +22,7 @@ struct LibraryFile {
     qint64 MTime = 0; // milliseconds since the epoch
     ExtractProtocol::FileState State = ExtractProtocol::FileState::Text;
     int Pages = 0;
+    QString Site; // what the site said of it (part number, description), in index form
 };
 
 // A page made ready for the index where it was read (the extraction workers): its text
@@ -34,14 +39,26 @@ struct IndexPage {
     static QString Unpack(const QByteArray &body);
 };
 
+// Where a result matched: the page's text, the file's name, or what the site said of it.
+enum class LibraryField { Page, Name, Site };
+
 // One hit: a file and its best page.
 struct LibraryResult {
     QString Path;
     int Page = 0; // counts from 1
     qint64 Size = 0;
-    LibrarySnippet Snippet;
+    LibraryField Field = LibraryField::Page;
+    double Score = 0; // BM25, lower is better (as LibraryHit)
+    LibrarySnippet Snippet; // of the field that matched
     QString Nearest; // the shorter part number found instead of one that found nothing
+    QStringList AlsoAt; // other paths of the same bytes
 };
+
+// Which of a page-1 row's texts (index form) holds most of the query's words.
+LibraryField StrongestField(const LibraryWordMatcher &matcher, QStringView body, QStringView name, QStringView site);
+
+// Results of the same bytes as an earlier one are left out: their paths are in its AlsoAt.
+void FoldDuplicates(QList<LibraryResult> &results);
 
 // A ranked page: rowid (file id << 20 | page) and score, lower is better.
 struct LibraryHit {
@@ -49,27 +66,26 @@ struct LibraryHit {
     double Score = 0;
 };
 
-// `search(query, error)` for the query, and when that finds nothing, for the nearest part-number
+// `search(query)` for the query, and when that finds nothing, for the nearest part-number
 // family (LibraryQuery::Nearer): its results are marked with the number searched.
 template <typename Search>
-QList<LibraryResult> SearchOrNearest(const LibraryQuery &query, QString *error, Search &&search)
+Outcome<QList<LibraryResult>> SearchOrNearest(const LibraryQuery &query, Search &&search)
 {
-    QString failure;
-    QList<LibraryResult> results = search(query, &failure);
-    if (results.isEmpty() && failure.isEmpty()) {
-        for (const auto &[nearer, number] : query.Nearer()) {
-            results = search(nearer, &failure);
-            if (!failure.isEmpty())
-                break;
-            if (!results.isEmpty()) {
-                for (LibraryResult &result : results)
-                    result.Nearest = number;
-                break;
-            }
+    Outcome<QList<LibraryResult>> results = search(query);
+    if (!results || !results->isEmpty())
+        return results;
+    for (const auto &[nearer, number] : query.Nearer()) {
+        results = search(nearer);
+        if (!results)
+            break;
+        if (!results->isEmpty()) {
+            for (LibraryResult &result : *results)
+                result.Nearest = number;
+            break;
         }
     }
-    if (error && !failure.isEmpty())
-        *error = failure;
+    if (results)
+        FoldDuplicates(*results);
     return results;
 }
 
@@ -77,6 +93,8 @@ QList<LibraryResult> SearchOrNearest(const LibraryQuery &query, QString *error, 
 QString LibraryDatabaseFile();
 
 // Library.db: a table of files and an FTS5 table of their pages (rowid = file id << 20 | page).
+// Page 1's row also holds the file's name and what the site said of it, weighted above the
+// page text (NameWeight, SiteWeight); a file without text has that row all the same.
 // One connection per object and thread. A file that is not a database, belongs to another
 // program or another layout, or fails its check is deleted and made anew: it is only a cache.
 class LibraryIndex {
@@ -85,6 +103,9 @@ public:
     static constexpr int MaxRankedPages = 5000;
     static constexpr int MaxPage = (1 << 20) - 1;
     static constexpr int MaxPrefixWords = 20000; // words of the index a prefix's count adds up
+    // A name's word is the strongest hint there is; the site's description comes next.
+    static constexpr double NameWeight = 8.0;
+    static constexpr double SiteWeight = 4.0;
 
     // Bm25 ranks with FTS5's bm25(), as builds without LibraryRank do (same order for words).
     enum class Ranking { Own, Bm25 };
@@ -94,44 +115,48 @@ public:
     LibraryIndex &operator=(const LibraryIndex &) = delete;
 
     // Opens, creating or rebuilding as needed; `thorough` also checks every page of the file
-    // (the indexer does, once per start). False with the reason when it cannot be used at all.
-    bool Open(bool thorough, QString *error);
+    // (the indexer does, once per start). Fails when it cannot be used at all.
+    Outcome<void> Open(bool thorough);
     // For a reader beside the indexer: opens a good file as it is, and touches nothing else.
-    bool OpenExisting(QString *error);
+    Outcome<void> OpenExisting();
     bool WasRebuilt() const { return m_rebuilt; }
+    // Why the last Open made the file anew: it was laid out by another version of the program
+    // (or for another tokenizer), or it was damaged or not ours. None when it did not.
+    enum class Rebuild { None, OtherLayout, Damaged };
+    Rebuild RebuiltBecause() const { return m_rebuiltBecause; }
     const QString &Path() const { return m_path; }
 
-    QHash<QString, LibraryFile> Files(QString *error = nullptr) const;
+    Outcome<QHash<QString, LibraryFile>> Files() const;
     // Replaces the file's row and pages in one transaction; a kill leaves the previous state.
     // Sets file.Id.
-    bool Store(LibraryFile &file, const QList<IndexPage> &pages, QString *error);
-    bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
-    bool Remove(const QList<qint64> &ids, QString *error);
+    Outcome<void> Store(LibraryFile &file, const QList<IndexPage> &pages);
+    Outcome<void> Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages);
+    Outcome<void> Remove(const QList<qint64> &ids);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
     // one transaction per file. A kill before Commit leaves the state before Begin.
-    bool Begin(QString *error);
-    bool Commit(QString *error);
+    Outcome<void> Begin();
+    Outcome<void> Commit();
     bool InBatch() const { return m_batch; }
     // Whether queries rank with the counts kept in Library.db (LibraryRank) rather than bm25().
     bool OwnRanking() const { return m_ownRank; }
 
     // Best first (BM25), one result per file, at most `limit`; beyond MaxRankedPages matching
     // pages, only those of the files indexed last are ranked. A query that is empty finds
-    // nothing; a database error finds nothing and gives its text in `error` (never for users).
+    // nothing; a database error fails with its text (never for users).
     // Also answers with the nearest part-number family when the query itself finds nothing.
-    QList<LibraryResult> Search(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
+    Outcome<QList<LibraryResult>> Search(const LibraryQuery &query, int limit = MaxResults) const;
     // The query's own answer only.
-    QList<LibraryResult> SearchOnce(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
+    Outcome<QList<LibraryResult>> SearchOnce(const LibraryQuery &query, int limit = MaxResults) const;
 
     // Search in three steps, for a reader that ranks ranges of files on several connections.
     // The matching pages of files firstFile..lastFile, newest first, at most MaxRankedPages, scored
     // with `counts` (PageCounts of the included terms).
-    QList<LibraryHit> RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile, qint64 lastFile,
-                                QString *error = nullptr) const;
+    Outcome<QList<LibraryHit>> RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile,
+                                         qint64 lastFile) const;
     // The best page of each file among `hits`, best first, at most `limit`.
     static QList<LibraryHit> BestOfFiles(const QList<LibraryHit> &hits, int limit);
     // File, size, page and snippet of each page, in the same order.
-    QList<LibraryResult> Describe(const QList<LibraryHit> &pages, const LibraryQuery &query, QString *error = nullptr) const;
+    Outcome<QList<LibraryResult>> Describe(const QList<LibraryHit> &pages, const LibraryQuery &query) const;
     // The lowest and highest file id; first > second when there are none.
     std::pair<qint64, qint64> FileIds() const;
 
@@ -146,14 +171,15 @@ public:
 
 private:
     enum class Verdict { Good, Empty, Bad };
-    Verdict inspect(bool thorough) const;
-    bool createSchema(QString *error);
-    bool rebuild(QString *error);
-    bool connect(QString *error);
+    Verdict inspect(bool thorough, Rebuild *why = nullptr) const;
+    Outcome<void> createSchema();
+    Outcome<void> rebuild();
+    Outcome<void> connect();
 
     QString m_path;
     QString m_connection;
     bool m_rebuilt = false;
+    Rebuild m_rebuiltBecause = Rebuild::None;
     bool m_batch = false;
     Ranking m_ranking;
     bool m_ownRank = false;

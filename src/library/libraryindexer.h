@@ -65,8 +65,12 @@ signals:
     // write the library: <reason>"; Library.db not a regular file: the message naming it); told
     // before the pass's Finished, which carries it too.
     void WriteFailed(const QString &error);
-    // A pass ended; `error` is empty when the index is up to date.
-    void Finished(const QString &error);
+    // Library.db was made anew before this pass: `why` says whether it was laid out by another
+    // version of the program or damaged ("the library was made by another version of Vellumar:
+    // its files are indexed anew").
+    void Rebuilt(const QString &why);
+    // A pass ended: fine when the index is up to date, otherwise why not.
+    void Finished(const Outcome<void> &result);
 
 private:
     struct Job {
@@ -88,7 +92,7 @@ private:
 
     void scheduleStart();
     void startPass();
-    bool openIndex(QString *error);
+    Outcome<void> openIndex();
     void queueFolder();
     void queueFiles(const QStringList &paths);
     void queueIfChanged(const Job &job, bool front);
@@ -101,7 +105,7 @@ private:
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
     void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<IndexPage> &pages);
     static constexpr int FilesInFlight = 2; // per worker
-    void finishPass(const QString &error);
+    void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
     void dropWorker(Worker *worker);
     void writeFailed(const QString &sqlError);

@@ -54,6 +54,8 @@ private slots:
     void badInput();
     void hostileLists();
     void dryRunAndColumn();
+    void bomOutOfTable_data();
+    void bomOutOfTable();
     void ctrlC();
     void sharedDataFolder();
     void saveFolderFromSettings();
@@ -286,6 +288,75 @@ void TestFetchCommand::badInput()
     QVERIFY(report.value(QStringLiteral("error")).toString().contains(message.section(QLatin1Char('.'), 0, 0)));
     QVERIFY(filesIn(m_save).isEmpty());
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
+}
+
+// A table list comes back whole with each row's datasheet: every row (the lines above the
+// header too) and cell as read, quoted commas and line breaks kept, formulas made inert.
+void TestFetchCommand::bomOutOfTable_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("expected"); // %1: the save folder
+
+    // A distributor's cart export: a byte-order mark, every field quoted, CR LF, a header and a
+    // description spanning lines, a customer reference typed as a formula.
+    QTest::newRow("CSV export with a byte-order mark")
+        << "cart.csv"
+        << QByteArray("\xEF\xBB\xBF\"Index\",\"Quantity\",\"Manufacturer\r\nPart Number\",\"Description\",\"Customer Reference\"\r\n"
+                      "\"1\",\"2\",\"VLM3021\",\"Regulator, 3 A\r\nadjustable\",\"=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                      "\"2\",\"1\",\"ZZZ999\",\"Op-amp, \"\"dual\"\"\",\"U7\"\r\n"
+                      "\"3\",\"10\",\"\",\"Resistor 10k\",\"R1,R2\"\r\n"
+                      "\"4\",\"1\",\"Q1\",\"Transistor\",\"+5V rail\"\r\n")
+        << "Index,Quantity,\"Manufacturer\nPart Number\",Description,Customer Reference,Datasheet file,Datasheet state\r\n"
+           "1,2,VLM3021,\"Regulator, 3 A\nadjustable\",\"'=HYPERLINK(\"\"http://x\"\")\",%1/VLM3021.pdf,saved\r\n"
+           "2,1,ZZZ999,\"Op-amp, \"\"dual\"\"\",U7,,not found\r\n"
+           "3,10,,Resistor 10k,\"R1,R2\",,skipped (no part number)\r\n"
+           "4,1,Q1,Transistor,'+5V rail,,skipped\r\n";
+    // A BOM tool's TSV: a title line above the header, a not-fitted row, a row short of cells,
+    // a value where the part number is missing.
+    QTest::newRow("TSV with a title, DNP and a short row")
+        << "amp.tsv"
+        << QByteArray("Bill of materials: amp, rev B\n\nRef\tValue\tMPN\tDNP\n"
+                      "U1\tVLT0555\tVLT0555\t\nU2\tTL072\tVLC4051\tDNP\nC1\t100nF\t\t\nJ1\n"
+                      "U3,U4\tdual\tVLR1117\t\n")
+        << "\"Bill of materials: amp, rev B\"\r\n"
+           "Ref,Value,MPN,DNP,Datasheet file,Datasheet state\r\n"
+           "U1,VLT0555,VLT0555,,%1/VLT0555.pdf,saved\r\n"
+           "U2,TL072,VLC4051,DNP,,skipped (not fitted)\r\n"
+           "C1,100nF,,,,\"skipped (a value, not a part number)\"\r\n"
+           "J1,,,,,\"skipped (no \"\"MPN\"\" cell)\"\r\n"
+           "\"U3,U4\",dual,VLR1117,,%1/VLR1117-3.3.pdf,saved\r\n";
+}
+
+void TestFetchCommand::bomOutOfTable()
+{
+    QFETCH(QString, listName);
+    QFETCH(QByteArray, list);
+    QFETCH(QString, expected);
+    writeFile(file(listName), list);
+    const QString out = file(QStringLiteral("out/bom-out.csv"));
+    QVERIFY(QDir().mkpath(file(QStringLiteral("out"))));
+    const Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
+                           file(listName), QStringLiteral("--bom-out"), out});
+    QVERIFY2(run.Exit == 0 || run.Exit == 1, qPrintable(run.Err));
+    const QByteArray written = FileBytes(out);
+    QVERIFY(written.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(written.mid(3)), expected.arg(m_save));
+    QCOMPARE(filesIn(file(QStringLiteral("out"))), QStringList{QStringLiteral("bom-out.csv")}); // no part file left
+    QCOMPARE(FileBytes(file(listName)), list);
+
+    // Refused before anything is fetched: a plain list has no rows to write, and the list itself
+    // is never written over.
+    writeFile(file(QStringLiteral("names.txt")), "VLM3021\n");
+    Run refused = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
+                         file(QStringLiteral("names.txt")), QStringLiteral("--bom-out"), out});
+    QCOMPARE(refused.Exit, 2);
+    QVERIFY2(refused.Err.contains(QStringLiteral("--bom-out needs a KiCad project or a table (CSV, TSV)")), qPrintable(refused.Err));
+    refused = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"), file(listName),
+                     QStringLiteral("--bom-out"), file(listName)});
+    QCOMPARE(refused.Exit, 2);
+    QVERIFY2(refused.Err.contains(QStringLiteral("would overwrite the parts list")), qPrintable(refused.Err));
+    QCOMPARE(FileBytes(file(listName)), list);
 }
 
 // Damaged and huge lists give their readable rows, say what they skipped, and end.

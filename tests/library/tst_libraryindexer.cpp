@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@ using namespace LibraryFixture;
 using ExtractProtocol::FileState;
 
 Q_DECLARE_METATYPE(FileState)
+Q_DECLARE_METATYPE(LibraryIndex::Rebuild)
 
 // The indexer over real PDFs written by the test, with the program's own worker processes.
 class tst_LibraryIndexer : public QObject {
@@ -41,9 +43,9 @@ class tst_LibraryIndexer : public QObject {
     LibraryFile fileRow(const QString &name)
     {
         LibraryIndex index(m_db);
-        if (!index.Open(false, nullptr))
+        if (!index.Open(false))
             return {};
-        return index.Files().value(pdf(name));
+        return index.Files()->value(pdf(name));
     }
 
 private slots:
@@ -105,7 +107,7 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
 
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QStringList expected{QStringLiteral("good.pdf:3")};
         if (state == FileState::Text)
             expected.prepend(name + QStringLiteral(":3"));
@@ -138,7 +140,7 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).State, FileState::Text);
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).Pages, 10000);
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("\"sheetpage 9999\"")), QStringList{QStringLiteral("many.pdf:9999")});
     }
 
@@ -176,12 +178,12 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("b.pdf"), QStringLiteral("d.PDF")}));
 
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("vlz9000")), QStringList{QStringLiteral("b.pdf:1")});
         QCOMPARE(Found(index, QStringLiteral("bpart")), QStringList());
         QCOMPARE(Found(index, QStringLiteral("cpart")), QStringList());
         QCOMPARE(Found(index, QStringLiteral("dpart")), QStringList{QStringLiteral("d.PDF:1")});
-        QCOMPARE(index.Files().size(), 3);
+        QCOMPARE(index.Files()->size(), 3);
         // No page rows left behind by the removed or rewritten files.
         QSqlQuery count(index.Database());
         QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM bodies")) && count.next());
@@ -257,7 +259,7 @@ private slots:
         }
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("sheetdraw")), QStringList{QStringLiteral("a.pdf:1")});
         QCOMPARE(Found(index, QStringLiteral("sheetpage")), QStringList());
     }
@@ -283,8 +285,8 @@ private slots:
         QCOMPARE(indexed.size(), 6);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
-        QStringList names = index.Files().keys();
+        QVERIFY(index.Open(false));
+        QStringList names = index.Files()->keys();
         for (QString &name : names)
             name = QFileInfo(name).fileName();
         names.sort();
@@ -317,14 +319,17 @@ private slots:
     void damagedOrForeignDatabase_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("noise") << "noise";
-        QTest::newRow("foreign database") << "foreign";
-        QTest::newRow("older layout") << "layout";
-        QTest::newRow("cut short") << "cut";
+        QTest::addColumn<LibraryIndex::Rebuild>("because");
+        QTest::newRow("noise") << "noise" << LibraryIndex::Rebuild::Damaged;
+        QTest::newRow("foreign database") << "foreign" << LibraryIndex::Rebuild::Damaged;
+        QTest::newRow("older layout") << "layout" << LibraryIndex::Rebuild::OtherLayout;
+        QTest::newRow("previous version's layout") << "previous" << LibraryIndex::Rebuild::OtherLayout;
+        QTest::newRow("cut short") << "cut" << LibraryIndex::Rebuild::Damaged;
     }
     void damagedOrForeignDatabase()
     {
         QFETCH(QString, kind);
+        QFETCH(LibraryIndex::Rebuild, because);
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 4)));
         if (kind == QLatin1String("noise")) {
             QVERIFY(PdfFixtures::WriteBytes(m_db, RandomBytes(50000, 3)));
@@ -345,8 +350,20 @@ private slots:
             db.setDatabaseName(m_db);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT)")));
-            if (kind == QLatin1String("layout"))
+            if (kind == QLatin1String("previous")) {
+                // The layout before names were indexed, holding a file.
+                for (const char *sql :
+                     {"CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
+                      "mtime INTEGER NOT NULL, state INTEGER NOT NULL, pages INTEGER NOT NULL)",
+                      "CREATE VIRTUAL TABLE pages USING fts5(body, prefix = '2 3', content = '')",
+                      "CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)",
+                      "CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID",
+                      "INSERT INTO files VALUES(1, 'gone.pdf', 10, 10, 0, 1)", "PRAGMA user_version = 6"})
+                    QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+            } else {
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT)")));
+            }
+            if (kind == QLatin1String("layout") || kind == QLatin1String("previous"))
                 QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(0x564C4942)));
             q.finish();
             db.close();
@@ -354,12 +371,14 @@ private slots:
             QSqlDatabase::removeDatabase(kind);
         }
         LibraryIndex index(m_db);
-        QString error;
-        QVERIFY2(index.Open(true, &error), qPrintable(error));
+        const Outcome<void> opened = index.Open(true);
+        QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(index.WasRebuilt());
+        QCOMPARE(index.RebuiltBecause(), because);
         LibraryIndexer indexer(Options(m_db));
         QCOMPARE(RunPass(indexer, m_folder), QString());
         QCOMPARE(Found(index, QStringLiteral("marker4word")), QStringList{QStringLiteral("a.pdf:4")});
+        QCOMPARE(index.Files()->keys(), QStringList{pdf(QStringLiteral("a.pdf"))});
     }
 };
 

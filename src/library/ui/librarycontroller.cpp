@@ -4,7 +4,7 @@
 #include "library/pdfviewer.h"
 #include "library/librarysearcher.h"
 #include "librarypage.h"
-#include "pagepreview.h"
+#include "library/pagepreview.h"
 #include "services/ui/emptylisttext.h"
 #include "services/ui/shellopen.h"
 
@@ -91,6 +91,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
     connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
     connect(m_indexer, &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
+    connect(m_indexer, &LibraryIndexer::Rebuilt, this, [this](const QString &why) { m_rebuilt = why; });
     connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
         if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
             m_refresh->start();
@@ -293,18 +294,22 @@ void LibraryController::showPreview(const QImage &image)
 
 void LibraryController::onProgress(int done, int total)
 {
-    const QString text = LibraryIndexer::ProgressText(done, total);
+    // While a made-anew library fills, the count says why it starts from nothing.
+    if (done >= total)
+        m_rebuilt.clear();
+    const QString text = m_rebuilt.isEmpty() ? LibraryIndexer::ProgressText(done, total)
+                                             : LibraryIndexer::ProgressText(done, total) + QStringLiteral(" (") + m_rebuilt + u')';
     m_page->LblLibraryProgress->setText(text);
     m_progressText = done < total ? text : QString();
     emit ProgressTextChanged(m_progressText);
 }
 
-void LibraryController::onFinished(const QString &error)
+void LibraryController::onFinished(const Outcome<void> &pass)
 {
     // A library that cannot be written stays said in the corner until a pass moves on.
     m_progressText = std::exchange(m_writeError, {});
-    if (!error.isEmpty())
-        m_page->LblLibraryProgress->setText(error);
+    if (!pass)
+        m_page->LblLibraryProgress->setText(pass.reason());
     emit ProgressTextChanged(m_progressText);
     if (!m_page->FEditLibrary->text().trimmed().isEmpty())
         search();

@@ -17,7 +17,6 @@
 #include "library/libraryindex.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
-#include "linklabel.h"
 #include "search/searchpage.h"
 #include "search/searchresultsmodel.h"
 #include "search/ui/searchcontroller.h"
@@ -34,6 +33,7 @@
 #include "services/ui/baseline.h"
 #include "services/ui/columnfill.h"
 #include "services/ui/filterbar.h"
+#include "services/ui/linklabel.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/typingwatch.h"
 #include "shell/closeserver.h"
@@ -463,8 +463,8 @@ void frmMain::createBatchController()
     hooks.RecordCopy = [this](const HistoryRecord &record) {
         m_history->AppendHistory(record, [this, record](const Outcome<void> &appended) {
             if (!appended)
-                return AddReport(QStringLiteral(" Failed: "), record.Name + QLatin1Char(',') + appended.reason());
-            AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+                return AddReport(ReportLines::Failed(record.Name, appended.reason()));
+            AddReport(ReportLines::SaveAs(record.Name, record.Size));
             m_history->AddHistoryRow(record);
         });
     };
