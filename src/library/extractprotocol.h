@@ -18,10 +18,14 @@ enum class FileState : quint8 {
 };
 
 struct Frame {
-    enum Kind : quint8 { Page = 1, Done = 2, Scan = 3 };
+    // A Split page is made ready for the index by the worker (IndexPage); a Page carries text.
+    enum Kind : quint8 { Page = 1, Done = 2, Split = 3, Scan = 4 };
     Kind Type = Done;
-    int PageNumber = 0;   // Page, Scan: counts from 1
+    int PageNumber = 0;   // Page, Split, Scan: counts from 1
     QString Text;         // Page: index-form text
+    QByteArray Body;      // Split: the text compressed
+    QByteArray Forms;     // Split: its words as the index takes them
+    int TextSize = 0;     // Split: characters of the text
     FileState State = FileState::Unreadable; // Done
     int PageCount = 0;    // Done
 };
@@ -29,6 +33,8 @@ struct Frame {
 constexpr qsizetype MaxFrame = 8 * 1024 * 1024;
 
 QByteArray EncodePage(int pageNumber, const QString &text);
+// Null when the page does not fit in a frame.
+QByteArray EncodeSplit(int pageNumber, int textSize, const QByteArray &body, const QByteArray &forms);
 QByteArray EncodeDone(FileState state, int pageCount);
 QByteArray EncodeScan(int pageNumber);
 

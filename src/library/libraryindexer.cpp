@@ -371,8 +371,10 @@ void LibraryIndexer::onOutput(Worker *worker)
     for (ExtractProtocol::Frame &frame : frames) {
         if (!worker->Busy())
             break;
-        if (frame.Type == ExtractProtocol::Frame::Page)
-            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        if (frame.Type == ExtractProtocol::Frame::Split)
+            worker->Pages.append({frame.PageNumber, std::move(frame.Body), std::move(frame.Forms), frame.TextSize});
+        else if (frame.Type == ExtractProtocol::Frame::Page)
+            worker->Pages.append(IndexPage::Of(frame.PageNumber, frame.Text));
         else if (frame.Type == ExtractProtocol::Frame::Scan)
             worker->Scans.append(frame.PageNumber);
         else
@@ -409,7 +411,7 @@ void LibraryIndexer::onExit(Worker *worker)
 void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 {
     const Job job = worker->Jobs.takeFirst();
-    const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+    const QList<IndexPage> pages = std::exchange(worker->Pages, {});
     const QList<int> scans = std::exchange(worker->Scans, {});
     if (worker->Busy())
         worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
@@ -423,7 +425,7 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         commitBatch();
 }
 
-void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages,
+void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<IndexPage> &pages,
                            const QList<int> &scans)
 {
     if (QFileInfo::exists(job.Path)) {
@@ -440,8 +442,8 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
         if (stored) {
             m_known.insert(job.Path, file);
             m_batchFiles.append({job.Path, int(state)});
-            for (const auto &page : pages)
-                m_batchText += page.second.size();
+            for (const IndexPage &page : pages)
+                m_batchText += page.TextSize;
         } else {
             writeFailed(stored.reason());
         }
@@ -616,12 +618,12 @@ void LibraryIndexer::onScanOutput(Worker *worker)
         if (!worker->Busy())
             break;
         if (frame.Type == ExtractProtocol::Frame::Page) {
-            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+            worker->Pages.append(IndexPage::Of(m_scanPage.Page, frame.Text));
         } else if (frame.Type == ExtractProtocol::Frame::Done) {
             worker->Timer->stop();
             worker->Jobs.clear();
-            const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
-            const QString text = pages.isEmpty() ? QString() : pages.first().second;
+            const QList<IndexPage> pages = std::exchange(worker->Pages, {});
+            const IndexPage text = pages.isEmpty() ? IndexPage{} : pages.first();
             completeScan(frame.State == FileState::Text       ? ScanState::Read
                              : frame.State == FileState::NoText ? ScanState::Blank
                                                                 : ScanState::Failed,
@@ -647,14 +649,14 @@ void LibraryIndexer::onScanExit(Worker *worker)
         completeScan(ScanState::Failed, {});
 }
 
-void LibraryIndexer::completeScan(ScanState state, const QString &text)
+void LibraryIndexer::completeScan(ScanState state, const IndexPage &text)
 {
     if (!m_index->InBatch() && m_index->Begin())
         m_commitTimer->start();
     if (const Outcome<void> stored = m_index->StoreScan(m_scanPage.Row, state, text)) {
-        if (state == ScanState::Read && !text.trimmed().isEmpty()) {
+        if (state == ScanState::Read && text.TextSize > 0) {
             m_batchFiles.append({m_scanPage.Path, int(FileState::Text)});
-            m_batchText += text.size();
+            m_batchText += text.TextSize;
         }
     } else {
         writeFailed(stored.reason());

@@ -97,8 +97,8 @@ private:
         // Files sent, in order; the first is the one it works on. The next one is already on
         // its way, so it goes on while this process writes the last one's text.
         QList<Job> Jobs;
-        QList<std::pair<int, QString>> Pages; // of the first
-        QList<int> Scans;                     // of the first: its pages without a text layer
+        QList<IndexPage> Pages; // of the first
+        QList<int> Scans;       // of the first: its pages without a text layer
         bool Busy() const { return !Jobs.isEmpty(); }
     };
 
@@ -115,14 +115,14 @@ private:
     void onOutput(Worker *worker);
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
-    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages,
+    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<IndexPage> &pages,
                const QList<int> &scans = {});
     void textDone();
     void feedScan();
     Worker *spawnScanWorker();
     void onScanOutput(Worker *worker);
     void onScanExit(Worker *worker);
-    void completeScan(ScanState state, const QString &text);
+    void completeScan(ScanState state, const IndexPage &text);
     void dropScanWorker(bool kill);
     void releaseWorker(std::unique_ptr<Worker> worker, bool kill);
     bool textBusy() const;

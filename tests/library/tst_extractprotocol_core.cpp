@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("unknown kind") << QByteArray("\0\0\0\x01\x09", 5);
         QTest::newRow("done too short") << QByteArray("\0\0\0\x02\x02\0", 6);
         QTest::newRow("unknown state") << QByteArray("\0\0\0\x06\x02\x07\0\0\0\x01", 10);
-        QTest::newRow("scan with text") << QByteArray("\0\0\0\x06\x03\0\0\0\x01x", 10);
+        QTest::newRow("scan with text") << QByteArray("\0\0\0\x06\x04\0\0\0\x01x", 10);
         QTest::newRow("negative page") << QByteArray("\0\0\0\x05\x01\xff\xff\xff\xff", 9);
         QTest::newRow("text output") << QByteArray("Syntax Error: Couldn't find trailer dictionary\n");
     }
