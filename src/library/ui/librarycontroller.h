@@ -1,5 +1,6 @@
 #pragma once
 #include "library/libraryindexer.h"
+#include "services/outcome.h"
 
 #include <QFutureWatcher>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QThread>
 
 
+class LibraryFolderModel;
 class LibraryPage;
 class LibrarySearcher;
 struct LibraryResult;
@@ -29,6 +31,11 @@ public:
 
     // The save folder, at start-up and whenever it changes: the index is brought up to date.
     void SetFolder(const QString &folder);
+    // A project's datasheet folder a batch saves into: kept in Library.folders and indexed from
+    // now on, listed on the page. Fails (still indexed for this run) when the list cannot be written.
+    Outcome<void> AddFolder(const QString &folder);
+    // The folders the library holds, the save folder first.
+    QStringList Folders() const;
     // A saved download that just landed.
     void IndexFile(const QString &path);
     // Asked for by the user (F5): the folder is looked through again. Files that come and go
@@ -59,6 +66,8 @@ private:
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
     void onFinished(const QString &error);
+    void sendFolders(); // to the indexer and the folder list
+    void dropSelectedFolder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     LibraryPage *m_page;
@@ -67,6 +76,9 @@ private:
     QTimer *m_refresh;
     QTimer *m_folderPause;
     QString m_folder;
+    QString m_database;
+    QStringList m_kept; // the project folders, as in Library.folders
+    LibraryFolderModel *m_folders;
     QThread m_thread;
     LibraryIndexer *m_indexer; // lives in m_thread
     QThread m_searchThread;
