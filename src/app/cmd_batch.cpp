@@ -75,7 +75,12 @@ bool loadConfiguration(const char *command, const QCommandLineParser &parser)
         return false;
     }
     QStringList problems = CommandSupport::DataFileProblems();
-    const AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems);
+    Outcome<AppConfig::Loaded> loaded = AppConfig::Load(DataPaths::ConfigFile());
+    AppConfig config = AppConfig::Defaults();
+    if (loaded) {
+        config = loaded->Config;
+        problems += loaded->Problems;
+    }
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     for (const QString &problem : problems)

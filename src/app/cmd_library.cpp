@@ -9,7 +9,7 @@
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
 #include "library/libraryreader.h"
-#include "library/ui/pagepreview.h"
+#include "library/pagepreview.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
 #include "shell/settingsfile.h"

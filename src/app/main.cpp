@@ -247,24 +247,28 @@ int main(int argc, char *argv[])
         CommandSupport::Complain("", folder.reason());
         return 2;
     }
-    QStringList problems;
-    QString configError;
-    AppConfig config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
+    // A file that cannot be opened leaves the defaults, and says so.
+    const auto load = [] {
+        Outcome<AppConfig::Loaded> loaded = AppConfig::Load(DataPaths::ConfigFile());
+        if (!loaded)
+            return std::pair{AppConfig::Loaded{AppConfig::Defaults(), {}}, loaded.reason()};
+        return std::pair{std::move(*loaded), QString()};
+    };
+    auto [loaded, configError] = load();
     // The user's choice, the administrator's default or the system's language; empty: no
     // translator, the built-in texts. The problems are read again to be in that language.
     const QString language =
-        Translations::Choose(ReadWindowState(DataPaths::WindowFile()).Language, config.Language, QLocale::system());
-    if (!language.isEmpty() && Translations::Install(language) && !problems.isEmpty()) {
-        problems.clear();
-        config = AppConfig::Load(DataPaths::ConfigFile(), &problems, &configError);
-    }
+        Translations::Choose(ReadWindowState(DataPaths::WindowFile()).Language, loaded.Config.Language, QLocale::system());
+    if (!language.isEmpty() && Translations::Install(language) && !loaded.Problems.isEmpty())
+        std::tie(loaded, configError) = load();
+    const AppConfig &config = loaded.Config;
     AppConfig::SetCurrent(config);
     CodePage::Select(config.CodePage);
     if (!configError.isEmpty())
         MsgBoxEx(configError, MsgBox::Error);
     // Every problem in one box: the administrator mends them all at once.
-    if (!problems.isEmpty())
-        MsgBoxEx(ConfigProblemsText(problems), MsgBox::OkOnly | MsgBox::WarningIcon);
+    if (!loaded.Problems.isEmpty())
+        MsgBoxEx(ConfigProblemsText(loaded.Problems), MsgBox::OkOnly | MsgBox::WarningIcon);
     if (terminated)
         return 0;
 

@@ -151,8 +151,8 @@ void MyDownLoad::Impl::hostPageRead(const QByteArray &body)
         return fail(link.reason());
     // Made here, before the request, so a folder that takes no file costs no transfer.
     auto part = std::make_shared<PartFile>();
-    if (const QString failure = part->Create(folder); !failure.isEmpty())
-        return fail(failure);
+    if (const Outcome<void> created = part->Create(folder); !created)
+        return fail(created.reason());
     received = 0;
     total = statedBytes;
     if (!startFile(*link, std::move(part)))
@@ -166,8 +166,8 @@ void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint
     if (id != current)
         return; // given up meanwhile: `part` goes with this call
     current = 0;
-    if (const QString why = part->LostReason(); !why.isEmpty())
-        return fail(why);
+    if (const Outcome<void> inPlace = part->InPlace(); !inPlace)
+        return fail(inPlace.reason());
     // Free name and move in one go, without yielding, so no other task can take the same name.
     const auto saved = part->MoveToFreeName(derivedName);
     if (!saved)
@@ -263,8 +263,8 @@ bool MyDownLoad::DownLoadFile(const QString &fileUrl, const QString &saveFolder,
     if (!derived)
         return d->refuse(QStringLiteral("no file name for the part"));
     auto part = std::make_shared<PartFile>();
-    if (const QString failure = part->Create(saveFolder); !failure.isEmpty())
-        return d->refuse(failure);
+    if (const Outcome<void> created = part->Create(saveFolder); !created)
+        return d->refuse(created.reason());
     if (!d->startFile(fileUrl, std::move(part)))
         return d->refuse(QStringLiteral("bad file address"));
     return true;

@@ -112,17 +112,17 @@ QString PartFile::CreateFailure(const QString &folder, const QFileDevice &file)
 
 #ifdef Q_OS_UNIX
 
-QString PartFile::Create(const QString &folder)
+Outcome<void> PartFile::Create(const QString &folder)
 {
     Remove();
     m_dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_dirFd < 0)
-        return createFailure(folder, errno);
+        return Outcome<void>::Fail(createFailure(folder, errno));
     struct stat dir;
     if (::fstat(m_dirFd, &dir) != 0) {
         const QString why = createFailure(folder, errno);
         closeHandles();
-        return why;
+        return Outcome<void>::Fail(why);
     }
     m_dirDev = dir.st_dev;
     m_dirIno = dir.st_ino;
@@ -136,7 +136,7 @@ QString PartFile::Create(const QString &folder)
                 continue;
             const QString why = createFailure(folder, errno);
             closeHandles();
-            return why;
+            return Outcome<void>::Fail(why);
         }
         // Between the create and the lock a stale-file sweep may have taken it for a dead one
         // and removed it: then it has no name any more, and another one is made.
@@ -154,13 +154,13 @@ QString PartFile::Create(const QString &folder)
         return {};
     }
     closeHandles();
-    return QStringLiteral("cannot create the file: no free part file name");
+    return Outcome<void>::Fail(QStringLiteral("cannot create the file: no free part file name"));
 }
 
-QString PartFile::Write(const QByteArray &data)
+Outcome<void> PartFile::Write(const QByteArray &data)
 {
     if (m_fd < 0)
-        return QStringLiteral("cannot write the file: not open");
+        return Outcome<void>::Fail(QStringLiteral("cannot write the file: not open"));
     // A write the disk could take only part of ends short without an error; going on with the
     // rest gives the error (a full disk) or finishes the piece.
     qsizetype written = 0;
@@ -169,49 +169,51 @@ QString PartFile::Write(const QByteArray &data)
         if (more < 0 && errno == EINTR)
             continue;
         if (more <= 0)
-            return writeFailure(more < 0 ? errno : ENOSPC);
+            return Outcome<void>::Fail(writeFailure(more < 0 ? errno : ENOSPC));
         written += more;
     }
     m_size += data.size();
     return {};
 }
 
-QString PartFile::Overwrite(qint64 offset, const QByteArray &data)
+Outcome<void> PartFile::Overwrite(qint64 offset, const QByteArray &data)
 {
     if (m_fd < 0)
-        return QStringLiteral("cannot write the file: not open");
+        return Outcome<void>::Fail(QStringLiteral("cannot write the file: not open"));
     qsizetype written = 0;
     while (written < data.size()) {
         const ssize_t more = ::pwrite(m_fd, data.constData() + written, size_t(data.size() - written), off_t(offset + written));
         if (more < 0 && errno == EINTR)
             continue;
         if (more <= 0)
-            return writeFailure(more < 0 ? errno : ENOSPC);
+            return Outcome<void>::Fail(writeFailure(more < 0 ? errno : ENOSPC));
         written += more;
     }
     return {};
 }
 
-QString PartFile::Close()
+Outcome<void> PartFile::Close()
 {
     // Writes go straight to the file (no buffer of ours): nothing is left to flush.
-    return m_fd < 0 && !m_path.isEmpty() ? QStringLiteral("cannot write the file: not open") : QString();
+    if (m_fd < 0 && !m_path.isEmpty())
+        return Outcome<void>::Fail(QStringLiteral("cannot write the file: not open"));
+    return {};
 }
 
-QString PartFile::LostReason() const
+Outcome<void> PartFile::InPlace() const
 {
     if (m_dirFd < 0)
         return {};
     struct stat now;
     if (::stat(QFile::encodeName(m_folder).constData(), &now) != 0 || now.st_dev != m_dirDev || now.st_ino != m_dirIno)
-        return LostFolder;
+        return Outcome<void>::Fail(LostFolder);
     struct stat file;
     if (::fstatat(m_dirFd, QFile::encodeName(m_name).constData(), &file, AT_SYMLINK_NOFOLLOW) != 0)
-        return LostFile;
+        return Outcome<void>::Fail(LostFile);
     if (m_fd >= 0) {
         struct stat mine;
         if (::fstat(m_fd, &mine) != 0 || mine.st_ino != file.st_ino || mine.st_dev != file.st_dev)
-            return LostFile;
+            return Outcome<void>::Fail(LostFile);
     }
     return {};
 }
@@ -295,18 +297,18 @@ int RemoveLivePartFiles()
 
 #else // Windows and others: Qt's file, whose open handle does not share delete.
 
-QString PartFile::Create(const QString &folder)
+Outcome<void> PartFile::Create(const QString &folder)
 {
     Remove();
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("save folder not found");
+        return Outcome<void>::Fail(QStringLiteral("save folder not found"));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = randomPartName();
         auto file = std::make_unique<QFile>(FileNames::JoinPath(folder, name));
         if (file->exists())
             continue;
         if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return CreateFailure(folder, *file);
+            return Outcome<void>::Fail(CreateFailure(folder, *file));
         m_file = std::move(file);
         m_folder = folder;
         m_name = name;
@@ -314,50 +316,52 @@ QString PartFile::Create(const QString &folder)
         m_size = 0;
         return {};
     }
-    return QStringLiteral("cannot create the file: no free part file name");
+    return Outcome<void>::Fail(QStringLiteral("cannot create the file: no free part file name"));
 }
 
-QString PartFile::Write(const QByteArray &data)
+Outcome<void> PartFile::Write(const QByteArray &data)
 {
     if (!IsOpen())
-        return QStringLiteral("cannot write the file: not open");
+        return Outcome<void>::Fail(QStringLiteral("cannot write the file: not open"));
     qint64 written = 0;
     while (written < data.size()) {
         const qint64 more = m_file->write(data.constData() + written, data.size() - written);
         if (more <= 0)
-            return WriteFailure(*m_file);
+            return Outcome<void>::Fail(WriteFailure(*m_file));
         written += more;
     }
     m_size += data.size();
     return {};
 }
 
-QString PartFile::Overwrite(qint64 offset, const QByteArray &data)
+Outcome<void> PartFile::Overwrite(qint64 offset, const QByteArray &data)
 {
     if (!IsOpen())
-        return QStringLiteral("cannot write the file: not open");
+        return Outcome<void>::Fail(QStringLiteral("cannot write the file: not open"));
     const qint64 end = m_file->pos();
     if (!m_file->seek(offset) || m_file->write(data) != data.size() || !m_file->seek(end))
-        return WriteFailure(*m_file);
+        return Outcome<void>::Fail(WriteFailure(*m_file));
     return {};
 }
 
-QString PartFile::Close()
+Outcome<void> PartFile::Close()
 {
     if (!IsOpen())
         return {};
     if (!m_file->flush())
-        return WriteFailure(*m_file);
+        return Outcome<void>::Fail(WriteFailure(*m_file));
     return {};
 }
 
-QString PartFile::LostReason() const
+Outcome<void> PartFile::InPlace() const
 {
     if (m_path.isEmpty())
         return {};
     if (!QFileInfo(m_folder).isDir())
-        return LostFolder;
-    return QFileInfo::exists(m_path) ? QString() : LostFile;
+        return Outcome<void>::Fail(LostFolder);
+    if (!QFileInfo::exists(m_path))
+        return Outcome<void>::Fail(LostFile);
+    return {};
 }
 
 Outcome<QString> PartFile::MoveToFreeName(const QString &name)

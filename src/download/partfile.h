@@ -21,19 +21,19 @@ public:
     PartFile &operator=(const PartFile &) = delete;
 
     // Creates a fresh hidden file in `folder` with the mode a new file gets (0666 less the
-    // umask), locked; empty on success, otherwise the reason.
-    QString Create(const QString &folder);
-    QString Write(const QByteArray &data);
+    // umask), locked.
+    Outcome<void> Create(const QString &folder);
+    Outcome<void> Write(const QByteArray &data);
     // Everything written has reached the file; the file stays open (and locked) until it is
     // moved or removed.
-    QString Close();
+    Outcome<void> Close();
     // Writes `data` over the file's bytes at `offset` (the file keeps its length when they fit).
-    QString Overwrite(qint64 offset, const QByteArray &data);
+    Outcome<void> Overwrite(qint64 offset, const QByteArray &data);
 
-    // Why the file can no longer be reached by its path: "save folder moved or deleted", "file
-    // removed while downloading", or empty while all is in place.
-    QString LostReason() const;
-    bool Lost() const { return !LostReason().isEmpty(); }
+    // Whether the file can still be reached by its path; if not, why: "save folder moved or
+    // deleted" or "file removed while downloading".
+    Outcome<void> InPlace() const;
+    bool Lost() const { return !InPlace(); }
 
     // Moves the file into its folder under the first free candidate of `name` (never replacing a
     // file) and forgets it: the name used; on failure the file stays.

@@ -161,12 +161,12 @@ void DownloadTransfer::readyRead()
     }
     if (m_received > m_limits.MaxBytes)
         return fail(QStringLiteral("file too large"));
-    if (const QString why = m_part->Write(m_stream->Feed(data)); !why.isEmpty())
-        return fail(why);
+    if (const Outcome<void> written = m_part->Write(m_stream->Feed(data)); !written)
+        return fail(written.reason());
     if (m_received - m_atLastLook >= LookStep) {
         m_atLastLook = m_received;
-        if (const QString why = m_part->LostReason(); !why.isEmpty())
-            return fail(why);
+        if (const Outcome<void> inPlace = m_part->InPlace(); !inPlace)
+            return fail(inPlace.reason());
     }
     tellProgress();
 }
@@ -190,13 +190,13 @@ void DownloadTransfer::finished()
 
 void DownloadTransfer::fileDone()
 {
-    QString why = m_part->Write(m_stream->Finish());
-    if (why.isEmpty())
-        why = m_part->Close();
-    if (why.isEmpty())
-        why = m_part->LostReason();
-    if (!why.isEmpty())
-        return fail(why);
+    Outcome<void> done = m_part->Write(m_stream->Finish());
+    if (done)
+        done = m_part->Close();
+    if (done)
+        done = m_part->InPlace();
+    if (!done)
+        return fail(done.reason());
     m_check = PdfChecker::Check(m_part->Path(), this, [this, id = m_id](const PdfCheckResult &result) { checked(id, result); });
 }
 
@@ -214,8 +214,8 @@ void DownloadTransfer::checked(quint64 id, const PdfCheckResult &result)
         const QList<qint64> &offsets = m_stream->Offsets();
         const QByteArray original = m_rewriter->Phrase().left(m_rewriter->Replacement().size());
         for (auto at = offsets.crbegin(); at != offsets.crend(); ++at)
-            if (const QString why = m_part->Overwrite(*at, original); !why.isEmpty())
-                return fail(why);
+            if (const Outcome<void> restored = m_part->Overwrite(*at, original); !restored)
+                return fail(restored.reason());
     }
     const qint64 bytes = m_received;
     std::shared_ptr<PartFile> part = std::exchange(m_part, nullptr);

@@ -155,21 +155,19 @@ AppConfig AppConfig::Defaults()
     return c;
 }
 
-AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *fileError)
+Outcome<AppConfig::Loaded> AppConfig::Load(const QString &path)
 {
-    AppConfig config = Defaults();
-    if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular) {
-        if (fileError)
-            *fileError = regular.reason();
-        return config;
-    }
+    if (const Outcome<void> regular = IsRegularFileOrMissing(path); !regular)
+        return Outcome<Loaded>::Fail(regular.reason());
+    Loaded loaded{Defaults(), {}};
     if (!QFileInfo(path).isFile())
-        return config;
+        return loaded;
+    AppConfig &config = loaded.Config;
+    QStringList &problems = loaded.Problems;
     QSettings ini(path, QSettings::IniFormat);
-    if (problems)
-        for (const QString &key : ini.allKeys())
-            if (!ruleFor(key))
-                problems->append(unknownKey(key));
+    for (const QString &key : ini.allKeys())
+        if (!ruleFor(key))
+            problems.append(unknownKey(key));
     for (const Rule &rule : rules) {
         const QString key = QString::fromLatin1(rule.key);
         if (!ini.contains(key))
@@ -181,20 +179,22 @@ AppConfig AppConfig::Load(const QString &path, QStringList *problems, QString *f
                                                    : raw.toString());
         if (rule.valid(value)) {
             config.*rule.field = value;
-        } else if (problems) {
-            problems->append(QCoreApplication::translate("AppConfig", "Config.ini: %1 = \"%2\" %3; the default is used.")
-                                 .arg(key, value, QCoreApplication::translate("AppConfig", rule.description)));
+        } else {
+            problems.append(QCoreApplication::translate("AppConfig", "Config.ini: %1 = \"%2\" %3; the default is used.")
+                                .arg(key, value, QCoreApplication::translate("AppConfig", rule.description)));
         }
     }
-    return config;
+    return loaded;
 }
 
-QString AppConfig::Check(const QString &key, const QString &value)
+Outcome<void> AppConfig::Check(const QString &key, const QString &value)
 {
     const Rule *rule = ruleFor(key);
     if (!rule)
-        return unknownKey(key);
-    return rule->valid(normalised(*rule, value)) ? QString() : QCoreApplication::translate("AppConfig", rule->description);
+        return Outcome<void>::Fail(unknownKey(key));
+    if (!rule->valid(normalised(*rule, value)))
+        return Outcome<void>::Fail(QCoreApplication::translate("AppConfig", rule->description));
+    return {};
 }
 
 QString AppConfig::Normalised(const QString &key, const QString &value)

@@ -1,4 +1,6 @@
 #pragma once
+#include "outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,14 +26,16 @@ struct AppConfig {
 
     static AppConfig Defaults();
 
-    // Reads `path`; every value that breaks its form is replaced by its default and described
-    // in `problems` (one line naming the key and the rule). Something at `path` that is not a
-    // regular file is not opened: the defaults, and the message naming it in `fileError`.
-    static AppConfig Load(const QString &path, QStringList *problems, QString *fileError = nullptr);
+    // A file read: every value that breaks its form is replaced by its default and described in
+    // Problems (one line naming the key and the rule).
+    struct Loaded;
+    // Reads `path` (a missing file: the defaults, no problems). Something at `path` that is not a
+    // regular file is not opened: fails with the message naming it.
+    static Outcome<Loaded> Load(const QString &path);
 
-    // Why `value` cannot be the value of `key` ("Search/SearchHostBase"), in the words of the
-    // problems above; empty when it can. An unknown key is named with the one it likely means.
-    static QString Check(const QString &key, const QString &value);
+    // Whether `value` can be the value of `key` ("Search/SearchHostBase"); if not, why, in the
+    // words of the problems above. An unknown key is named with the one it likely means.
+    static Outcome<void> Check(const QString &key, const QString &value);
     // `value` as it is taken for `key` (an address without its trailing "/").
     static QString Normalised(const QString &key, const QString &value);
 
@@ -41,6 +45,11 @@ struct AppConfig {
     // The configuration of this run (set once by start-up; defaults until then).
     static const AppConfig &Current();
     static void SetCurrent(const AppConfig &config);
+};
+
+struct AppConfig::Loaded {
+    AppConfig Config;
+    QStringList Problems;
 };
 
 // The problems of a Config.ini as one message: a line each, under a line that says what happens.

@@ -13,7 +13,7 @@
 #include <memory>
 
 using R = DownloadRoutes;
-using Outcome = DownloadJobResult::Outcome;
+using JobOutcome = DownloadJobResult::Outcome;
 
 class tst_DownloadPool : public QObject {
     Q_OBJECT
@@ -111,7 +111,7 @@ private slots:
         for (int i = 0; i < 12; ++i) {
             const DownloadJobResult *r = finished(ids[i]);
             QVERIFY(r);
-            QCOMPARE(r->State, Outcome::Saved);
+            QCOMPARE(r->State, JobOutcome::Saved);
             QCOMPARE(r->PageUrl, link(QStringLiteral("P%1").arg(i)));
             QCOMPARE(r->FileName, QStringLiteral("P%1.pdf").arg(i));
             QCOMPARE(r->FilePath, QDir(folder()).filePath(r->FileName));
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(m_pool->WaitingCount(), 1);
         QCOMPARE(m_finished.size(), 1);
         QCOMPARE(m_finished[0].Id, extra);
-        QCOMPARE(m_finished[0].State, Outcome::Cancelled);
+        QCOMPARE(m_finished[0].State, JobOutcome::Cancelled);
         QCOMPARE(m_finished[0].FileName, QStringLiteral("P11.pdf"));
         QCOMPARE(m_finished[0].FailureReason, QStringLiteral("cancelled"));
         QVERIFY(!m_pool->Cancel(extra));
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(m_pool->Cancel(ids[3]));
         QCOMPARE(m_pool->Task(task)->Step(), 0);
         QCOMPARE(m_finished.last().Id, ids[3]);
-        QCOMPARE(m_finished.last().State, Outcome::Cancelled);
+        QCOMPARE(m_finished.last().State, JobOutcome::Cancelled);
         QCOMPARE(m_pool->TaskOfJob(ids[3]), -1);
         QTRY_COMPARE(m_started.size(), 11);
         QCOMPARE(m_started.last().first, ids[10]);
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(m_finished.isEmpty()); // told from the event loop, after the id is known
         QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 1, 10000);
         QCOMPARE(m_finished[0].Id, id);
-        QCOMPARE(m_finished[0].State, Outcome::Failed);
+        QCOMPARE(m_finished[0].State, JobOutcome::Failed);
         QCOMPARE(m_finished[0].FailureReason, reason);
         QCOMPARE(m_finished[0].PageUrl, page);
         QCOMPARE(m_finished[0].FileName, name.isEmpty() ? QString() : name + ".pdf");

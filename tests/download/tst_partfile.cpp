@@ -28,8 +28,8 @@ private slots:
         QTemporaryDir dir;
         {
             PartFile part;
-            QCOMPARE(part.Create(dir.path()), QString());
-            QCOMPARE(part.Write("%PDF-1.4 x %%EOF"), QString());
+            QCOMPARE(part.Create(dir.path()).reason(), QString());
+            QCOMPARE(part.Write("%PDF-1.4 x %%EOF").reason(), QString());
             const QStringList names = entries(dir.path());
             QCOMPARE(names.size(), 1);
             QVERIFY(names.first().startsWith(QLatin1String(".vellumar-")));
@@ -39,8 +39,8 @@ private slots:
         QVERIFY(entries(dir.path()).isEmpty());
 
         PartFile kept;
-        QCOMPARE(kept.Create(dir.path()), QString());
-        QCOMPARE(kept.Close(), QString());
+        QCOMPARE(kept.Create(dir.path()).reason(), QString());
+        QCOMPARE(kept.Close().reason(), QString());
         const QString path = kept.Path();
         kept.Release();
         QVERIFY(QFile::exists(path));
@@ -62,7 +62,7 @@ private slots:
         QTemporaryDir dir;
         const mode_t old = ::umask(mode_t(mask));
         PartFile part;
-        const QString created = part.Create(dir.path());
+        const QString created = part.Create(dir.path()).reason();
         ::umask(old);
         QCOMPARE(created, QString());
         const auto saved = part.MoveToFreeName(QStringLiteral("A.pdf"));
@@ -92,8 +92,8 @@ private slots:
         const QString moved = root.filePath("Moved");
         QVERIFY(QDir().mkpath(folder));
         PartFile part;
-        QCOMPARE(part.Create(folder), QString());
-        QCOMPARE(part.LostReason(), QString());
+        QCOMPARE(part.Create(folder).reason(), QString());
+        QCOMPARE(part.InPlace().reason(), QString());
         if (fault == "file")
             QVERIFY(QFile::remove(part.Path()));
         else if (fault == "deleted")
@@ -102,7 +102,7 @@ private slots:
             QVERIFY(QDir().rename(folder, moved));
         if (fault == "replaced")
             QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(part.LostReason(), reason);
+        QCOMPARE(part.InPlace().reason(), reason);
         // Removed from the folder it was made in, wherever that is now; nothing else is touched.
         part.Remove();
         if (fault == "renamed" || fault == "replaced")
@@ -124,8 +124,8 @@ private slots:
         put(dir.filePath("notes.part"));
         put(dir.filePath("LM317.pdf"));
         PartFile mine;
-        QCOMPARE(mine.Create(dir.path()), QString());
-        QCOMPARE(mine.Write("%PDF-"), QString());
+        QCOMPARE(mine.Create(dir.path()).reason(), QString());
+        QCOMPARE(mine.Write("%PDF-").reason(), QString());
         const QString other = dir.filePath(".vellumar-other1.part");
         put(other);
         QProcess holder;
@@ -139,8 +139,8 @@ private slots:
         QStringList sortedKept = kept;
         sortedKept.sort();
         QCOMPARE(entries(dir.path()), sortedKept);
-        QCOMPARE(mine.Write("more"), QString());
-        QCOMPARE(mine.LostReason(), QString());
+        QCOMPARE(mine.Write("more").reason(), QString());
+        QCOMPARE(mine.InPlace().reason(), QString());
 
         holder.kill();
         QVERIFY(holder.waitForFinished(10000));
@@ -174,7 +174,7 @@ private slots:
         QTemporaryDir dir;
         put(dir.filePath("file"));
         PartFile part;
-        QCOMPARE(part.Create(dir.filePath(sub)), reason);
+        QCOMPARE(part.Create(dir.filePath(sub)).reason(), reason);
         QVERIFY(!part.IsOpen());
     }
 };

@@ -3,7 +3,7 @@
 #include "library/libraryresultmodel.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
-#include "library/ui/pagepreview.h"
+#include "library/pagepreview.h"
 #include "services/ui/emptylisttext.h"
 #include "urlcatcher.h"
 

@@ -33,8 +33,9 @@ private slots:
     void missingFileGivesDefaults()
     {
         QTemporaryDir dir;
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(dir.filePath(QStringLiteral("Config.ini")), &problems);
+        const auto loaded = AppConfig::Load(dir.filePath(QStringLiteral("Config.ini")));
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QVERIFY(problems.isEmpty());
         QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
     }
@@ -44,12 +45,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Config.ini"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        QStringList problems;
-        QString fileError;
-        const AppConfig c = AppConfig::Load(path, &problems, &fileError);
-        QVERIFY(problems.isEmpty());
+        const auto loaded = AppConfig::Load(path);
+        // Refused: no configuration and no problems come back, the caller keeps the defaults.
+        QVERIFY(!loaded);
+        const QString fileError = loaded.reason();
         QVERIFY2(fileError.contains(path), qPrintable(fileError));
-        QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
     }
 
     void validValuesAreTaken()
@@ -58,8 +58,9 @@ private slots:
         const QString path = write(dir, "[Search]\nSearchHostBase=http://127.0.0.1:8080\nPdfHostMarker=abcd\n"
                                         "[Maker]\nMakerCompanyName=\"A, B and C\"\nSupportEmailAddress=x@y.z\n"
                                         "[Text]\nCodePage=GBK\n");
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(path, &problems);
+        const auto loaded = AppConfig::Load(path);
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QCOMPARE(c.SearchHostBase, QStringLiteral("http://127.0.0.1:8080"));
         QCOMPARE(c.PdfHostMarker, QStringLiteral("abcd"));
@@ -94,8 +95,9 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(QString, key);
         QTemporaryDir dir;
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        const auto loaded = AppConfig::Load(write(dir, ini));
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QCOMPARE(problems.size(), 1);
         QVERIFY(problems.first().contains(key));
         const AppConfig d = AppConfig::Defaults();
@@ -138,8 +140,9 @@ private slots:
         QFETCH(QString, pdfHost);
         QFETCH(QString, update);
         QTemporaryDir dir;
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        const auto loaded = AppConfig::Load(write(dir, ini));
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QCOMPARE(c.SearchHostBase, search);
         QCOMPARE(c.PdfHostBaseUrl, pdfHost);
@@ -169,8 +172,9 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(QString, problem);
         QTemporaryDir dir;
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(write(dir, ini + "[Maker]\nMakerCompanyName=Known\n"), &problems);
+        const auto loaded = AppConfig::Load(write(dir, ini + "[Maker]\nMakerCompanyName=Known\n"));
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QCOMPARE(problems, QStringList{problem});
         QCOMPARE(c.MakerCompanyName, QStringLiteral("Known"));
         QCOMPARE(c.SearchHostBase, AppConfig::Defaults().SearchHostBase);
@@ -196,7 +200,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(bool, taken);
-        QCOMPARE(AppConfig::Check(key, value).isEmpty(), taken);
+        QCOMPARE(AppConfig::Check(key, value).ok(), taken);
     }
 
     void siteSavedBesideTheOtherKeys()
@@ -209,8 +213,9 @@ private slots:
         site.PdfHostBaseUrl = QStringLiteral("http://127.0.0.1:8080");
         site.UpdateServerBase = QStringLiteral("http://127.0.0.1:8081");
         QVERIFY(SaveSiteConfig(path, site));
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(path, &problems);
+        const auto loaded = AppConfig::Load(path);
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QVERIFY(c.SiteSetUp());
         QCOMPARE(c.SearchHostBase, site.SearchHostBase);
@@ -225,8 +230,9 @@ private slots:
     {
         QFETCH(QByteArray, ini);
         QTemporaryDir dir;
-        QStringList problems;
-        AppConfig::Load(write(dir, ini), &problems);
+        const auto loaded = AppConfig::Load(write(dir, ini));
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const QStringList &problems = loaded->Problems;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
@@ -244,8 +250,9 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(QString, language);
         QTemporaryDir dir;
-        QStringList problems;
-        const AppConfig c = AppConfig::Load(write(dir, ini), &problems);
+        const auto loaded = AppConfig::Load(write(dir, ini));
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[c, problems] = *loaded;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QCOMPARE(c.Language, language);
     }

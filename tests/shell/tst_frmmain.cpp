@@ -11,7 +11,7 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
 #include "library/ui/librarypage.h"
-#include "shell/ui/linklabel.h"
+#include "services/ui/linklabel.h"
 #include "shell/ui/tabcontrol.h"
 #include "testsite.h"
 

@@ -152,8 +152,9 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("Search/PdfHostBaseUrl")).toString(), base);
         QCOMPARE(ini.value(QStringLiteral("Search/PdfHostMarker")).toString(), QStringLiteral("127."));
         QCOMPARE(ini.value(QStringLiteral("Update/UpdateServerBase")).toString(), base);
-        QStringList problems;
-        const AppConfig read = AppConfig::Load(configFile(), &problems);
+        const auto loaded = AppConfig::Load(configFile());
+        QVERIFY2(loaded, qPrintable(loaded.reason()));
+        const auto &[read, problems] = *loaded;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QCOMPARE(read.SearchHostBase, base);
 

@@ -33,7 +33,7 @@ int stuckProgram(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[3]);
     PublishLastKnownSettings(QDir(folder).filePath(QStringLiteral("Set.ini")), kShown);
     PartFile part;
-    if (!part.Create(folder).isEmpty() || !part.Write("%PDF-1.4 half of it").isEmpty())
+    if (!part.Create(folder) || !part.Write("%PDF-1.4 half of it"))
         return 3;
     TerminationWatcher watcher([] { (void)WriteLastKnownSettings(); RemoveLivePartFiles(); }, 300ms, 1s);
     auto stuck = [] {

@@ -6,7 +6,7 @@
 #include "services/ui/filterbar.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
-#include "shell/ui/linklabel.h"
+#include "services/ui/linklabel.h"
 #include "shell/ui/tabcontrol.h"
 #include "shell/ui/windowmemory.h"
 #include "shell/windowstate.h"

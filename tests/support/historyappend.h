@@ -1,5 +1,5 @@
 #pragma once
-#include "history/ui/historycontroller.h"
+#include "history/ui/historyrows.h"
 
 #include <QTest>
 

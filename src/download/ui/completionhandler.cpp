@@ -2,8 +2,8 @@
 
 #include "download/downloadpool.h"
 #include "download/mydownload.h"
-#include "history/ui/downloadedfilescontroller.h"
-#include "history/ui/historycontroller.h"
+#include "history/ui/downloadedrows.h"
+#include "history/ui/historyrows.h"
 #include "services/filewrite.h"
 #include "services/formatsize.h"
 #include "services/timetext.h"

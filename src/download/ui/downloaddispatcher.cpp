@@ -5,7 +5,7 @@
 #include "download/downloadburst.h"
 #include "download/filenames.h"
 #include "download/rowdownloads.h"
-#include "history/ui/historycontroller.h"
+#include "history/ui/historyrows.h"
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/windowparts.h"

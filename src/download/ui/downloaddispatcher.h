@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
-#include "search/ui/searchcontroller.h"
+#include "search/ui/downloadcommand.h"
+#include "search/ui/searchselection.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "download/downloadburst.h"
-#include "search/ui/searchcontroller.h"
+#include "search/ui/downloadcommand.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>

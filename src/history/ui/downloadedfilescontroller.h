@@ -1,6 +1,7 @@
 #pragma once
 #include "history/folderscan.h"
-#include "rowbatches.h"
+#include "history/rowbatches.h"
+#include "downloadedrows.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -13,18 +14,6 @@ class QPushButton;
 class DownloadedFilesModel;
 class QTreeView;
 class QWidget;
-
-// What the completion handling needs of the DownLoad page.
-class DownloadedRows {
-public:
-    // Adds an unread ("*") row at the end (after a scan still filling the list) and selects it.
-    virtual void AddDownLoadRow(const QString &name, const QString &size, const QString &path) = 0;
-    // Opens the selected row's file and clears its unread mark.
-    virtual void OpenDownLoadRow() = 0;
-
-protected:
-    ~DownloadedRows() = default;
-};
 
 // The DownLoad page, the save folder box, its chooser button and the scan option.
 class DownloadedFilesController : public QObject, public DownloadedRows {

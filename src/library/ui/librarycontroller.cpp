@@ -5,7 +5,7 @@
 #include "library/pdfviewer.h"
 #include "library/librarysearcher.h"
 #include "librarypage.h"
-#include "pagepreview.h"
+#include "library/pagepreview.h"
 #include "services/ui/emptylisttext.h"
 #include "services/ui/shellopen.h"
 

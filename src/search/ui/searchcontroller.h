@@ -1,11 +1,13 @@
 #pragma once
+#include "downloadcommand.h"
+#include "searchselection.h"
+
 #include <QList>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
 
 #include <functional>
-
 
 class ActivityReport;
 class PageSelector;
@@ -15,29 +17,6 @@ class QPushButton;
 class QTreeView;
 class EmptyListText;
 class SearchResultsModel;
-
-// What the dispatcher reads of the search list: the selected rows.
-class SearchSelection {
-public:
-    // The selected rows in list order (of the search results model).
-    virtual QList<QPersistentModelIndex> SelectedSearchRows() const = 0;
-    // The part page address of a row (column URL).
-    virtual QString LinkOf(int row) const = 0;
-    // Selects a row (keeping the others selected) and brings its Status cell into view.
-    virtual void ShowSearchRow(int row) = 0;
-
-protected:
-    ~SearchSelection() = default;
-};
-
-// The download command as the search sees it (the DownLoad button's handler).
-class DownloadCommand {
-public:
-    virtual void PButtonDownLoad_Click() = 0;
-
-protected:
-    ~DownloadCommand() = default;
-};
 
 // The part box, the Search button and the Search page.
 class SearchController : public QObject, public SearchSelection {

@@ -85,9 +85,10 @@ bool SiteDialog::Ask(const QString &configFile, const QString &testWord, QWidget
     return dialog.exec() == QDialog::Accepted;
 }
 
-AppConfig SiteDialog::entered(QStringList *problems) const
+AppConfig::Loaded SiteDialog::entered() const
 {
     AppConfig config = AppConfig::Current();
+    QStringList problems;
     const struct {
         QLineEdit *box;
         const char *key;
@@ -98,17 +99,16 @@ AppConfig SiteDialog::entered(QStringList *problems) const
     for (const auto &field : fields) {
         const QString key = QLatin1String(field.key);
         const QString value = field.box->text().trimmed();
-        const QString problem = AppConfig::Check(key, value);
-        if (problem.isEmpty())
+        if (const Outcome<void> taken = AppConfig::Check(key, value))
             config.*field.field = AppConfig::Normalised(key, value);
         else
-            problems->append(QStringLiteral("%1: %2").arg(field.box->accessibleName(), problem));
+            problems.append(QStringLiteral("%1: %2").arg(field.box->accessibleName(), taken.reason()));
     }
     // The marker that finds the PDF host in a part page is the first label of its name.
     config.PdfHostMarker = QUrl(config.PdfHostBaseUrl).host().left(4);
-    if (problems->isEmpty() && !AppConfig::Check(QStringLiteral("Search/PdfHostMarker"), config.PdfHostMarker).isEmpty())
-        problems->append(tr("PDF host: the name must have at least 4 characters"));
-    return config;
+    if (problems.isEmpty() && !AppConfig::Check(QStringLiteral("Search/PdfHostMarker"), config.PdfHostMarker))
+        problems.append(tr("PDF host: the name must have at least 4 characters"));
+    return {config, problems};
 }
 
 void SiteDialog::showResult(const QString &text, bool bad)
@@ -119,11 +119,10 @@ void SiteDialog::showResult(const QString &text, bool bad)
 
 void SiteDialog::test()
 {
-    QStringList problems;
-    const AppConfig config = entered(&problems);
-    const QString problem = AppConfig::Check(QStringLiteral("Search/SearchHostBase"), FEditSearchHost->text().trimmed());
-    if (!problem.isEmpty()) {
-        showResult(tr("Search page: %1").arg(problem), true);
+    const AppConfig config = entered().Config;
+    if (const Outcome<void> taken = AppConfig::Check(QStringLiteral("Search/SearchHostBase"), FEditSearchHost->text().trimmed());
+        !taken) {
+        showResult(tr("Search page: %1").arg(taken.reason()), true);
         emit Tested();
         return;
     }
@@ -154,8 +153,7 @@ void SiteDialog::test()
 
 void SiteDialog::save()
 {
-    QStringList problems;
-    const AppConfig config = entered(&problems);
+    const auto [config, problems] = entered();
     if (!problems.isEmpty()) {
         showResult(problems.join(QLatin1Char('\n')), true);
         return;

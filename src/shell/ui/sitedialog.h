@@ -36,8 +36,8 @@ signals:
     void Tested();
 
 private:
-    // The configuration the boxes make; the problems in `problems`.
-    AppConfig entered(QStringList *problems) const;
+    // The configuration the boxes make, and their problems.
+    AppConfig::Loaded entered() const;
     void test();
     void save();
     void showResult(const QString &text, bool bad);

@@ -6,7 +6,7 @@
 #include "services/shellops.h"
 #include "services/ui/msgboxex.h"
 #include "services/ui/shellopen.h"
-#include "shell/ui/linklabel.h"
+#include "services/ui/linklabel.h"
 #include "update/announcement.h"
 #include "version.h"
 
