@@ -211,7 +211,7 @@ qint64 databaseBytes(const QString &database)
 double textBytes(const QString &database)
 {
     LibraryIndex index(database);
-    if (!index.OpenExisting(nullptr))
+    if (!index.OpenExisting())
         return 0;
     // The pages' text as UTF-8, as extracted: the index keeps it compressed.
     QSqlQuery q(index.Database());
@@ -266,17 +266,18 @@ BENCHMARK(BM_IndexAgainstPdftotext)->Unit(benchmark::kSecond)->UseManualTime()->
 QString queryIndex(int datasheets)
 {
     const QString database = scratch(QStringLiteral("query-%1.db").arg(datasheets));
-    if (QFile::exists(database + QStringLiteral(".done")) && LibraryIndex(database).OpenExisting(nullptr))
+    if (QFile::exists(database + QStringLiteral(".done")) && LibraryIndex(database).OpenExisting())
         return database; // made by this layout of the index
     for (const char *suffix : {"", "-wal", "-shm", ".done"})
         QFile::remove(database + QLatin1String(suffix));
     LibraryIndex index(database);
-    index.Open(false, nullptr);
+    if (!index.Open(false))
+        return database; // the query benchmark says "no index"
     TextMaker maker(2);
     for (int i = 0; i < datasheets; ++i) {
         if (i % 200 == 0) { // in batches, as the indexer writes
-            index.Commit(nullptr);
-            index.Begin(nullptr);
+            (void)index.Commit();
+            (void)index.Begin(); // a failed batch: the files go in one by one
         }
         const QString part = maker.Part();
         QList<std::pair<int, QString>> pages;
@@ -284,10 +285,9 @@ QString queryIndex(int datasheets)
             pages.append({p, LibraryText::PageText(maker.Page(part, p))});
         LibraryFile file{0, QStringLiteral("/datasheets/%1-%2.pdf").arg(part).arg(i), 200000, 0,
                          ExtractProtocol::FileState::Text, PagesPerFile};
-        QString error;
-        index.Store(file, pages, &error);
+        (void)index.Store(file, pages); // a file that failed is missing from the results, no more
     }
-    index.Commit(nullptr);
+    (void)index.Commit();
     PdfFixtures::WriteBytes(database + QStringLiteral(".done"), "1");
     return database;
 }
@@ -297,7 +297,7 @@ void BM_Query(benchmark::State &state)
     const int datasheets = setting("VELLUMAR_BENCH_DATASHEETS", 20000);
     const QString database = queryIndex(datasheets);
     LibraryIndex index(database);
-    if (!index.OpenExisting(nullptr)) {
+    if (!index.OpenExisting()) {
         state.SkipWithError("no index");
         return;
     }
@@ -315,10 +315,10 @@ void BM_Query(benchmark::State &state)
     // The window's searcher (ranges of files on several connections) and one connection alone,
     // taken in turns query by query so that both see the same machine.
     LibraryReader reader(database, setting("VELLUMAR_BENCH_RANGES", LibraryReader::DefaultRanges()));
-    reader.Open();
+    (void)reader.Open();
     for (const QString &q : queries) { // warm-up: pages of the file in memory
-        index.Search(LibraryQuery::Parse(q));
-        reader.Search(LibraryQuery::Parse(q));
+        (void)index.Search(LibraryQuery::Parse(q));
+        (void)reader.Search(LibraryQuery::Parse(q));
     }
     struct Series {
         QList<double> All;
@@ -333,8 +333,8 @@ void BM_Query(benchmark::State &state)
             for (Series *series : {&ranged, &single}) {
                 QElapsedTimer clock;
                 clock.start();
-                const QList<LibraryResult> results = series == &ranged ? reader.Search(query) : index.Search(query);
-                benchmark::DoNotOptimize(results.size());
+                const Outcome<QList<LibraryResult>> results = series == &ranged ? reader.Search(query) : index.Search(query);
+                benchmark::DoNotOptimize(results ? results->size() : -1);
                 series->All.append(clock.nsecsElapsed() / 1e6);
                 series->PerQuery[i].append(series->All.last());
             }

@@ -69,10 +69,10 @@ bool updateIndex(const QStringList &folders, bool *written)
         std::fflush(stderr);
     });
     QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [written] { *written = false; });
-    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const QString &error) {
-        if (!error.isEmpty())
-            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
-        upToDate = error.isEmpty();
+    QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const Outcome<void> &pass) {
+        if (!pass)
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(pass.reason()));
+        upToDate = pass.ok();
         loop.quit();
     });
     indexer.SetFolders(folders);
@@ -197,13 +197,13 @@ int RunFindCommand(int argc, char *argv[])
     const bool written = updateIndexIfChanged(saveDirSet ? saveDir : WindowSaveFolder(), refresh);
 
     LibraryReader reader(LibraryDatabaseFile());
-    QString error;
-    if (!reader.Open(&error)) {
+    if (const Outcome<void> opened = reader.Open(); !opened) {
         if (written) // otherwise the indexer has said why already
-            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(error));
+            printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(opened.reason()));
         return ExitUsage;
     }
-    const QList<LibraryResult> results = reader.Search(LibraryQuery::Parse(text));
+    Outcome<QList<LibraryResult>> found = reader.Search(LibraryQuery::Parse(text));
+    const QList<LibraryResult> results = found ? std::move(*found) : QList<LibraryResult>{};
     if (!results.isEmpty() && !results.first().Nearest.isEmpty()) // on its own stream: the lines stay one per hit
         printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
     for (const LibraryResult &result : results) {

@@ -68,22 +68,20 @@ private:
 // Inside a batch (LibraryIndex::Begin) the same steps run under a savepoint: a failed file
 // takes back only its own rows.
 template <typename Body>
-bool inTransaction(const QSqlDatabase &db, bool nested, QString *error, Body body)
+Outcome<void> inTransaction(const QSqlDatabase &db, bool nested, Body body)
 {
     Batch batch(db);
     const QString begin = nested ? QStringLiteral("SAVEPOINT one") : QStringLiteral("BEGIN IMMEDIATE");
     const QString end = nested ? QStringLiteral("RELEASE one") : QStringLiteral("COMMIT");
     if (batch.Exec(begin) && body(batch) && batch.Exec(end))
-        return true;
+        return {};
     if (nested) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO one"));
         QSqlQuery(db).exec(QStringLiteral("RELEASE one"));
     } else {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     }
-    if (error)
-        *error = batch.Error();
-    return false;
+    return Outcome<void>::Fail(batch.Error());
 }
 
 // Pages per word, as the terms table counts them: one for each page the word is on. For an
@@ -210,25 +208,21 @@ LibraryIndex::~LibraryIndex()
 
 QSqlDatabase LibraryIndex::Database() const { return QSqlDatabase::database(m_connection, false); }
 
-bool LibraryIndex::connect(QString *error)
+Outcome<void> LibraryIndex::connect()
 {
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    if (!db.isValid()) {
-        *error = QStringLiteral("the SQLite driver is missing");
-        return false;
-    }
+    if (!db.isValid())
+        return Outcome<void>::Fail(QStringLiteral("the SQLite driver is missing"));
     db.close();
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open()) {
-        *error = db.lastError().text();
-        return false;
-    }
+    if (!db.open())
+        return Outcome<void>::Fail(db.lastError().text());
     m_ownRank = m_ranking == Ranking::Own && LibraryRank::Install(db);
     m_forms = LibraryRank::InstallTokenizer(db);
-    return true;
+    return {};
 }
 
 LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
@@ -262,14 +256,14 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
     return ok ? Verdict::Good : Verdict::Bad;
 }
 
-bool LibraryIndex::createSchema(QString *error)
+Outcome<void> LibraryIndex::createSchema()
 {
     const QSqlDatabase db = Database();
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // '-' is a word character: part numbers stay whole (see LibraryText).
     const QString tokenizer = m_forms ? QString::fromLatin1(LibraryRank::TokenizerName)
                                       : QStringLiteral("unicode61 tokenchars '-'");
-    return inTransaction(db, false, error, [&tokenizer](Batch &b) {
+    return inTransaction(db, false, [&tokenizer](Batch &b) {
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
                                      "pages INTEGER NOT NULL)"))
@@ -286,117 +280,102 @@ bool LibraryIndex::createSchema(QString *error)
     });
 }
 
-bool LibraryIndex::rebuild(QString *error)
+Outcome<void> LibraryIndex::rebuild()
 {
     m_batch = false;
     m_pendingCounts.clear();
     Database().close();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString file = m_path + QLatin1String(suffix);
-        if (QFile::exists(file) && !QFile::remove(file)) {
-            *error = QStringLiteral("cannot replace the damaged %1").arg(m_path);
-            return false;
-        }
+        if (QFile::exists(file) && !QFile::remove(file))
+            return Outcome<void>::Fail(QStringLiteral("cannot replace the damaged %1").arg(m_path));
     }
     m_rebuilt = true;
-    return connect(error) && createSchema(error);
+    if (Outcome<void> connected = connect(); !connected)
+        return connected;
+    return createSchema();
 }
 
-bool LibraryIndex::Open(bool thorough, QString *error)
+Outcome<void> LibraryIndex::Open(bool thorough)
 {
-    QString reason;
     m_rebuilt = false;
     // A pipe or device in its place is never opened, let alone replaced.
-    if (const Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular) {
-        if (error)
-            *error = regular.reason();
-        return false;
-    }
-    if (!connect(&reason)) {
+    if (Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular)
+        return regular;
+    if (Outcome<void> connected = connect(); !connected) {
         // A file SQLite will not even open is rebuilt; a folder we cannot write is the caller's.
-        if (!QFile::exists(m_path) || !rebuild(&reason)) {
-            if (error)
-                *error = reason;
-            return false;
-        }
-        return true;
+        if (!QFile::exists(m_path))
+            return connected;
+        return rebuild();
     }
-    bool ok = true;
+    Outcome<void> ready;
     switch (inspect(thorough)) {
     case Verdict::Good:
         break;
     case Verdict::Empty:
-        ok = createSchema(&reason);
+        ready = createSchema();
         break;
     case Verdict::Bad:
-        ok = rebuild(&reason);
+        ready = rebuild();
         break;
     }
-    if (ok) {
-        QSqlQuery pragmas(Database());
-        ok = pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && pragmas.next()
-            && pragmas.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        QSqlQuery(Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        if (!ok)
-            reason = QStringLiteral("%1 cannot be written").arg(m_path);
-    }
-    if (!ok && error)
-        *error = reason;
-    return ok;
+    if (!ready)
+        return ready;
+    QSqlQuery pragmas(Database());
+    const bool wal = pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && pragmas.next()
+        && pragmas.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    QSqlQuery(Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (!wal)
+        return Outcome<void>::Fail(QStringLiteral("%1 cannot be written").arg(m_path));
+    return {};
 }
 
-bool LibraryIndex::Begin(QString *error)
+Outcome<void> LibraryIndex::Begin()
 {
     QSqlQuery query(Database());
-    if (m_batch || query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return m_batch = true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
+    if (m_batch || query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_batch = true;
+        return {};
+    }
+    return Outcome<void>::Fail(query.lastError().text());
 }
 
-bool LibraryIndex::Commit(QString *error)
+Outcome<void> LibraryIndex::Commit()
 {
     if (!std::exchange(m_batch, false))
-        return true;
+        return {};
     Batch counts(Database());
     const bool counted = applyCounts(counts, Database(), std::exchange(m_pendingCounts, {}));
     QSqlQuery query(Database());
     if (counted && query.exec(QStringLiteral("COMMIT")))
-        return true;
-    if (error)
-        *error = counted ? query.lastError().text() : counts.Error();
+        return {};
+    const QString reason = counted ? query.lastError().text() : counts.Error();
     QSqlQuery(Database()).exec(QStringLiteral("ROLLBACK"));
-    return false;
+    return Outcome<void>::Fail(reason);
 }
 
-bool LibraryIndex::OpenExisting(QString *error)
+Outcome<void> LibraryIndex::OpenExisting()
 {
+    if (Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular)
+        return regular;
     QString reason;
-    if (const Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular) {
-        if (error)
-            *error = regular.reason();
-        return false;
+    if (QFile::exists(m_path)) {
+        if (const Outcome<void> connected = connect(); !connected)
+            reason = connected.reason();
+        else if (inspect(false) == Verdict::Good)
+            return {};
     }
-    if (!QFile::exists(m_path) || !connect(&reason) || inspect(false) != Verdict::Good) {
-        if (error)
-            *error = reason.isEmpty() ? QStringLiteral("the library is not ready") : reason;
-        Database().close();
-        return false;
-    }
-    return true;
+    Database().close();
+    return Outcome<void>::Fail(reason.isEmpty() ? QStringLiteral("the library is not ready") : reason);
 }
 
-QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
+Outcome<QHash<QString, LibraryFile>> LibraryIndex::Files() const
 {
     QHash<QString, LibraryFile> files;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime, state, pages FROM files"))) {
-        if (error)
-            *error = query.lastError().text();
-        return files;
-    }
+    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime, state, pages FROM files")))
+        return Outcome<QHash<QString, LibraryFile>>::Fail(query.lastError().text());
     while (query.next()) {
         LibraryFile file;
         file.Id = query.value(0).toLongLong();
@@ -410,10 +389,10 @@ QHash<QString, LibraryFile> LibraryIndex::Files(QString *error) const
     return files;
 }
 
-bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error)
+Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages)
 {
     QHash<QString, qint64> counts;
-    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
+    return inTransaction(Database(), m_batch, [&](Batch &b) {
         if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
                                    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
                                    "state = excluded.state, pages = excluded.pages"),
@@ -447,11 +426,11 @@ bool LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>>
     });
 }
 
-bool LibraryIndex::Remove(const QList<qint64> &ids, QString *error)
+Outcome<void> LibraryIndex::Remove(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
-        return true;
-    return inTransaction(Database(), m_batch, error, [&](Batch &b) {
+        return {};
+    return inTransaction(Database(), m_batch, [&](Batch &b) {
         QHash<QString, qint64> counts;
         for (const qint64 id : ids) {
             if (!dropPages(b, Database(), id, counts, m_forms) || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
@@ -488,26 +467,23 @@ QList<qint64> LibraryIndex::PageCounts(const QList<LibraryPhrase> &terms) const
     return counts;
 }
 
-QList<LibraryResult> LibraryIndex::Search(const LibraryQuery &query, int limit, QString *error) const
+Outcome<QList<LibraryResult>> LibraryIndex::Search(const LibraryQuery &query, int limit) const
 {
     if (query.IsEmpty() || limit <= 0)
-        return {};
-    return SearchOrNearest(query, error, [&](const LibraryQuery &q, QString *failure) { return SearchOnce(q, limit, failure); });
+        return QList<LibraryResult>{};
+    return SearchOrNearest(query, [&](const LibraryQuery &q) { return SearchOnce(q, limit); });
 }
 
-QList<LibraryResult> LibraryIndex::SearchOnce(const LibraryQuery &query, int limit, QString *error) const
+Outcome<QList<LibraryResult>> LibraryIndex::SearchOnce(const LibraryQuery &query, int limit) const
 {
     if (query.IsEmpty() || limit <= 0)
-        return {};
-    QString failure;
-    const QList<LibraryHit> hits = RankPages(query, m_ownRank ? PageCounts(query.IncludedPhrases(m_forms)) : QList<qint64>{},
-                                             0, std::numeric_limits<qint64>::max() >> PageBits, &failure);
-    if (!failure.isEmpty()) {
-        if (error)
-            *error = failure;
-        return {};
-    }
-    return Describe(BestOfFiles(hits, limit), query, error);
+        return QList<LibraryResult>{};
+    const Outcome<QList<LibraryHit>> hits =
+        RankPages(query, m_ownRank ? PageCounts(query.IncludedPhrases(m_forms)) : QList<qint64>{}, 0,
+                  std::numeric_limits<qint64>::max() >> PageBits);
+    if (!hits)
+        return Outcome<QList<LibraryResult>>::Fail(hits.reason());
+    return Describe(BestOfFiles(*hits, limit), query);
 }
 
 std::pair<qint64, qint64> LibraryIndex::FileIds() const
@@ -520,8 +496,8 @@ std::pair<qint64, qint64> LibraryIndex::FileIds() const
     return {0, -1};
 }
 
-QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile,
-                                          qint64 lastFile, QString *error) const
+Outcome<QList<LibraryHit>> LibraryIndex::RankPages(const LibraryQuery &query, const QList<qint64> &counts,
+                                                   qint64 firstFile, qint64 lastFile) const
 {
     // Ranking costs per matching page: a query that matches more pages than MaxRankedPages
     // ranks those of the files indexed last (highest rowids), which keeps a word found on
@@ -545,11 +521,8 @@ QList<LibraryHit> LibraryIndex::RankPages(const LibraryQuery &query, const QList
     sql.addBindValue(firstRow(firstFile));
     sql.addBindValue(lastRow(lastFile));
     sql.addBindValue(MaxRankedPages);
-    if (!sql.exec()) {
-        if (error)
-            *error = sql.lastError().text();
-        return hits;
-    }
+    if (!sql.exec())
+        return Outcome<QList<LibraryHit>>::Fail(sql.lastError().text());
     while (sql.next())
         hits.append({sql.value(0).toLongLong(), sql.value(1).toDouble()});
     return hits;
@@ -574,7 +547,7 @@ QList<LibraryHit> LibraryIndex::BestOfFiles(const QList<LibraryHit> &hits, int l
     return best;
 }
 
-QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, const LibraryQuery &query, QString *error) const
+Outcome<QList<LibraryResult>> LibraryIndex::Describe(const QList<LibraryHit> &pages, const LibraryQuery &query) const
 {
     QList<LibraryResult> results;
     if (pages.isEmpty())
@@ -588,11 +561,8 @@ QList<LibraryResult> LibraryIndex::Describe(const QList<LibraryHit> &pages, cons
     if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body FROM bodies AS p JOIN files AS f ON f.id = p.id >> %1 "
                                  "WHERE p.id IN (%2)")
                       .arg(PageBits)
-                      .arg(rows.join(QLatin1Char(','))))) {
-        if (error)
-            *error = sql.lastError().text();
-        return results;
-    }
+                      .arg(rows.join(QLatin1Char(',')))))
+        return Outcome<QList<LibraryResult>>::Fail(sql.lastError().text());
     QHash<qint64, LibraryResult> found;
     while (sql.next()) {
         LibraryResult result;

@@ -3,6 +3,8 @@
 #include "libraryquery.h"
 #include "librarysnippet.h"
 
+#include "services/outcome.h"
+
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -35,27 +37,24 @@ struct LibraryHit {
     double Score = 0;
 };
 
-// `search(query, error)` for the query, and when that finds nothing, for the nearest part-number
+// `search(query)` for the query, and when that finds nothing, for the nearest part-number
 // family (LibraryQuery::Nearer): its results are marked with the number searched.
 template <typename Search>
-QList<LibraryResult> SearchOrNearest(const LibraryQuery &query, QString *error, Search &&search)
+Outcome<QList<LibraryResult>> SearchOrNearest(const LibraryQuery &query, Search &&search)
 {
-    QString failure;
-    QList<LibraryResult> results = search(query, &failure);
-    if (results.isEmpty() && failure.isEmpty()) {
-        for (const auto &[nearer, number] : query.Nearer()) {
-            results = search(nearer, &failure);
-            if (!failure.isEmpty())
-                break;
-            if (!results.isEmpty()) {
-                for (LibraryResult &result : results)
-                    result.Nearest = number;
-                break;
-            }
+    Outcome<QList<LibraryResult>> results = search(query);
+    if (!results || !results->isEmpty())
+        return results;
+    for (const auto &[nearer, number] : query.Nearer()) {
+        results = search(nearer);
+        if (!results)
+            break;
+        if (!results->isEmpty()) {
+            for (LibraryResult &result : *results)
+                result.Nearest = number;
+            break;
         }
     }
-    if (error && !failure.isEmpty())
-        *error = failure;
     return results;
 }
 
@@ -80,43 +79,43 @@ public:
     LibraryIndex &operator=(const LibraryIndex &) = delete;
 
     // Opens, creating or rebuilding as needed; `thorough` also checks every page of the file
-    // (the indexer does, once per start). False with the reason when it cannot be used at all.
-    bool Open(bool thorough, QString *error);
+    // (the indexer does, once per start). Fails when it cannot be used at all.
+    Outcome<void> Open(bool thorough);
     // For a reader beside the indexer: opens a good file as it is, and touches nothing else.
-    bool OpenExisting(QString *error);
+    Outcome<void> OpenExisting();
     bool WasRebuilt() const { return m_rebuilt; }
     const QString &Path() const { return m_path; }
 
-    QHash<QString, LibraryFile> Files(QString *error = nullptr) const;
+    Outcome<QHash<QString, LibraryFile>> Files() const;
     // Replaces the file's row and pages in one transaction; a kill leaves the previous state.
     // Sets file.Id.
-    bool Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages, QString *error);
-    bool Remove(const QList<qint64> &ids, QString *error);
+    Outcome<void> Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages);
+    Outcome<void> Remove(const QList<qint64> &ids);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
     // one transaction per file. A kill before Commit leaves the state before Begin.
-    bool Begin(QString *error);
-    bool Commit(QString *error);
+    Outcome<void> Begin();
+    Outcome<void> Commit();
     bool InBatch() const { return m_batch; }
     // Whether queries rank with the counts kept in Library.db (LibraryRank) rather than bm25().
     bool OwnRanking() const { return m_ownRank; }
 
     // Best first (BM25), one result per file, at most `limit`; beyond MaxRankedPages matching
     // pages, only those of the files indexed last are ranked. A query that is empty finds
-    // nothing; a database error finds nothing and gives its text in `error` (never for users).
+    // nothing; a database error fails with its text (never for users).
     // Also answers with the nearest part-number family when the query itself finds nothing.
-    QList<LibraryResult> Search(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
+    Outcome<QList<LibraryResult>> Search(const LibraryQuery &query, int limit = MaxResults) const;
     // The query's own answer only.
-    QList<LibraryResult> SearchOnce(const LibraryQuery &query, int limit = MaxResults, QString *error = nullptr) const;
+    Outcome<QList<LibraryResult>> SearchOnce(const LibraryQuery &query, int limit = MaxResults) const;
 
     // Search in three steps, for a reader that ranks ranges of files on several connections.
     // The matching pages of files firstFile..lastFile, newest first, at most MaxRankedPages, scored
     // with `counts` (PageCounts of the included terms).
-    QList<LibraryHit> RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile, qint64 lastFile,
-                                QString *error = nullptr) const;
+    Outcome<QList<LibraryHit>> RankPages(const LibraryQuery &query, const QList<qint64> &counts, qint64 firstFile,
+                                         qint64 lastFile) const;
     // The best page of each file among `hits`, best first, at most `limit`.
     static QList<LibraryHit> BestOfFiles(const QList<LibraryHit> &hits, int limit);
     // File, size, page and snippet of each page, in the same order.
-    QList<LibraryResult> Describe(const QList<LibraryHit> &pages, const LibraryQuery &query, QString *error = nullptr) const;
+    Outcome<QList<LibraryResult>> Describe(const QList<LibraryHit> &pages, const LibraryQuery &query) const;
     // The lowest and highest file id; first > second when there are none.
     std::pair<qint64, qint64> FileIds() const;
 
@@ -132,9 +131,9 @@ public:
 private:
     enum class Verdict { Good, Empty, Bad };
     Verdict inspect(bool thorough) const;
-    bool createSchema(QString *error);
-    bool rebuild(QString *error);
-    bool connect(QString *error);
+    Outcome<void> createSchema();
+    Outcome<void> rebuild();
+    Outcome<void> connect();
 
     QString m_path;
     QString m_connection;

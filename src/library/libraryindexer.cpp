@@ -130,18 +130,18 @@ void LibraryIndexer::scheduleStart()
     });
 }
 
-bool LibraryIndexer::openIndex(QString *error)
+Outcome<void> LibraryIndexer::openIndex()
 {
     if (!m_index)
         m_index = std::make_unique<LibraryIndex>(m_options.Database);
     if (m_index->Database().isOpen() && m_checked && !m_damaged)
-        return true;
+        return {};
     const bool thorough = m_damaged || (!m_checked && m_options.CheckWholeDatabase);
-    if (!m_index->Open(thorough, error))
-        return false;
+    if (Outcome<void> opened = m_index->Open(thorough); !opened)
+        return opened;
     m_checked = true;
     m_damaged = false;
-    return true;
+    return {};
 }
 
 void LibraryIndexer::startPass()
@@ -161,7 +161,7 @@ void LibraryIndexer::startPass()
     if (!m_offReason.isEmpty()) {
         m_writeError = m_offReason;
         emit WriteFailed(m_writeError);
-        finishPass(m_writeError);
+        finishPass(Outcome<void>::Fail(m_writeError));
         return;
     }
     m_lock = std::make_unique<QLockFile>(m_options.Database + QLatin1String(".lock"));
@@ -171,31 +171,32 @@ void LibraryIndexer::startPass()
         const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
         if (held) {
-            finishPass(QStringLiteral("another Vellumar is bringing the library up to date"));
+            finishPass(Outcome<void>::Fail(QStringLiteral("another Vellumar is bringing the library up to date")));
         } else {
             m_writeError = lockFailure(m_options.Database + QLatin1String(".lock"));
             emit WriteFailed(m_writeError);
-            finishPass(m_writeError);
+            finishPass(Outcome<void>::Fail(m_writeError));
         }
         return;
     }
-    QString error;
-    if (!openIndex(&error)) {
-        finishPass(QStringLiteral("the library cannot be opened: %1").arg(error));
+    if (const Outcome<void> opened = openIndex(); !opened) {
+        finishPass(Outcome<void>::Fail(QStringLiteral("the library cannot be opened: %1").arg(opened.reason())));
         return;
     }
-    m_known = m_index->Files(&error);
-    if (!error.isEmpty()) {
+    Outcome<QHash<QString, LibraryFile>> known = m_index->Files();
+    if (!known) {
         // A file that opens but cannot be read through is checked whole and rebuilt if bad.
         m_damaged = true;
-        error.clear();
-        if (openIndex(&error))
-            m_known = m_index->Files(&error);
+        if (const Outcome<void> reopened = openIndex(); !reopened)
+            known = Outcome<QHash<QString, LibraryFile>>::Fail(reopened.reason());
+        else
+            known = m_index->Files();
     }
-    if (!error.isEmpty()) {
-        finishPass(QStringLiteral("the library cannot be read: %1").arg(error));
+    if (!known) {
+        finishPass(Outcome<void>::Fail(QStringLiteral("the library cannot be read: %1").arg(known.reason())));
         return;
     }
+    m_known = std::move(*known);
     if (folderPass)
         queueFolder();
     queueFiles(files);
@@ -274,9 +275,8 @@ void LibraryIndexer::removeGone(const QSet<QString> &present, const QSet<QString
             ++it;
         }
     }
-    QString error;
-    if (!m_index->Remove(ids, &error))
-        writeFailed(error);
+    if (const Outcome<void> removed = m_index->Remove(ids); !removed)
+        writeFailed(removed.reason());
 }
 
 void LibraryIndexer::writeFailed(const QString &sqlError)
@@ -317,7 +317,7 @@ void LibraryIndexer::spawnWorker()
         if (error == QProcess::FailedToStart && m_running) {
             const QString reason = worker->Process->errorString();
             Stop();
-            emit Finished(QStringLiteral("the indexing process cannot be started: %1").arg(reason));
+            emit Finished(Outcome<void>::Fail(QStringLiteral("the indexing process cannot be started: %1").arg(reason)));
         }
     });
     connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
@@ -404,25 +404,25 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 
 void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)
 {
-    QString error;
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
         LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
         if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
             file.Id = known->Id;
-        if (!m_index->InBatch() && m_index->Begin(&error))
+        // A batch that cannot begin leaves the file stored on its own.
+        if (!m_index->InBatch() && m_index->Begin())
             m_commitTimer->start();
-        if (m_index->Store(file, pages, &error)) {
+        if (const Outcome<void> stored = m_index->Store(file, pages)) {
             m_known.insert(job.Path, file);
             m_batchFiles.append({job.Path, int(state)});
             for (const auto &page : pages)
                 m_batchText += page.second.size();
         } else {
-            writeFailed(error);
+            writeFailed(stored.reason());
         }
     } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
-        if (!m_index->Remove({known->Id}, &error))
-            writeFailed(error);
+        if (const Outcome<void> removed = m_index->Remove({known->Id}); !removed)
+            writeFailed(removed.reason());
         m_known.erase(known);
     }
     if (m_batchText >= BatchText)
@@ -438,9 +438,8 @@ void LibraryIndexer::commitBatch()
     const QList<std::pair<QString, int>> files = std::exchange(m_batchFiles, {});
     if (!m_index || !m_index->InBatch())
         return;
-    QString error;
-    if (!m_index->Commit(&error)) {
-        writeFailed(error); // the rows of m_known are read again at the next pass
+    if (const Outcome<void> committed = m_index->Commit(); !committed) {
+        writeFailed(committed.reason()); // the rows of m_known are read again at the next pass
         return;
     }
     for (const auto &[path, state] : files)
@@ -457,12 +456,13 @@ void LibraryIndexer::dropWorker(Worker *worker)
     delete worker;
 }
 
-void LibraryIndexer::finishPass(const QString &passError)
+void LibraryIndexer::finishPass(const Outcome<void> &pass)
 {
     if (!m_running)
         return;
     commitBatch();
-    const QString error = passError.isEmpty() ? m_writeError : passError;
+    // A pass that ran to its end still fails when a write of it did.
+    const Outcome<void> result = !pass || m_writeError.isEmpty() ? pass : Outcome<void>::Fail(m_writeError);
     for (Worker *worker : std::as_const(m_workers)) {
         worker->Closed = true;
         worker->Process->closeWriteChannel();
@@ -477,7 +477,7 @@ void LibraryIndexer::finishPass(const QString &passError)
         m_wantFolder = true;
     else if (!m_damaged)
         m_retried = false;
-    emit Finished(error);
+    emit Finished(result);
     if (m_wantFolder || !m_wantFiles.isEmpty())
         scheduleStart();
 }

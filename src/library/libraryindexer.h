@@ -68,8 +68,8 @@ signals:
     // write the library: <reason>"; Library.db not a regular file: the message naming it); told
     // before the pass's Finished, which carries it too.
     void WriteFailed(const QString &error);
-    // A pass ended; `error` is empty when the index is up to date.
-    void Finished(const QString &error);
+    // A pass ended: fine when the index is up to date, otherwise why not.
+    void Finished(const Outcome<void> &result);
 
 private:
     struct Job {
@@ -91,7 +91,7 @@ private:
 
     void scheduleStart();
     void startPass();
-    bool openIndex(QString *error);
+    Outcome<void> openIndex();
     void queueFolder();
     void queueFiles(const QStringList &paths);
     void queueIfChanged(const Job &job, bool front);
@@ -104,7 +104,7 @@ private:
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
     void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages);
     static constexpr int FilesInFlight = 2; // per worker
-    void finishPass(const QString &error);
+    void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
     void dropWorker(Worker *worker);
     void writeFailed(const QString &sqlError);

@@ -40,7 +40,7 @@ public:
                 m_index.reset();
             if (!m_index) {
                 m_index = std::make_unique<LibraryIndex>(m_database);
-                if (!m_index->OpenExisting(nullptr))
+                if (!m_index->OpenExisting())
                     m_index.reset();
             }
             m_ok = m_index && job(*m_index);
@@ -85,11 +85,11 @@ QByteArray identityOf(const QString &path)
 }
 } // namespace
 
-bool LibraryReader::Open(QString *error)
+Outcome<void> LibraryReader::Open()
 {
     ++m_generation;
     m_identity = identityOf(m_index.Path());
-    return m_index.OpenExisting(error);
+    return m_index.OpenExisting();
 }
 
 bool LibraryReader::runAll(const std::function<bool(qsizetype, const LibraryIndex &)> &job, qsizetype count)
@@ -101,23 +101,24 @@ bool LibraryReader::runAll(const std::function<bool(qsizetype, const LibraryInde
     return std::all_of(m_ranges.cbegin(), m_ranges.cbegin() + count, [](const auto &range) { return range->Ok(); });
 }
 
-QList<LibraryResult> LibraryReader::Search(const LibraryQuery &query, int limit, QString *error)
+Outcome<QList<LibraryResult>> LibraryReader::Search(const LibraryQuery &query, int limit)
 {
     if (query.IsEmpty() || limit <= 0)
-        return {};
-    if (identityOf(m_index.Path()) != m_identity && !Open(error))
-        return {};
-    return SearchOrNearest(query, error, [&](const LibraryQuery &q, QString *failure) { return searchOnce(q, limit, failure); });
+        return QList<LibraryResult>{};
+    if (identityOf(m_index.Path()) != m_identity)
+        if (const Outcome<void> opened = Open(); !opened)
+            return Outcome<QList<LibraryResult>>::Fail(opened.reason());
+    return SearchOrNearest(query, [&](const LibraryQuery &q) { return searchOnce(q, limit); });
 }
 
-QList<LibraryResult> LibraryReader::searchOnce(const LibraryQuery &query, int limit, QString *error)
+Outcome<QList<LibraryResult>> LibraryReader::searchOnce(const LibraryQuery &query, int limit)
 {
     const std::pair<qint64, qint64> ids = m_index.FileIds(); // plain names: lambdas below take them
     const qint64 last = ids.second;
     const qint64 files = last - ids.first + 1;
     const qsizetype count = qsizetype(m_ranges.size());
     if (count == 0 || files < count)
-        return m_index.SearchOnce(query, limit, error);
+        return m_index.SearchOnce(query, limit);
 
     // Each range ranks its files; range 0 holds the newest, so the hits joined in range order
     // are newest first, as one connection would have found them.
@@ -130,14 +131,15 @@ QList<LibraryResult> LibraryReader::searchOnce(const LibraryQuery &query, int li
             // Scores from another kind of ranking would not compare.
             if (index.OwnRanking() != ownRank || index.Forms() != forms)
                 return false;
-            QString failure;
-            found[size_t(i)] = index.RankPages(query, counts, last - files * (i + 1) / count + 1, last - files * i / count,
-                                               &failure);
-            return failure.isEmpty();
+            Outcome<QList<LibraryHit>> ranked =
+                index.RankPages(query, counts, last - files * (i + 1) / count + 1, last - files * i / count);
+            if (ranked)
+                found[size_t(i)] = std::move(*ranked);
+            return ranked.ok();
         },
         count);
     if (!ranked)
-        return m_index.SearchOnce(query, limit, error); // one connection for the whole query
+        return m_index.SearchOnce(query, limit); // one connection for the whole query
     QList<LibraryHit> hits;
     for (const QList<LibraryHit> &part : found)
         hits.append(part.mid(0, LibraryIndex::MaxRankedPages - hits.size()));
@@ -150,13 +152,15 @@ QList<LibraryResult> LibraryReader::searchOnce(const LibraryQuery &query, int li
         || runAll(
             [&](qsizetype i, const LibraryIndex &index) {
                 const qsizetype from = best.size() * i / shares;
-                QString failure;
-                described[size_t(i)] = index.Describe(best.mid(from, best.size() * (i + 1) / shares - from), query, &failure);
-                return failure.isEmpty();
+                Outcome<QList<LibraryResult>> share =
+                    index.Describe(best.mid(from, best.size() * (i + 1) / shares - from), query);
+                if (share)
+                    described[size_t(i)] = std::move(*share);
+                return share.ok();
             },
             shares);
     if (!ok)
-        return m_index.Describe(best, query, error);
+        return m_index.Describe(best, query);
     QList<LibraryResult> results;
     for (QList<LibraryResult> &part : described)
         results.append(std::move(part));

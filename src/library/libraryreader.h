@@ -27,16 +27,16 @@ public:
     static int DefaultRanges();
     static constexpr int MaxRanges = 8;
 
-    // Opens a good Library.db as it is (LibraryIndex::OpenExisting); false until one exists.
-    bool Open(QString *error = nullptr);
+    // Opens a good Library.db as it is (LibraryIndex::OpenExisting); fails until one exists.
+    Outcome<void> Open();
     // As LibraryIndex::Search. A range whose connection cannot be used falls back to one
     // connection for the whole query. A Library.db made anew since (the indexer rebuilds a
     // damaged one) is opened again first: open connections would go on reading the old file.
-    QList<LibraryResult> Search(const LibraryQuery &query, int limit = LibraryIndex::MaxResults, QString *error = nullptr);
+    Outcome<QList<LibraryResult>> Search(const LibraryQuery &query, int limit = LibraryIndex::MaxResults);
 
 private:
     class Range;
-    QList<LibraryResult> searchOnce(const LibraryQuery &query, int limit, QString *error);
+    Outcome<QList<LibraryResult>> searchOnce(const LibraryQuery &query, int limit);
     // Runs job(i, connection) on ranges 0..count-1 at once; true when every one succeeded.
     bool runAll(const std::function<bool(qsizetype, const LibraryIndex &)> &job, qsizetype count);
 

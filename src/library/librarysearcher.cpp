@@ -39,7 +39,8 @@ void LibrarySearcher::runLatest()
                 m_reader.reset(); // not made yet: the next request tries again
         }
         if (m_reader)
-            results = m_reader->Search(query);
+            if (Outcome<QList<LibraryResult>> found = m_reader->Search(query))
+                results = std::move(*found); // a failed read shows as nothing found
     }
     emit Found(request.first, results);
 }

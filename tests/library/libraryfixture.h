@@ -49,13 +49,16 @@ inline QString RunPass(LibraryIndexer &indexer, const QString &folder)
     indexer.SetFolder(folder);
     if (!finished.wait(120000))
         return QStringLiteral("timed out");
-    return finished.first().first().toString();
+    return finished.first().first().value<Outcome<void>>().reason();
 }
 
 inline QStringList Found(LibraryIndex &index, const QString &query)
 {
     QStringList hits;
-    for (const LibraryResult &r : index.Search(LibraryQuery::Parse(query)))
+    const Outcome<QList<LibraryResult>> results = index.Search(LibraryQuery::Parse(query));
+    if (!results)
+        return {results.reason()};
+    for (const LibraryResult &r : *results)
         hits.append(QStringLiteral("%1:%2").arg(QFileInfo(r.Path).fileName()).arg(r.Page));
     return hits;
 }

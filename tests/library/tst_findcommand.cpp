@@ -121,9 +121,9 @@ private slots:
         QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(save.filePath(QStringLiteral("real.pdf"))));
 
         LibraryIndex index(QDir(m_data).filePath(QStringLiteral("Library.db")));
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QStringList names;
-        const auto files = index.Files();
+        const auto files = *index.Files();
         for (const LibraryFile &file : files)
             names.append(QFileInfo(file.Path).fileName());
         names.sort();
@@ -305,10 +305,12 @@ private slots:
         const QString database = QDir(m_data).filePath(QStringLiteral("Library.db"));
         {
             LibraryIndex index(database);
-            QString error;
-            QVERIFY2(index.Open(true, &error), qPrintable(error));
+            const Outcome<void> opened = index.Open(true);
+            QVERIFY2(opened, qPrintable(opened.reason()));
             QVERIFY(!index.WasRebuilt());
-            for (const LibraryFile &file : index.Files()) {
+            const auto files = index.Files();
+            QVERIFY2(files, qPrintable(files.reason()));
+            for (const LibraryFile &file : *files) {
                 QCOMPARE(file.State, ExtractProtocol::FileState::Text);
                 QCOMPARE(pageRows(index, file.Id), Pages);
             }
@@ -318,9 +320,10 @@ private slots:
         QCOMPARE(run.Exit, 0);
         QVERIFY2(run.Err.endsWith(QStringLiteral("indexed %1 of %1\n").arg(Files)), qPrintable(run.Err));
         LibraryIndex index(database);
-        QVERIFY(index.Open(false, nullptr));
-        QCOMPARE(index.Files().size(), Files);
-        for (const LibraryFile &file : index.Files())
+        QVERIFY(index.Open(false));
+        QCOMPARE(index.Files()->size(), Files);
+        const auto files = index.Files();
+        for (const LibraryFile &file : *files)
             QCOMPARE(pageRows(index, file.Id), Pages);
     }
 };

@@ -21,24 +21,24 @@ class tst_LibraryIndex : public QObject {
         QList<std::pair<int, QString>> rows;
         for (qsizetype i = 0; i < pages.size(); ++i)
             rows.append({int(i + 1), LibraryText::PageText(pages[i])});
-        QString error;
-        QVERIFY2(m_index->Store(file, rows, &error), qPrintable(error));
+        const Outcome<void> stored = m_index->Store(file, rows);
+        QVERIFY2(stored, qPrintable(stored.reason()));
     }
 
-    static QStringList named(const QList<LibraryResult> &results, const QString &error)
+    // The hits, or the reason the search failed.
+    static QStringList named(const Outcome<QList<LibraryResult>> &results)
     {
+        if (!results)
+            return {results.reason()};
         QStringList hits;
-        for (const LibraryResult &r : results)
+        for (const LibraryResult &r : *results)
             hits.append(QStringLiteral("%1:%2 %3").arg(QFileInfo(r.Path).fileName()).arg(r.Page).arg(r.Snippet.Marked(u"[", u"]")));
-        if (!error.isEmpty())
-            hits.append(error);
         return hits;
     }
 
     QStringList found(const QString &query, int limit = LibraryIndex::MaxResults)
     {
-        QString error;
-        QStringList hits = named(m_index->Search(LibraryQuery::Parse(query), limit, &error), error);
+        QStringList hits = named(m_index->Search(LibraryQuery::Parse(query), limit));
         for (QString &hit : hits)
             hit.truncate(hit.indexOf(u' ')); // file and page
         return hits;
@@ -63,8 +63,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_index = std::make_unique<LibraryIndex>(QDir(m_dir->path()).filePath(QStringLiteral("Library.db")));
-        QString error;
-        QVERIFY2(m_index->Open(true, &error), qPrintable(error));
+        const Outcome<void> opened = m_index->Open(true);
+        QVERIFY2(opened, qPrintable(opened.reason()));
     }
     void cleanup() { m_index.reset(); }
 
@@ -111,12 +111,12 @@ private slots:
         same();
         store(QStringLiteral("a.pdf"), {QStringLiteral("buck converter")}); // indexed again: its old words go
         same();
-        QString error;
-        QVERIFY(m_index->Begin(&error));
+        QVERIFY(m_index->Begin());
         store(QStringLiteral("c.pdf"), {QStringLiteral("noise"), QStringLiteral("noise ripple")});
-        const LibraryFile b = m_index->Files().value(QDir(m_dir->path()).filePath(QStringLiteral("b.pdf")));
-        QVERIFY(m_index->Remove({b.Id}, &error));
-        QVERIFY2(m_index->Commit(&error), qPrintable(error));
+        const LibraryFile b = m_index->Files()->value(QDir(m_dir->path()).filePath(QStringLiteral("b.pdf")));
+        QVERIFY(m_index->Remove({b.Id}));
+        const Outcome<void> committed = m_index->Commit();
+        QVERIFY2(committed, qPrintable(committed.reason()));
         same();
         QCOMPARE(wordCounts().second.value(QStringLiteral("noise")), 2);
         QVERIFY(!wordCounts().second.contains(QStringLiteral("cafe"))); // nothing left at zero
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(found(query), files);
         LibraryReader reader(m_index->Path(), 2);
         QVERIFY(reader.Open());
-        QCOMPARE(named(reader.Search(LibraryQuery::Parse(query)), {}), named(m_index->Search(LibraryQuery::Parse(query)), {}));
+        QCOMPARE(named(reader.Search(LibraryQuery::Parse(query))), named(m_index->Search(LibraryQuery::Parse(query))));
     }
 
     // A part number that finds nothing is tried shorter by its last letters, down to four
@@ -177,8 +177,10 @@ private slots:
         store(QStringLiteral("lm317.pdf"), {QStringLiteral("LM317 adjustable regulator")});
         store(QStringLiteral("tps.pdf"), {QStringLiteral("TPS7A4700-Q1 low noise")});
         store(QStringLiteral("ab.pdf"), {QStringLiteral("AB1 only")});
-        const QList<LibraryResult> results = m_index->Search(LibraryQuery::Parse(query));
-        QStringList hits = named(results, {});
+        const auto searched = m_index->Search(LibraryQuery::Parse(query));
+        QVERIFY2(searched, qPrintable(searched.reason()));
+        const QList<LibraryResult> &results = *searched;
+        QStringList hits = named(results);
         for (QString &hit : hits)
             hit.truncate(hit.indexOf(u' '));
         QCOMPARE(hits, files);
@@ -186,8 +188,10 @@ private slots:
             QCOMPARE(result.Nearest, nearest);
         LibraryReader reader(m_index->Path(), 2);
         QVERIFY(reader.Open());
-        const QList<LibraryResult> read = reader.Search(LibraryQuery::Parse(query));
-        QCOMPARE(named(read, {}), named(results, {}));
+        const auto readOutcome = reader.Search(LibraryQuery::Parse(query));
+        QVERIFY2(readOutcome, qPrintable(readOutcome.reason()));
+        const QList<LibraryResult> &read = *readOutcome;
+        QCOMPARE(named(read), named(results));
         QCOMPARE(read.isEmpty() ? QString() : read.first().Nearest, nearest);
     }
 
@@ -289,9 +293,8 @@ private slots:
         LibraryReader reader(m_index->Path(), ranges);
         QVERIFY(reader.Open());
         const LibraryQuery parsed = LibraryQuery::Parse(query);
-        QString error;
-        const QStringList byRanges = named(reader.Search(parsed, LibraryIndex::MaxResults, &error), error);
-        QCOMPARE(byRanges, named(m_index->Search(parsed), {}));
+        const QStringList byRanges = named(reader.Search(parsed, LibraryIndex::MaxResults));
+        QCOMPARE(byRanges, named(m_index->Search(parsed)));
     }
 
     // Where the function cannot be registered FTS5's bm25() ranks: the same answers for words.
@@ -301,12 +304,11 @@ private slots:
         store(QStringLiteral("often.pdf"), {QStringLiteral("dropout dropout dropout voltage"), QStringLiteral("dropout once")});
         store(QStringLiteral("rare.pdf"), {QStringLiteral("voltage regulator regulator"), QStringLiteral("dropout regulator")});
         LibraryIndex plain(m_index->Path(), LibraryIndex::Ranking::Bm25);
-        QVERIFY(plain.OpenExisting(nullptr));
+        QVERIFY(plain.OpenExisting());
         QVERIFY(!plain.OwnRanking());
         for (const QString &query : {QStringLiteral("dropout"), QStringLiteral("dropout regulator"), QStringLiteral("dropout -voltage")}) {
-            QString error;
             const LibraryQuery parsed = LibraryQuery::Parse(query);
-            QCOMPARE(named(plain.Search(parsed, LibraryIndex::MaxResults, &error), error), named(m_index->Search(parsed), {}));
+            QCOMPARE(named(plain.Search(parsed, LibraryIndex::MaxResults)), named(m_index->Search(parsed)));
         }
     }
 
@@ -320,19 +322,18 @@ private slots:
         store(QStringLiteral("old.pdf"), {QStringLiteral("ripple")});
         LibraryReader reader(m_index->Path(), 4);
         QVERIFY(reader.Open());
-        QCOMPARE(reader.Search(LibraryQuery::Parse(QStringLiteral("ripple"))).size(), 1);
+        QCOMPARE(reader.Search(LibraryQuery::Parse(QStringLiteral("ripple")))->size(), 1);
 
         const QString path = m_index->Path();
         m_index.reset();
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
         m_index = std::make_unique<LibraryIndex>(path);
-        QVERIFY(m_index->Open(false, nullptr));
+        QVERIFY(m_index->Open(false));
         for (int i = 0; i < 6; ++i)
             store(QStringLiteral("new%1.pdf").arg(i), {QStringLiteral("ripple %1").arg(i)});
-        QString error;
-        const QStringList hits = named(reader.Search(LibraryQuery::Parse(QStringLiteral("ripple")), LibraryIndex::MaxResults, &error), error);
-        QCOMPARE(hits, named(m_index->Search(LibraryQuery::Parse(QStringLiteral("ripple"))), {}));
+        const QStringList hits = named(reader.Search(LibraryQuery::Parse(QStringLiteral("ripple")), LibraryIndex::MaxResults));
+        QCOMPARE(hits, named(m_index->Search(LibraryQuery::Parse(QStringLiteral("ripple")))));
         QCOMPARE(hits.size(), 6);
     }
 
@@ -351,7 +352,7 @@ private slots:
         file.write("not a database at all, but someone's file");
         file.close();
         LibraryIndex reader(foreign);
-        QVERIFY(!reader.OpenExisting(nullptr));
+        QVERIFY(!reader.OpenExisting());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a database at all, but someone's file"));
     }

@@ -41,9 +41,9 @@ class tst_LibraryIndexer : public QObject {
     LibraryFile fileRow(const QString &name)
     {
         LibraryIndex index(m_db);
-        if (!index.Open(false, nullptr))
+        if (!index.Open(false))
             return {};
-        return index.Files().value(pdf(name));
+        return index.Files()->value(pdf(name));
     }
 
 private slots:
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("good.pdf")).State, FileState::Text);
 
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QStringList expected{QStringLiteral("good.pdf:3")};
         if (state == FileState::Text)
             expected.prepend(name + QStringLiteral(":3"));
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).State, FileState::Text);
         QCOMPARE(fileRow(QStringLiteral("many.pdf")).Pages, 10000);
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("\"sheetpage 9999\"")), QStringList{QStringLiteral("many.pdf:9999")});
     }
 
@@ -176,12 +176,12 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("b.pdf"), QStringLiteral("d.PDF")}));
 
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("vlz9000")), QStringList{QStringLiteral("b.pdf:1")});
         QCOMPARE(Found(index, QStringLiteral("bpart")), QStringList());
         QCOMPARE(Found(index, QStringLiteral("cpart")), QStringList());
         QCOMPARE(Found(index, QStringLiteral("dpart")), QStringList{QStringLiteral("d.PDF:1")});
-        QCOMPARE(index.Files().size(), 3);
+        QCOMPARE(index.Files()->size(), 3);
         // No page rows left behind by the removed or rewritten files.
         QSqlQuery count(index.Database());
         QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM bodies")) && count.next());
@@ -257,7 +257,7 @@ private slots:
         }
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
+        QVERIFY(index.Open(false));
         QCOMPARE(Found(index, QStringLiteral("sheetdraw")), QStringList{QStringLiteral("a.pdf:1")});
         QCOMPARE(Found(index, QStringLiteral("sheetpage")), QStringList());
     }
@@ -283,8 +283,8 @@ private slots:
         QCOMPARE(indexed.size(), 6);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         LibraryIndex index(m_db);
-        QVERIFY(index.Open(false, nullptr));
-        QStringList names = index.Files().keys();
+        QVERIFY(index.Open(false));
+        QStringList names = index.Files()->keys();
         for (QString &name : names)
             name = QFileInfo(name).fileName();
         names.sort();
@@ -316,11 +316,11 @@ private slots:
         auto pass = [&](const QStringList &folders) {
             finished.clear();
             indexer.SetFolders(folders);
-            return finished.wait(120000) ? finished.first().first().toString() : QStringLiteral("timed out");
+            return finished.wait(120000) ? finished.first().first().value<Outcome<void>>().reason() : QStringLiteral("timed out");
         };
         auto found = [this](const QString &word) {
             LibraryIndex index(m_db);
-            return index.Open(false, nullptr) ? Found(index, word) : QStringList{QStringLiteral("not opened")};
+            return index.Open(false) ? Found(index, word) : QStringList{QStringLiteral("not opened")};
         };
         QCOMPARE(pass({m_folder, project}), QString());
         QCOMPARE(found(QStringLiteral("VLA1")), QStringList{"a.pdf:1"});
@@ -396,8 +396,8 @@ private slots:
             QSqlDatabase::removeDatabase(kind);
         }
         LibraryIndex index(m_db);
-        QString error;
-        QVERIFY2(index.Open(true, &error), qPrintable(error));
+        const Outcome<void> opened = index.Open(true);
+        QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(index.WasRebuilt());
         LibraryIndexer indexer(Options(m_db));
         QCOMPARE(RunPass(indexer, m_folder), QString());

@@ -274,7 +274,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
         const auto indexed = [this] {
             LibraryIndex index(LibraryDatabaseFile());
-            return index.OpenExisting(nullptr) && index.Files().contains(pdf(QStringLiteral("LM317.pdf")));
+            return index.OpenExisting() && index.Files()->contains(pdf(QStringLiteral("LM317.pdf")));
         };
         QTRY_VERIFY_WITH_TIMEOUT(indexed(), 10000);
     }

@@ -344,13 +344,13 @@ void LibraryController::onProgress(int done, int total)
     emit ProgressTextChanged(m_progressText);
 }
 
-void LibraryController::onFinished(const QString &error)
+void LibraryController::onFinished(const Outcome<void> &pass)
 {
     // A library that cannot be written stays said in the corner until a pass moves on.
     m_progressText = std::exchange(m_writeError, {});
     m_folders->Recheck(); // a pass follows a folder that came or went
-    if (!error.isEmpty())
-        m_page->LblLibraryProgress->setText(error);
+    if (!pass)
+        m_page->LblLibraryProgress->setText(pass.reason());
     emit ProgressTextChanged(m_progressText);
     if (!m_page->FEditLibrary->text().trimmed().isEmpty())
         search();

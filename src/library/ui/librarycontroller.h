@@ -65,7 +65,7 @@ private:
     void stopPreviewWorker();
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
-    void onFinished(const QString &error);
+    void onFinished(const Outcome<void> &pass);
     void sendFolders(); // to the indexer and the folder list
     void dropSelectedFolder();
     bool eventFilter(QObject *watched, QEvent *event) override;
