@@ -4,6 +4,8 @@
 // the peak memory. Run without arguments; it prints medians and ratios to the empty start-up.
 // VELLUMAR_BENCH_SLOWEST=1 also names the slowest event of each run on stderr.
 //   bench_startup [pdfs records [records-for-memory]]   (default 20000 100000 1000000)
+// For a profiler: `bench_startup --write DIR records` writes a data folder, and
+// `bench_startup --child DIR` starts once with it.
 #include "benchsupport.h"
 #include "history/historyfile.h"
 #include "services/appconfig.h"
@@ -220,6 +222,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--child"))
         return child(args[2]);
+    if (args.size() == 4 && args[1] == QLatin1String("--write"))
+        return writeData(args[2], QDir(args[2]).filePath(QStringLiteral("Datasheets")), 0, args[3].toInt()) ? 0 : 1;
 
     const int pdfs = args.size() > 1 ? args[1].toInt() : 20000;
     const int records = args.size() > 2 ? args[2].toInt() : 100000;

@@ -20,34 +20,44 @@ constexpr int kFirstLinkColumn = HistoryModel::ColumnName;
 
 // Records are kept by id in `records`, in no particular order; `order` is the shown order (row
 // to id) and `row` its inverse. Sorting and removing then move ids, not records, and the
-// index (text hash to ids) only changes for the records added, removed or renumbered.
+// index (text hash to ids) only changes for the records added, removed or renumbered. A record
+// is the address of its packed bytes in one of `blocks`; a removed record's bytes stay in their
+// block until Clear() (forgetting is rare, and a loaded block holds a thousand records).
 struct HistoryModel::Store {
-    std::vector<PackedRecord> records;
+    std::vector<const char *> records;
+    std::vector<std::unique_ptr<char[]>> blocks;
     std::vector<quint32> order;
     std::vector<quint32> row;
     TextIndex index;
     bool byValue = false;
 
+    PackedRecord record(quint32 id) const { return PackedRecord(records[id]); }
+
     void indexRecord(quint32 id)
     {
         for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
-            index.Add(TextIndex::Hash(records[id].Field(c)), id);
+            index.Add(TextIndex::Hash(record(id).Field(c)), id);
     }
 
-    void append(const HistoryRecord &record)
+    // Takes the packed records over; `indexed` adds their index entries (a load brings its own).
+    void take(PackedRecords &&packed, bool indexed)
     {
-        const auto id = static_cast<quint32>(records.size());
-        records.emplace_back(record);
-        row.push_back(static_cast<quint32>(order.size()));
-        order.push_back(id);
-        indexRecord(id);
+        for (const char *start : packed.starts) {
+            const auto id = static_cast<quint32>(records.size());
+            records.push_back(start);
+            row.push_back(static_cast<quint32>(order.size()));
+            order.push_back(id);
+            if (indexed)
+                indexRecord(id);
+        }
+        blocks.push_back(std::move(packed.block));
     }
 
     void remove(int at)
     {
         const quint32 id = order[static_cast<size_t>(at)];
         for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
-            index.Remove(TextIndex::Hash(records[id].Field(c)), id);
+            index.Remove(TextIndex::Hash(record(id).Field(c)), id);
         order.erase(order.begin() + at);
         for (size_t r = static_cast<size_t>(at); r < order.size(); ++r)
             row[order[r]] = static_cast<quint32>(r);
@@ -55,8 +65,8 @@ struct HistoryModel::Store {
         const auto last = static_cast<quint32>(records.size() - 1);
         if (id != last) {
             for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
-                index.Rename(TextIndex::Hash(records[last].Field(c)), last, id);
-            records[id] = std::move(records[last]);
+                index.Rename(TextIndex::Hash(record(last).Field(c)), last, id);
+            records[id] = records[last];
             row[id] = row[last];
             order[row[id]] = id;
         }
@@ -64,12 +74,26 @@ struct HistoryModel::Store {
         row.pop_back();
     }
 
-    const PackedRecord &at(int r) const { return records[order.at(static_cast<size_t>(r))]; }
+    PackedRecord at(int r) const { return record(order.at(static_cast<size_t>(r))); }
 };
 
 HistoryModel::HistoryModel(QObject *parent) : QAbstractTableModel(parent), d(std::make_unique<Store>()) {}
 
 HistoryModel::~HistoryModel() = default;
+
+QModelIndex HistoryModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || static_cast<size_t>(row) >= d->order.size())
+        return {};
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags HistoryModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
 
 int HistoryModel::rowCount(const QModelIndex &parent) const
 {
@@ -100,7 +124,7 @@ int HistoryModel::Append(const HistoryRecord &record)
 {
     const int at = rowCount();
     beginInsertRows({}, at, at);
-    d->append(record);
+    d->take(PackedRecords(&record, 1), true);
     endInsertRows();
     return at;
 }
@@ -119,29 +143,23 @@ void HistoryModel::AppendBatch(const std::vector<HistoryRecord> &records)
     grow(d->records);
     grow(d->order);
     grow(d->row);
-    for (const HistoryRecord &record : records)
-        d->append(record);
+    d->take(PackedRecords(records), true);
     endInsertRows();
 }
 
-void HistoryModel::AppendLoaded(std::vector<PackedRecord> &&records)
+void HistoryModel::AppendLoaded(PackedRecords &&records)
 {
-    if (records.empty())
+    if (records.size() == 0)
         return;
     const int at = rowCount();
     beginInsertRows({}, at, at + static_cast<int>(records.size()) - 1);
-    for (PackedRecord &record : records) {
-        const auto id = static_cast<quint32>(d->records.size());
-        d->records.push_back(std::move(record));
-        d->row.push_back(static_cast<quint32>(d->order.size()));
-        d->order.push_back(id);
-    }
+    d->take(std::move(records), false);
     endInsertRows();
 }
 
 void HistoryModel::AdoptIndex(std::vector<TextIndex::Entry> &&sorted) { d->index.Adopt(std::move(sorted)); }
 
-void HistoryModel::AddIndexEntries(const PackedRecord &record, quint32 id, std::vector<TextIndex::Entry> &to)
+void HistoryModel::AddIndexEntries(PackedRecord record, quint32 id, std::vector<TextIndex::Entry> &to)
 {
     for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
         to.push_back({TextIndex::Hash(record.Field(c)), id});
@@ -183,7 +201,7 @@ std::vector<HistoryRecord> HistoryModel::Records() const
     std::vector<HistoryRecord> records;
     records.reserve(d->order.size());
     for (quint32 id : d->order)
-        records.push_back(d->records[id].Unpacked());
+        records.push_back(d->record(id).Unpacked());
     return records;
 }
 
@@ -192,7 +210,7 @@ int HistoryModel::FindLink(const QString &text) const
     const quint64 hash = TextIndex::Hash(text);
     const auto holds = [&](quint32 id) {
         for (int c = kFirstLinkColumn; c < ColumnCount; ++c)
-            if (d->records[id].Field(c) == QAnyStringView(text))
+            if (d->record(id).Field(c) == QAnyStringView(text))
                 return true;
         return false;
     };
@@ -277,13 +295,13 @@ std::vector<quint32> HistoryModel::sortedByText(int column, Qt::SortOrder order)
     const std::array<uchar, 256> &fold = foldTable();
     size_t total = 0;
     for (quint32 id : d->order)
-        total += static_cast<size_t>(d->records[id].Field(column).size());
+        total += static_cast<size_t>(d->record(id).Field(column).size());
     std::vector<uchar> folded;
     folded.reserve(total);
     std::vector<TextKey> keys;
     keys.reserve(d->order.size());
     for (quint32 id : d->order) {
-        const PackedRecord &record = d->records[id];
+        const PackedRecord record = d->record(id);
         const QAnyStringView text = record.Field(column);
         TextKey key{static_cast<quint32>(folded.size()), static_cast<quint32>(text.size()), id, record.Wide()};
         if (!key.wide)
@@ -293,7 +311,7 @@ std::vector<quint32> HistoryModel::sortedByText(int column, Qt::SortOrder order)
     }
     const auto less = [&](const TextKey &a, const TextKey &b) {
         if (a.wide || b.wide)
-            return QAnyStringView::compare(d->records[a.id].Field(column), d->records[b.id].Field(column),
+            return QAnyStringView::compare(d->record(a.id).Field(column), d->record(b.id).Field(column),
                                            Qt::CaseInsensitive) < 0;
         const quint32 common = std::min(a.size, b.size);
         // (With no characters at all the buffer may have no address, which memcmp must not get.)
@@ -318,7 +336,7 @@ std::vector<quint32> HistoryModel::sortedByValue(int column, Qt::SortOrder order
     keyed.reserve(d->order.size());
     const HistorySortValue::MomentReader moments;
     for (quint32 id : d->order) {
-        Keyed key{d->records[id].Field(column), id};
+        Keyed key{d->record(id).Field(column), id};
         const QString text = key.text.toString();
         std::optional<double> value;
         if (column == ColumnSize)

@@ -11,8 +11,8 @@
 #include <vector>
 
 // The history records as the history list shows them: Time, Name, Size, Path, URL. The model
-// owns the records (packed: a record costs a few hundred bytes, not a kilobyte of cells) and
-// keeps an index from text to records for the duplicate check. It never re-sorts on its own:
+// owns the records (packed: a record costs little more than its characters, not a kilobyte of
+// cells) and keeps an index from text to records for the duplicate check. It never re-sorts on its own:
 // a record appended after Sort() stays at the end until the next Sort().
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,6 +22,10 @@ public:
     explicit HistoryModel(QObject *parent = nullptr);
     ~HistoryModel() override;
 
+    // index() and flags() answer without the base class's calls back into the model: a list
+    // view asks both for every row when it lays out a million of them.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -35,12 +39,12 @@ public:
     void AppendBatch(const std::vector<HistoryRecord> &records);
     // The same for records packed elsewhere (a loading thread), left out of the index until
     // AdoptIndex() brings their entries: FindLink() does not see them before.
-    void AppendLoaded(std::vector<PackedRecord> &&records);
+    void AppendLoaded(PackedRecords &&records);
     // The index entries of records given by AppendLoaded(), sorted (TextIndex::Sort).
     void AdoptIndex(std::vector<TextIndex::Entry> &&sorted);
     // Adds the index entries of `record`, which is or will be record number `id` (the model's
     // row count when it is appended, counting from an empty model).
-    static void AddIndexEntries(const PackedRecord &record, quint32 id, std::vector<TextIndex::Entry> &to);
+    static void AddIndexEntries(PackedRecord record, quint32 id, std::vector<TextIndex::Entry> &to);
     // Room for `records` records, so that a long load never stops to grow the store and its
     // index (each growth copies everything so far).
     void Reserve(qsizetype records);

@@ -162,8 +162,9 @@ private:
             return;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < SliceMs && takeOne()) {
-        }
+        bool took = false;
+        while (clock.elapsed() < SliceMs && takeOne())
+            took = true;
         bool more = false;
         bool finished = false;
         {
@@ -171,7 +172,9 @@ private:
             more = !m_shared->batches.empty();
             finished = m_shared->finished;
         }
-        if (more)
+        // What runs at the end (a list laying out all its rows) gets a turn of its own, not
+        // the rest of a full slice.
+        if (more || (finished && took))
             m_timer.start();
         else if (finished)
             complete();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-quint64 TextIndex::Hash(QAnyStringView text)
+quint32 TextIndex::Hash(QAnyStringView text)
 {
-    // FNV-1a over the code units, whichever way the text is stored.
-    return text.visit([](auto view) {
+    // FNV-1a over the code units, whichever way the text is stored, folded to 32 bits.
+    const quint64 h = text.visit([](auto view) {
         quint64 h = 14695981039346656037ull;
         for (auto c : view) {
             h ^= static_cast<quint64>(QChar(c).unicode());
@@ -13,6 +13,7 @@ quint64 TextIndex::Hash(QAnyStringView text)
         }
         return h;
     });
+    return static_cast<quint32>(h ^ (h >> 32));
 }
 
 void TextIndex::Sort(std::vector<Entry> &entries)
@@ -30,12 +31,12 @@ void TextIndex::Adopt(std::vector<Entry> &&sorted)
     Sort(m_sorted);
 }
 
-std::vector<TextIndex::Entry>::const_iterator TextIndex::lowerBound(quint64 hash) const
+std::vector<TextIndex::Entry>::const_iterator TextIndex::lowerBound(quint32 hash) const
 {
-    return std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), hash, [](const Entry &e, quint64 h) { return e.hash < h; });
+    return std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), hash, [](const Entry &e, quint32 h) { return e.hash < h; });
 }
 
-TextIndex::Entry *TextIndex::sortedEntry(quint64 hash, quint32 id)
+TextIndex::Entry *TextIndex::sortedEntry(quint32 hash, quint32 id)
 {
     for (auto it = m_sorted.begin() + (lowerBound(hash) - m_sorted.cbegin()); it != m_sorted.end() && it->hash == hash; ++it)
         if (it->id == id)
@@ -43,7 +44,7 @@ TextIndex::Entry *TextIndex::sortedEntry(quint64 hash, quint32 id)
     return nullptr;
 }
 
-void TextIndex::Add(quint64 hash, quint32 id)
+void TextIndex::Add(quint32 hash, quint32 id)
 {
     quint32 node;
     if (m_free != kNone) {
@@ -60,7 +61,7 @@ void TextIndex::Add(quint64 hash, quint32 id)
     *head = node;
 }
 
-void TextIndex::Remove(quint64 hash, quint32 id)
+void TextIndex::Remove(quint32 hash, quint32 id)
 {
     if (Entry *loaded = sortedEntry(hash, id)) {
         loaded->id = kNone;
@@ -82,7 +83,7 @@ void TextIndex::Remove(quint64 hash, quint32 id)
         m_heads.erase(head);
 }
 
-void TextIndex::Rename(quint64 hash, quint32 from, quint32 to)
+void TextIndex::Rename(quint32 hash, quint32 from, quint32 to)
 {
     if (Entry *loaded = sortedEntry(hash, from)) {
         loaded->id = to;

@@ -50,6 +50,7 @@ private slots:
         QTest::newRow("beyond the basic plane") << record(QStringLiteral("\U0001F600.pdf"));
         QTest::newRow("commas and blanks") << record(QStringLiteral(" a, b .pdf "));
         QTest::newRow("long") << record(QString(70000, QLatin1Char('x')));
+        QTest::newRow("long and wide") << record(QString(40000, QChar(0x8FD0)));
     }
     void recordsKeptWhole()
     {
@@ -62,6 +63,10 @@ private slots:
         QCOMPARE(model.Records().back(), record);
         // An empty text is a text like any other: it finds an empty cell.
         QCOMPARE(model.FindLink(record.Url), 1);
+        // Packed together with a record of an odd number of one-byte characters before it.
+        model.AppendBatch({HistoryRecord{"t", "n", "s", "p", "odd"}, record});
+        QCOMPARE(model.Record(3), record);
+        QCOMPARE(model.Record(2).Url, QStringLiteral("odd"));
     }
 
     void captionsAndBatches()
@@ -140,12 +145,13 @@ private slots:
         HistoryModel model;
         QRandomGenerator random(13);
         const auto text = [&random] { return QStringLiteral("T%1").arg(random.bounded(40)); };
-        std::vector<PackedRecord> packed;
+        std::vector<HistoryRecord> records;
+        for (int i = 0; i < loaded; ++i)
+            records.push_back({text(), text(), text(), text(), text()});
+        PackedRecords packed(records);
         std::vector<TextIndex::Entry> entries;
-        for (int i = 0; i < loaded; ++i) {
-            packed.emplace_back(HistoryRecord{text(), text(), text(), text(), text()});
-            HistoryModel::AddIndexEntries(packed.back(), quint32(i), entries);
-        }
+        for (size_t i = 0; i < packed.size(); ++i)
+            HistoryModel::AddIndexEntries(packed[i], quint32(i), entries);
         TextIndex::Sort(entries);
         model.AppendLoaded(std::move(packed));
         model.AdoptIndex(std::move(entries));

@@ -11,9 +11,15 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include <algorithm>
+
 HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
     : QObject(parent), ListHistory(listHistory), m_model(new HistoryModel(this)),
-      m_batches(this, [this](std::vector<PackedRecord> &&records) { m_model->AppendLoaded(std::move(records)); })
+      m_batches(this,
+                [this](std::vector<PackedRecords> &&batch) {
+                    for (PackedRecords &records : batch)
+                        m_model->AppendLoaded(std::move(records));
+                })
 {
     // Time by the moment it names, Size by bytes: as texts they sort wrongly.
     m_model->SetSortByValue(true);
@@ -41,14 +47,17 @@ void HistoryController::LoadHistory()
             const Outcome<void> read = ReadHistoryFileInBatches(
                 path,
                 [&](std::vector<HistoryRecord> &&piece) {
-                    std::vector<PackedRecord> packed;
-                    packed.reserve(piece.size());
-                    for (const HistoryRecord &record : piece) {
-                        packed.emplace_back(record);
-                        HistoryModel::AddIndexEntries(packed.back(), id++, *index);
+                    // A block of a thousand records at a time: one allocation each, and one
+                    // batch for the list to take.
+                    constexpr size_t perBlock = 1000;
+                    for (size_t from = 0; from < piece.size() && !cancelled(); from += perBlock) {
+                        std::vector<PackedRecords> packed;
+                        packed.emplace_back(piece.data() + from, std::min(perBlock, piece.size() - from));
+                        for (size_t i = 0; i < packed.back().size(); ++i)
+                            HistoryModel::AddIndexEntries(packed.back()[i], id++, *index);
+                        feed(std::move(packed));
                     }
                     piece = {};
-                    feed(std::move(packed));
                     return !cancelled();
                 });
             TextIndex::Sort(*index);

@@ -47,7 +47,7 @@ private:
 
     QTreeView *ListHistory;
     HistoryModel *m_model;
-    RowBatches<PackedRecord> m_batches;
+    RowBatches<PackedRecords> m_batches;
     HistoryWriter m_writer;
     int m_sortKey = 0;   // sort column
     int m_sortOrder = 0; // 0 ascending, 1 descending
