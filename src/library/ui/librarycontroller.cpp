@@ -35,7 +35,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
       m_database(options.Database),
       m_kept(LibraryFolders::Read(options.Database)),
       m_folders(new LibraryFolderModel(this)),
-      m_searcher(new LibrarySearcher(options.Database)),
+      m_searcher(std::make_unique<LibrarySearcher>(options.Database), QStringLiteral("library search")),
       m_workerProgram(options.Program),
       m_previewTimeLimitMs(options.FileTimeLimitMs),
       m_previewTimer(new QTimer(this))
@@ -98,18 +98,16 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     });
 
     options.Watch = true;
-    m_indexer = new LibraryIndexer(std::move(options));
-    m_indexer->moveToThread(&m_thread);
-    connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
-    connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
-    connect(m_indexer, &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
-    connect(m_indexer, &LibraryIndexer::Rebuilt, this, [this](const QString &why) { m_rebuilt = why; });
-    connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
+    m_indexer.emplace(std::make_unique<LibraryIndexer>(std::move(options)), QStringLiteral("library indexer"),
+                      QThread::LowPriority);
+    connect(m_indexer->get(), &LibraryIndexer::Progress, this, &LibraryController::onProgress);
+    connect(m_indexer->get(), &LibraryIndexer::Finished, this, &LibraryController::onFinished);
+    connect(m_indexer->get(), &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
+    connect(m_indexer->get(), &LibraryIndexer::Rebuilt, this, [this](const QString &why) { m_rebuilt = why; });
+    connect(m_indexer->get(), &LibraryIndexer::FileIndexed, this, [this] {
         if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
             m_refresh->start();
     });
-    m_thread.setObjectName(QStringLiteral("library indexer"));
-    m_thread.start(QThread::LowPriority);
 
     // xdg-mime is a shell script: asked once, on a pool thread.
     QThreadPool::globalInstance()->start([self = QPointer<LibraryController>(this)] {
@@ -124,22 +122,15 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
             });
     });
 
-    m_searcher->moveToThread(&m_searchThread);
-    connect(m_searcher, &LibrarySearcher::Found, this, &LibraryController::showResults);
-    m_searchThread.setObjectName(QStringLiteral("library search"));
-    m_searchThread.start();
+    connect(m_searcher.get(), &LibrarySearcher::Found, this, &LibraryController::showResults);
 }
 
 LibraryController::~LibraryController()
 {
     // The indexer ends in its own thread: its worker processes are killed there.
-    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer] { delete indexer; }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    m_indexer->Stop();
     m_searcher->disconnect(this);
-    QMetaObject::invokeMethod(m_searcher, [searcher = m_searcher] { delete searcher; }, Qt::BlockingQueuedConnection);
-    m_searchThread.quit();
-    m_searchThread.wait();
+    m_searcher.Stop();
     m_preview.disconnect(this);
     stopPreviewWorker();
 }
@@ -157,7 +148,7 @@ void LibraryController::IndexFile(const QString &path)
         m_folderPause->stop();
         sendFolders();
     }
-    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, path] { indexer->IndexFile(path); });
+    QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), path] { indexer->IndexFile(path); });
 }
 
 Outcome<void> LibraryController::AddFolder(const QString &folder)
@@ -177,7 +168,7 @@ QStringList LibraryController::Folders() const { return LibraryFolders::All(m_fo
 void LibraryController::sendFolders()
 {
     m_folders->SetFolders(m_folder, m_kept);
-    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folders = Folders()] { indexer->SetFolders(folders); });
+    QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), folders = Folders()] { indexer->SetFolders(folders); });
 }
 
 void LibraryController::dropSelectedFolder()
@@ -197,7 +188,7 @@ void LibraryController::Refresh()
 {
     if (m_folderPause->isActive())
         return; // the folder being typed is taken in a moment anyway
-    QMetaObject::invokeMethod(m_indexer, &LibraryIndexer::Refresh);
+    QMetaObject::invokeMethod(m_indexer->get(), &LibraryIndexer::Refresh);
 }
 
 void LibraryController::search()
