@@ -428,6 +428,10 @@ void frmMain::createControllers()
 
     m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
+    connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
+        if (const Outcome<void> added = m_library->AddFolder(folder); !added)
+            AddReport(QStringLiteral(" Library: "), added.reason());
+    });
     // A saved datasheet is indexed as soon as it lands.
     m_completion->IndexFile = [this](const QString &path) {
         if (!LibraryWorkerProgram.isEmpty())
