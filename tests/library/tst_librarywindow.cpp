@@ -235,7 +235,7 @@ private slots:
         m_w = OpenWindow();
         WaitForLoad(*m_w);
         m_w->SelectPage(frmMain::PageLibrary);
-        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(2, 2), 30000);
         type(queryBox(), QStringLiteral("VLP8"));
         QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLP8.pdf:1")}, 5000);
 
