@@ -540,6 +540,18 @@ Download them again?</translation>
         <source>nearest: %1</source>
         <translation>nearest: %1</translation>
     </message>
+    <message>
+        <source>文件名</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>网站描述</source>
+        <translation>site description</translation>
+    </message>
+    <message>
+        <source>另见：%1</source>
+        <translation>also at %1</translation>
+    </message>
 </context>
 <context>
     <name>ListMenus</name>

@@ -535,6 +535,18 @@
         <source>nearest: %1</source>
         <translation>最接近：%1</translation>
     </message>
+    <message>
+        <source>文件名</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>网站描述</source>
+        <translation>网站描述</translation>
+    </message>
+    <message>
+        <source>另见：%1</source>
+        <translation>另见：%1</translation>
+    </message>
 </context>
 <context>
     <name>ListMenus</name>

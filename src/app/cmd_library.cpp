@@ -19,6 +19,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -44,6 +47,70 @@ constexpr int ExitUsage = 2;
 
 void printTo(std::FILE *stream, const QString &text) { CommandSupport::Print(stream, text); }
 
+// "3" for a page, or the field the words were found in.
+QString fieldOf(const LibraryResult &result)
+{
+    switch (result.Field) {
+    case LibraryField::Name:
+        return QStringLiteral("name");
+    case LibraryField::Site:
+        return QStringLiteral("site description");
+    case LibraryField::Page:
+        break;
+    }
+    return QString::number(result.Page);
+}
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// A tab or line break inside a name would split the line's columns.
+QString cell(QString text)
+{
+    for (QChar &c : text)
+        if (c == u'\t' || c == u'\n')
+            c = u'?';
+    return text;
+}
+
+void printLines(const QList<LibraryResult> &results)
+{
+    for (const LibraryResult &result : results) {
+        QString line = QStringLiteral("%1\t%2\t%3").arg(cell(shownPath(result.Path)), fieldOf(result),
+                                                       cell(result.Snippet.Marked(u"[", u"]")));
+        if (!result.AlsoAt.isEmpty()) {
+            QStringList others;
+            for (const QString &other : result.AlsoAt)
+                others.append(cell(shownPath(other)));
+            line += QStringLiteral("\talso at ") + others.join(QLatin1String("; "));
+        }
+        printTo(stdout, line + QLatin1Char('\n'));
+    }
+}
+
+// One array of objects; QJsonDocument escapes what JSON requires, control characters included.
+void printJson(const QList<LibraryResult> &results)
+{
+    QJsonArray array;
+    for (const LibraryResult &result : results) {
+        QJsonObject object{
+            {QStringLiteral("path"), shownPath(result.Path)},
+            {QStringLiteral("page"), result.Page},
+            {QStringLiteral("field"), result.Field == LibraryField::Page ? QStringLiteral("page") : fieldOf(result)},
+            {QStringLiteral("snippet"), result.Snippet.Text},
+            {QStringLiteral("score"), -result.Score},
+        };
+        QJsonArray others;
+        for (const QString &other : result.AlsoAt)
+            others.append(shownPath(other));
+        object.insert(QStringLiteral("also_at"), others);
+        if (!result.Nearest.isEmpty())
+            object.insert(QStringLiteral("nearest"), result.Nearest);
+        array.append(object);
+    }
+    const QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+}
+
 bool usableFolder(const QString &folder)
 {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vellumar-probe-XXXXXX")));
@@ -68,6 +135,8 @@ bool updateIndex(const QString &folder, bool *written)
         std::fflush(stderr);
     });
     QObject::connect(&indexer, &LibraryIndexer::WriteFailed, &indexer, [written] { *written = false; });
+    QObject::connect(&indexer, &LibraryIndexer::Rebuilt, &indexer,
+                     [](const QString &why) { printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(why)); });
     QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, [&loop, &upToDate](const Outcome<void> &pass) {
         if (!pass)
             printTo(stderr, QStringLiteral("vellumar find: %1\n").arg(pass.reason()));
@@ -112,6 +181,7 @@ int RunFindCommand(int argc, char *argv[])
     QString saveDir;
     bool saveDirSet = false;
     bool refresh = false;
+    bool json = false;
     QStringList words;
     const QStringList arguments = QCoreApplication::arguments().mid(2);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -134,12 +204,14 @@ int RunFindCommand(int argc, char *argv[])
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             printTo(stdout, QStringLiteral(
                 "Usage: vellumar find [options] QUERY\n"
-                "Finds the save folder's datasheets by the words inside them: words,\n"
-                "\"quoted phrases\", prefix* and -word to exclude. Brings the library up to date\n"
-                "first (progress on standard error), then prints one line per file: path, page and\n"
-                "snippet, tab-separated, best first. The folder is looked through when files came\n"
-                "or went, once a day, and with --refresh; a part number that finds nothing is\n"
-                "tried shorter (\"nearest: LM317\" on standard error).\n"
+                "Finds the save folder's datasheets by the words inside them, their file names and\n"
+                "what the site said of them: words, \"quoted phrases\", prefix* and -word to\n"
+                "exclude. Brings the library up to date first (progress on standard error), then\n"
+                "prints one line per file, best first, tab-separated: path; where the words were\n"
+                "found (the page number, \"name\" or \"site description\"); snippet; and for a file\n"
+                "whose bytes are also in other files, \"also at\" and their paths. The folder is\n"
+                "looked through when files came or went, once a day, and with --refresh; a part\n"
+                "number that finds nothing is tried shorter (\"nearest: LM317\" on standard error).\n"
                 "\n"
                 "Exit status: 0 matches printed; 1 no matches; 2 bad input or the library failed.\n"
                 "\n"
@@ -148,6 +220,9 @@ int RunFindCommand(int argc, char *argv[])
                 "  --save-dir <dir>  Search the datasheets in <dir> (default: the window's save\n"
                 "                    folder from Set.ini, else the Desktop).\n"
                 "  --refresh         Look through the whole folder first.\n"
+                "  --json            Print one JSON array instead: for each file its path, page,\n"
+                "                    field (\"page\", \"name\" or \"site description\"), snippet,\n"
+                "                    score (higher is better) and also_at (the other paths).\n"
                 "  -h, --help        Show this help.\n"
                 "  -v, --version     Show the version.\n"
                 "  --                The rest is the query, also words starting with -.\n"
@@ -162,6 +237,10 @@ int RunFindCommand(int argc, char *argv[])
         }
         if (argument == QLatin1String("--refresh")) {
             refresh = true;
+            continue;
+        }
+        if (argument == QLatin1String("--json")) {
+            json = true;
             continue;
         }
         if (value(QStringLiteral("--data-dir"), &dataDir))
@@ -203,10 +282,10 @@ int RunFindCommand(int argc, char *argv[])
     const QList<LibraryResult> results = found ? std::move(*found) : QList<LibraryResult>{};
     if (!results.isEmpty() && !results.first().Nearest.isEmpty()) // on its own stream: the lines stay one per hit
         printTo(stderr, QStringLiteral("nearest: %1\n").arg(results.first().Nearest));
-    for (const LibraryResult &result : results) {
-        const QString path = QDir::toNativeSeparators(QFileInfo(result.Path).absoluteFilePath());
-        printTo(stdout, QStringLiteral("%1\t%2\t%3\n").arg(path).arg(result.Page).arg(result.Snippet.Marked(u"[", u"]")));
-    }
+    if (json)
+        printJson(results);
+    else
+        printLines(results);
     std::fflush(stdout);
     if (!written)
         return ExitUsage;

@@ -9,6 +9,8 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +20,7 @@
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 6;
+constexpr int SchemaVersion = 7;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -102,20 +104,30 @@ QString unpackBody(const QByteArray &packed) { return QString::fromUtf8(qUncompr
 // Writes one page into the index (sign +1) or takes it out (-1; FTS5 is given the text it holds
 // for it), counting its words: from the split the index's tokenizer makes as it writes, or
 // without that tokenizer by LibraryText's own.
-bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const QString &text, int sign, bool forms,
-               QHash<QString, qint64> &counts)
+// The name and site fields are given for page 1 and are empty on every other page.
+struct PageRow {
+    qint64 Row = 0;
+    QString Body;
+    QString Name;
+    QString Site;
+};
+
+bool indexPage(Batch &b, QSqlQuery &statement, const PageRow &page, int sign, bool forms, QHash<QString, qint64> &counts)
 {
     std::unordered_set<std::string> collected;
     if (forms)
         LibraryRank::CollectForms(&collected);
-    statement.bindValue(0, row);
-    statement.bindValue(1, text);
+    statement.bindValue(0, page.Row);
+    statement.bindValue(1, page.Body);
+    statement.bindValue(2, page.Name);
+    statement.bindValue(3, page.Site);
     const bool ok = statement.exec();
     LibraryRank::CollectForms(nullptr);
     if (!ok)
         return b.Fail(statement.lastError().text());
     if (!forms)
-        countWords(counts, text, sign);
+        countWords(counts, page.Name.isEmpty() && page.Site.isEmpty() ? page.Body : page.Body + u'\n' + page.Name + u'\n' + page.Site,
+                   sign);
     for (const std::string &form : collected)
         counts[QString::fromUtf8(form.data(), qsizetype(form.size()))] += sign;
     return true;
@@ -124,6 +136,15 @@ bool indexPage(Batch &b, QSqlQuery &statement, qint64 row, const QString &text, 
 // Takes the pages of a file about to be replaced or dropped out of the index and the counts.
 bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts, bool forms)
 {
+    QSqlQuery fields(db);
+    fields.prepare(QStringLiteral("SELECT name, site FROM files WHERE id = ?"));
+    fields.addBindValue(id);
+    if (!fields.exec())
+        return b.Fail(fields.lastError().text());
+    const bool known = fields.next();
+    const QString name = known ? fields.value(0).toString() : QString();
+    const QString site = known ? fields.value(1).toString() : QString();
+    fields.finish();
     QSqlQuery old(db);
     old.setForwardOnly(true);
     old.prepare(QStringLiteral("SELECT id, body FROM bodies WHERE id BETWEEN ? AND ?"));
@@ -131,15 +152,21 @@ bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint6
     old.addBindValue(lastRow(id));
     if (!old.exec())
         return b.Fail(old.lastError().text());
-    QList<std::pair<qint64, QString>> pages;
-    while (old.next())
-        pages.append({old.value(0).toLongLong(), unpackBody(old.value(1).toByteArray())});
+    QList<PageRow> pages;
+    while (old.next()) {
+        PageRow page{old.value(0).toLongLong(), unpackBody(old.value(1).toByteArray()), {}, {}};
+        if (page.Row == (firstRow(id) | 1)) {
+            page.Name = name;
+            page.Site = site;
+        }
+        pages.append(std::move(page));
+    }
     old.finish();
     QSqlQuery remove(db);
-    if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body) VALUES('delete', ?, ?)")))
+    if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body, name, site) VALUES('delete', ?, ?, ?, ?)")))
         return b.Fail(remove.lastError().text());
-    for (const auto &[row, text] : pages)
-        if (!indexPage(b, remove, row, text, -1, forms, counts))
+    for (const PageRow &page : pages)
+        if (!indexPage(b, remove, page, -1, forms, counts))
             return false;
     return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
 }
@@ -225,8 +252,11 @@ Outcome<void> LibraryIndex::connect()
     return {};
 }
 
-LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
+LibraryIndex::Verdict LibraryIndex::inspect(bool thorough, Rebuild *why) const
 {
+    Rebuild ignored = Rebuild::None;
+    Rebuild &reason = why ? *why : ignored;
+    reason = Rebuild::Damaged;
     const QSqlDatabase db = Database();
     bool ok = false;
     const int tables = scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &ok).toInt();
@@ -238,12 +268,17 @@ LibraryIndex::Verdict LibraryIndex::inspect(bool thorough) const
         return Verdict::Bad;
     if (tables == 0 && id == 0)
         return Verdict::Empty;
+    if (id == ApplicationId && version != SchemaVersion)
+        reason = Rebuild::OtherLayout;
     if (id != ApplicationId || version != SchemaVersion)
         return Verdict::Bad;
     // Pages split by a tokenizer this build lacks (or without the one it has) are made anew.
     const QString table = scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'pages'"), &ok).toString();
+    if (ok && table.contains(QLatin1String(LibraryRank::TokenizerName)) != m_forms)
+        reason = Rebuild::OtherLayout;
     if (!ok || table.contains(QLatin1String(LibraryRank::TokenizerName)) != m_forms)
         return Verdict::Bad;
+    reason = Rebuild::Damaged;
     scalar(db, QStringLiteral("SELECT count(*) FROM files"), &ok);
     if (ok)
         scalar(db, QStringLiteral("SELECT count(*) FROM pages WHERE rowid = 0"), &ok);
@@ -264,14 +299,24 @@ Outcome<void> LibraryIndex::createSchema()
     const QString tokenizer = m_forms ? QString::fromLatin1(LibraryRank::TokenizerName)
                                       : QStringLiteral("unicode61 tokenchars '-'");
     return inTransaction(db, false, [&tokenizer](Batch &b) {
+        // name and site: the texts page 1's row holds besides its body (FTS5 keeps no text, and
+        // removing a row takes the text it was given). hash: of the bytes, for files that share
+        // their size with another.
         return b.Exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                                      "size INTEGER NOT NULL, mtime INTEGER NOT NULL, state INTEGER NOT NULL, "
-                                     "pages INTEGER NOT NULL)"))
+                                     "pages INTEGER NOT NULL, name TEXT NOT NULL DEFAULT '', "
+                                     "site TEXT NOT NULL DEFAULT '', hash BLOB)"))
+            && b.Exec(QStringLiteral("CREATE INDEX files_size ON files(size)"))
             // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands:
             // without the two-letter one the index is a seventh smaller, but LM* reads every LM part.
             // The text itself is kept compressed in bodies, under the same rowids.
-            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = \"%1\", prefix = '2 3', content = '')")
+            && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, name, site, tokenize = \"%1\", "
+                                     "prefix = '2 3', content = '')")
                           .arg(tokenizer))
+            // For bm25() where the program's own ranking is not installed.
+            && b.Exec(QStringLiteral("INSERT INTO pages(pages, rank) VALUES('rank', 'bm25(1.0, %1, %2)')")
+                          .arg(LibraryIndex::NameWeight)
+                          .arg(LibraryIndex::SiteWeight))
             && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
@@ -299,6 +344,7 @@ Outcome<void> LibraryIndex::rebuild()
 Outcome<void> LibraryIndex::Open(bool thorough)
 {
     m_rebuilt = false;
+    m_rebuiltBecause = Rebuild::None;
     // A pipe or device in its place is never opened, let alone replaced.
     if (Outcome<void> regular = IsRegularFileOrMissing(m_path); !regular)
         return regular;
@@ -306,10 +352,12 @@ Outcome<void> LibraryIndex::Open(bool thorough)
         // A file SQLite will not even open is rebuilt; a folder we cannot write is the caller's.
         if (!QFile::exists(m_path))
             return connected;
+        m_rebuiltBecause = Rebuild::Damaged;
         return rebuild();
     }
     Outcome<void> ready;
-    switch (inspect(thorough)) {
+    Rebuild why = Rebuild::None;
+    switch (inspect(thorough, &why)) {
     case Verdict::Good:
         break;
     case Verdict::Empty:
@@ -317,6 +365,7 @@ Outcome<void> LibraryIndex::Open(bool thorough)
         break;
     case Verdict::Bad:
         ready = rebuild();
+        m_rebuiltBecause = why;
         break;
     }
     if (!ready)
@@ -374,7 +423,7 @@ Outcome<QHash<QString, LibraryFile>> LibraryIndex::Files() const
     QHash<QString, LibraryFile> files;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime, state, pages FROM files")))
+    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime, state, pages, site FROM files")))
         return Outcome<QHash<QString, LibraryFile>>::Fail(query.lastError().text());
     while (query.next()) {
         LibraryFile file;
@@ -384,6 +433,7 @@ Outcome<QHash<QString, LibraryFile>> LibraryIndex::Files() const
         file.MTime = query.value(3).toLongLong();
         file.State = ExtractProtocol::FileState(std::clamp(query.value(4).toInt(), 0, int(ExtractProtocol::FileState::Last)));
         file.Pages = query.value(5).toInt();
+        file.Site = query.value(6).toString();
         files.insert(file.Path, file);
     }
     return files;
@@ -392,33 +442,49 @@ Outcome<QHash<QString, LibraryFile>> LibraryIndex::Files() const
 Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages)
 {
     QHash<QString, qint64> counts;
+    const QString name = LibraryText::NameText(QFileInfo(file.Path).fileName());
     return inTransaction(Database(), m_batch, [&](Batch &b) {
-        if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages) VALUES(?, ?, ?, ?, ?) "
-                                   "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
-                                   "state = excluded.state, pages = excluded.pages"),
-                    {file.Path, file.Size, file.MTime, int(file.State), file.Pages}))
-            return false;
         QSqlQuery idQuery(Database());
         idQuery.prepare(QStringLiteral("SELECT id FROM files WHERE path = ?"));
-        idQuery.addBindValue(file.Path);
-        if (!idQuery.exec() || !idQuery.next())
-            return b.Fail(idQuery.lastError().text());
-        const qint64 id = idQuery.value(0).toLongLong();
-        file.Id = id;
-        if (!dropPages(b, Database(), id, counts, m_forms))
+        const auto idOfPath = [&]() -> qint64 {
+            idQuery.addBindValue(file.Path);
+            const qint64 id = idQuery.exec() && idQuery.next() ? idQuery.value(0).toLongLong() : 0;
+            idQuery.finish();
+            return id;
+        };
+        // The old rows go with the texts they were written with, before the row changes.
+        if (const qint64 old = idOfPath(); old != 0 && !dropPages(b, Database(), old, counts, m_forms))
             return false;
+        if (!b.Exec(QStringLiteral("INSERT INTO files(path, size, mtime, state, pages, name, site) VALUES(?, ?, ?, ?, ?, ?, ?) "
+                                   "ON CONFLICT(path) DO UPDATE SET size = excluded.size, mtime = excluded.mtime, "
+                                   "state = excluded.state, pages = excluded.pages, name = excluded.name, "
+                                   "site = excluded.site, hash = NULL"),
+                    {file.Path, file.Size, file.MTime, int(file.State), file.Pages, name.isNull() ? QStringLiteral("") : name,
+                     file.Site.isNull() ? QStringLiteral("") : file.Site}))
+            return false;
+        const qint64 id = idOfPath();
+        if (id == 0)
+            return b.Fail(idQuery.lastError().text());
+        file.Id = id;
         QSqlQuery insert(Database());
         QSqlQuery body(Database());
-        if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body) VALUES(?, ?)"))
+        if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body, name, site) VALUES(?, ?, ?, ?)"))
             || !body.prepare(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)")))
             return b.Fail(insert.lastError().text() + body.lastError().text());
-        for (const auto &[number, text] : pages) {
-            if (number < 1 || number > MaxPage)
-                continue;
-            if (!indexPage(b, insert, firstRow(id) | number, text, +1, m_forms, counts))
+        QMap<int, QString> texts;
+        for (const auto &[number, text] : pages)
+            if (number >= 1 && number <= MaxPage)
+                texts.insert(number, text);
+        // A file without text is still found by its name.
+        if (!texts.contains(1))
+            texts.insert(1, QString());
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            const bool first = it.key() == 1;
+            const PageRow row{firstRow(id) | it.key(), it.value(), first ? name : QString(), first ? file.Site : QString()};
+            if (!indexPage(b, insert, row, +1, m_forms, counts))
                 return false;
-            body.bindValue(0, firstRow(id) | number);
-            body.bindValue(1, packBody(text));
+            body.bindValue(0, row.Row);
+            body.bindValue(1, packBody(it.value()));
             if (!body.exec())
                 return b.Fail(body.lastError().text());
         }
@@ -558,22 +624,86 @@ Outcome<QList<LibraryResult>> LibraryIndex::Describe(const QList<LibraryHit> &pa
         rows.append(QString::number(page.Row));
     QSqlQuery sql(Database());
     sql.setForwardOnly(true);
-    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body FROM bodies AS p JOIN files AS f ON f.id = p.id >> %1 "
-                                 "WHERE p.id IN (%2)")
+    if (!sql.exec(QStringLiteral("SELECT p.id, f.path, f.size, p.body, f.name, f.site, f.hash, f.id FROM bodies AS p "
+                                 "JOIN files AS f ON f.id = p.id >> %1 WHERE p.id IN (%2)")
                       .arg(PageBits)
                       .arg(rows.join(QLatin1Char(',')))))
         return Outcome<QList<LibraryResult>>::Fail(sql.lastError().text());
+    const LibraryWordMatcher matcher(query.Include);
+    QSqlQuery same(Database());
+    same.prepare(QStringLiteral("SELECT path FROM files WHERE size = ? AND hash = ? AND id <> ? ORDER BY path"));
     QHash<qint64, LibraryResult> found;
     while (sql.next()) {
         LibraryResult result;
         result.Path = sql.value(1).toString();
         result.Size = sql.value(2).toLongLong();
         result.Page = int(sql.value(0).toLongLong() & MaxPage);
-        result.Snippet = BuildSnippet(unpackBody(sql.value(3).toByteArray()), query.Include);
+        const QString body = unpackBody(sql.value(3).toByteArray());
+        result.Field = result.Page == 1 ? StrongestField(matcher, body, sql.value(4).toString(), sql.value(5).toString())
+                                        : LibraryField::Page;
+        switch (result.Field) {
+        case LibraryField::Page:
+            result.Snippet = BuildSnippet(body, query.Include);
+            break;
+        case LibraryField::Name:
+            result.Snippet = BuildSnippet(LibraryText::NameShown(QFileInfo(result.Path).fileName()), query.Include);
+            break;
+        case LibraryField::Site:
+            result.Snippet = BuildSnippet(sql.value(5).toString(), query.Include);
+            break;
+        }
+        if (const QByteArray hash = sql.value(6).toByteArray(); !hash.isEmpty()) {
+            same.bindValue(0, result.Size);
+            same.bindValue(1, hash);
+            same.bindValue(2, sql.value(7).toLongLong());
+            if (same.exec())
+                while (same.next())
+                    result.AlsoAt.append(same.value(0).toString());
+            same.finish();
+        }
         found.insert(sql.value(0).toLongLong(), std::move(result));
     }
-    for (const LibraryHit &page : pages) // a file removed meanwhile is left out
-        if (auto it = found.find(page.Row); it != found.end())
+    for (const LibraryHit &page : pages) { // a file removed meanwhile is left out
+        if (auto it = found.find(page.Row); it != found.end()) {
+            it->Score = page.Score;
             results.append(std::move(*it));
+        }
+    }
     return results;
+}
+
+LibraryField StrongestField(const LibraryWordMatcher &matcher, QStringView body, QStringView name, QStringView site)
+{
+    // The field holding the most of the query's words; the name before the site before the
+    // page among equals, as they are weighted.
+    const auto keys = [&matcher](QStringView text) {
+        QSet<int> seen;
+        for (const LibraryText::Token &t : LibraryText::Tokens(text))
+            if (const int key = matcher.Key(text.sliced(t.Begin, t.End - t.Begin)); key >= 0)
+                seen.insert(key);
+        return seen.size();
+    };
+    const qsizetype inName = keys(name);
+    const qsizetype inSite = keys(site);
+    if (inName > 0 && inName >= inSite && inName >= keys(body))
+        return LibraryField::Name;
+    if (inSite > 0 && inSite >= keys(body))
+        return LibraryField::Site;
+    return LibraryField::Page;
+}
+
+void FoldDuplicates(QList<LibraryResult> &results)
+{
+    QSet<QString> shown;
+    QList<LibraryResult> kept;
+    kept.reserve(results.size());
+    for (LibraryResult &result : results) {
+        if (shown.contains(result.Path))
+            continue;
+        shown.insert(result.Path);
+        for (const QString &other : std::as_const(result.AlsoAt))
+            shown.insert(other);
+        kept.append(std::move(result));
+    }
+    results = std::move(kept);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -20,16 +21,29 @@ struct LibraryFile {
     qint64 MTime = 0; // milliseconds since the epoch
     ExtractProtocol::FileState State = ExtractProtocol::FileState::Text;
     int Pages = 0;
+    QString Site; // what the site said of it (part number, description), in index form
 };
+
+// Where a result matched: the page's text, the file's name, or what the site said of it.
+enum class LibraryField { Page, Name, Site };
 
 // One hit: a file and its best page.
 struct LibraryResult {
     QString Path;
     int Page = 0; // counts from 1
     qint64 Size = 0;
-    LibrarySnippet Snippet;
+    LibraryField Field = LibraryField::Page;
+    double Score = 0; // BM25, lower is better (as LibraryHit)
+    LibrarySnippet Snippet; // of the field that matched
     QString Nearest; // the shorter part number found instead of one that found nothing
+    QStringList AlsoAt; // other paths of the same bytes
 };
+
+// Which of a page-1 row's texts (index form) holds most of the query's words.
+LibraryField StrongestField(const LibraryWordMatcher &matcher, QStringView body, QStringView name, QStringView site);
+
+// Results of the same bytes as an earlier one are left out: their paths are in its AlsoAt.
+void FoldDuplicates(QList<LibraryResult> &results);
 
 // A ranked page: rowid (file id << 20 | page) and score, lower is better.
 struct LibraryHit {
@@ -55,6 +69,8 @@ Outcome<QList<LibraryResult>> SearchOrNearest(const LibraryQuery &query, Search 
             break;
         }
     }
+    if (results)
+        FoldDuplicates(*results);
     return results;
 }
 
@@ -62,6 +78,8 @@ Outcome<QList<LibraryResult>> SearchOrNearest(const LibraryQuery &query, Search 
 QString LibraryDatabaseFile();
 
 // Library.db: a table of files and an FTS5 table of their pages (rowid = file id << 20 | page).
+// Page 1's row also holds the file's name and what the site said of it, weighted above the
+// page text (NameWeight, SiteWeight); a file without text has that row all the same.
 // One connection per object and thread. A file that is not a database, belongs to another
 // program or another layout, or fails its check is deleted and made anew: it is only a cache.
 class LibraryIndex {
@@ -70,6 +88,9 @@ public:
     static constexpr int MaxRankedPages = 5000;
     static constexpr int MaxPage = (1 << 20) - 1;
     static constexpr int MaxPrefixWords = 20000; // words of the index a prefix's count adds up
+    // A name's word is the strongest hint there is; the site's description comes next.
+    static constexpr double NameWeight = 8.0;
+    static constexpr double SiteWeight = 4.0;
 
     // Bm25 ranks with FTS5's bm25(), as builds without LibraryRank do (same order for words).
     enum class Ranking { Own, Bm25 };
@@ -84,6 +105,10 @@ public:
     // For a reader beside the indexer: opens a good file as it is, and touches nothing else.
     Outcome<void> OpenExisting();
     bool WasRebuilt() const { return m_rebuilt; }
+    // Why the last Open made the file anew: it was laid out by another version of the program
+    // (or for another tokenizer), or it was damaged or not ours. None when it did not.
+    enum class Rebuild { None, OtherLayout, Damaged };
+    Rebuild RebuiltBecause() const { return m_rebuiltBecause; }
     const QString &Path() const { return m_path; }
 
     Outcome<QHash<QString, LibraryFile>> Files() const;
@@ -130,7 +155,7 @@ public:
 
 private:
     enum class Verdict { Good, Empty, Bad };
-    Verdict inspect(bool thorough) const;
+    Verdict inspect(bool thorough, Rebuild *why = nullptr) const;
     Outcome<void> createSchema();
     Outcome<void> rebuild();
     Outcome<void> connect();
@@ -138,6 +163,7 @@ private:
     QString m_path;
     QString m_connection;
     bool m_rebuilt = false;
+    Rebuild m_rebuiltBecause = Rebuild::None;
     bool m_batch = false;
     Ranking m_ranking;
     bool m_ownRank = false;

@@ -130,6 +130,16 @@ Outcome<void> LibraryIndexer::openIndex()
     const bool thorough = m_damaged || (!m_checked && m_options.CheckWholeDatabase);
     if (Outcome<void> opened = m_index->Open(thorough); !opened)
         return opened;
+    switch (m_index->RebuiltBecause()) {
+    case LibraryIndex::Rebuild::OtherLayout:
+        emit Rebuilt(QStringLiteral("the library was made by another version of Vellumar: its files are indexed anew"));
+        break;
+    case LibraryIndex::Rebuild::Damaged:
+        emit Rebuilt(QStringLiteral("the library was damaged: its files are indexed anew"));
+        break;
+    case LibraryIndex::Rebuild::None:
+        break;
+    }
     m_checked = true;
     m_damaged = false;
     return {};

@@ -65,6 +65,10 @@ signals:
     // write the library: <reason>"; Library.db not a regular file: the message naming it); told
     // before the pass's Finished, which carries it too.
     void WriteFailed(const QString &error);
+    // Library.db was made anew before this pass: `why` says whether it was laid out by another
+    // version of the program or damaged ("the library was made by another version of Vellumar:
+    // its files are indexed anew").
+    void Rebuilt(const QString &why);
     // A pass ended: fine when the index is up to date, otherwise why not.
     void Finished(const Outcome<void> &result);
 

@@ -1,5 +1,6 @@
 #include "libraryrank.h"
 
+#include "libraryindex.h"
 #include "librarytext.h"
 
 #include <QSqlDriver>
@@ -19,6 +20,9 @@ namespace {
 // FTS5's bm25() constants, so single words rank exactly as before.
 constexpr double K1 = 1.2;
 constexpr double B = 0.75;
+// Per column of the pages table (body, name, site), as bm25() is configured there: a hit
+// counts this many times, the page's length is that of all its columns.
+constexpr double Weights[] = {1.0, LibraryIndex::NameWeight, LibraryIndex::SiteWeight};
 
 // Page lengths read from the table's docsize rows with a cursor of our own. FTS5's
 // xColumnSize looks each one up from the root (~1 µs, most of a row's cost); matches come in
@@ -37,7 +41,7 @@ public:
     PageSizes(const PageSizes &) = delete;
     PageSizes &operator=(const PageSizes &) = delete;
 
-    // The first column's length in tokens; false when the row cannot be read this way.
+    // The row's length in tokens, all columns; false when it cannot be read this way.
     bool Length(sqlite3_int64 rowid, int *length)
     {
         if (!m_statement)
@@ -50,7 +54,7 @@ public:
             sqlite3_bind_int64(m_statement, 1, rowid);
             next();
         }
-        return m_onRow && m_row == rowid && firstVarint(length);
+        return m_onRow && m_row == rowid && sumOfVarints(length);
     }
 
 private:
@@ -60,22 +64,35 @@ private:
         if (m_onRow)
             m_row = sqlite3_column_int64(m_statement, 0);
     }
-    // SQLite's variable-length integer: seven bits a byte, the high bit set on all but the
-    // last; a ninth byte gives all eight.
-    bool firstVarint(int *value) const
+    // One SQLite variable-length integer per column: seven bits a byte, the high bit set on
+    // all but the last; a ninth byte gives all eight.
+    bool sumOfVarints(int *value) const
     {
         const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(m_statement, 1));
         const int size = sqlite3_column_bytes(m_statement, 1);
-        quint64 v = 0;
-        for (int i = 0; i < size && i < 9; ++i) {
-            const bool last = i == 8 || !(bytes[i] & 0x80);
-            v = i == 8 ? (v << 8) | bytes[i] : (v << 7) | (bytes[i] & 0x7f);
-            if (last) {
-                *value = int(std::min<quint64>(v, quint64(std::numeric_limits<int>::max())));
-                return true;
+        quint64 sum = 0;
+        int columns = 0;
+        for (int at = 0; at < size;) {
+            quint64 v = 0;
+            bool ended = false;
+            for (int i = 0; i < 9 && at < size; ++i, ++at) {
+                const bool last = i == 8 || !(bytes[at] & 0x80);
+                v = i == 8 ? (v << 8) | bytes[at] : (v << 7) | (bytes[at] & 0x7f);
+                if (last) {
+                    ++at;
+                    ended = true;
+                    break;
+                }
             }
+            if (!ended)
+                return false;
+            sum += std::min<quint64>(v, quint64(std::numeric_limits<int>::max()));
+            ++columns;
         }
-        return false;
+        if (columns == 0)
+            return false;
+        *value = int(std::min<quint64>(sum, quint64(std::numeric_limits<int>::max())));
+        return true;
     }
 
     sqlite3_stmt *m_statement = nullptr;
@@ -100,7 +117,7 @@ QueryData *queryData(const Fts5ExtensionApi *api, Fts5Context *fts, int argc, sq
     sqlite3_int64 tokens = 0;
     *rc = api->xRowCount(fts, &rows);
     if (*rc == SQLITE_OK)
-        *rc = api->xColumnTotalSize(fts, 0, &tokens);
+        *rc = api->xColumnTotalSize(fts, -1, &tokens);
     if (*rc != SQLITE_OK)
         return nullptr;
     rows = std::max<sqlite3_int64>(rows, 1);
@@ -125,7 +142,7 @@ void rank(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *contex
     QueryData *data = queryData(api, fts, argc, argv, &rc);
     int length = 0;
     if (rc == SQLITE_OK && !data->Sizes->Length(api->xRowid(fts), &length))
-        rc = api->xColumnSize(fts, 0, &length);
+        rc = api->xColumnSize(fts, -1, &length);
     if (rc != SQLITE_OK) {
         sqlite3_result_error_code(context, rc);
         return;
@@ -143,7 +160,7 @@ void rank(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *contex
             return;
         }
         for (; column >= 0; api->xPhraseNext(fts, &iter, &column, &offset))
-            frequency += 1;
+            frequency += column < int(std::size(Weights)) ? Weights[column] : 1.0;
         if (frequency > 0)
             score += data->Idf[i] * frequency * (K1 + 1) / (frequency + norm);
     }

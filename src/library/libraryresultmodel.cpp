@@ -2,6 +2,7 @@
 
 #include "services/formatsize.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 void LibraryResultModel::SetResults(QList<LibraryResult> results)
@@ -25,9 +26,14 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
         return result.Path;
     case PageRole:
         return result.Page;
-    case SnippetHtmlRole:
-        return result.Nearest.isEmpty() ? result.Snippet.Html()
-                                        : QStringLiteral("<i>%1</i> %2").arg(nearest(result).toHtmlEscaped(), result.Snippet.Html());
+    case SnippetHtmlRole: {
+        QString html = result.Nearest.isEmpty()
+            ? result.Snippet.Html()
+            : QStringLiteral("<i>%1</i> %2").arg(nearest(result).toHtmlEscaped(), result.Snippet.Html());
+        if (!result.AlsoAt.isEmpty())
+            html += QStringLiteral(" <i>%1</i>").arg(alsoAt(result).toHtmlEscaped());
+        return html;
+    }
     case Qt::ToolTipRole:
         return index.column() == ColumnSnippet ? snippetText(result) : result.Path;
     case Qt::TextAlignmentRole:
@@ -39,7 +45,7 @@ QVariant LibraryResultModel::data(const QModelIndex &index, int role) const
         case ColumnName:
             return QFileInfo(result.Path).fileName();
         case ColumnPage:
-            return QString::number(result.Page);
+            return FieldText(result);
         case ColumnSnippet:
             return snippetText(result);
         case ColumnSize:
@@ -56,9 +62,33 @@ QString LibraryResultModel::nearest(const LibraryResult &result)
     return tr("nearest: %1").arg(result.Nearest);
 }
 
+QString LibraryResultModel::alsoAt(const LibraryResult &result)
+{
+    QStringList paths;
+    for (const QString &path : result.AlsoAt)
+        paths.append(QDir::toNativeSeparators(path));
+    return tr("另见：%1").arg(paths.join(QLatin1String(", ")));
+}
+
+QString LibraryResultModel::FieldText(const LibraryResult &result)
+{
+    switch (result.Field) {
+    case LibraryField::Name:
+        return tr("文件名");
+    case LibraryField::Site:
+        return tr("网站描述");
+    case LibraryField::Page:
+        break;
+    }
+    return QString::number(result.Page);
+}
+
 QString LibraryResultModel::snippetText(const LibraryResult &result)
 {
-    return result.Nearest.isEmpty() ? result.Snippet.Text : nearest(result) + u' ' + result.Snippet.Text;
+    QString text = result.Nearest.isEmpty() ? result.Snippet.Text : nearest(result) + u' ' + result.Snippet.Text;
+    if (!result.AlsoAt.isEmpty())
+        text += u' ' + alsoAt(result);
+    return text;
 }
 
 QVariant LibraryResultModel::headerData(int section, Qt::Orientation orientation, int role) const

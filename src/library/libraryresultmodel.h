@@ -4,7 +4,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-// The Library page's result list: file name, page, snippet (marked), size; best first.
+// The Library page's result list: file name, page (or the field that matched), snippet
+// (marked; the other paths of the same bytes after it), size; best first.
 class LibraryResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,6 +19,9 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void SetResults(QList<LibraryResult> results);
+    // Where the result matched, as the Page column shows it: the page number, or the name or
+    // site field.
+    static QString FieldText(const LibraryResult &result);
     const QList<LibraryResult> &Results() const { return m_results; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -28,6 +32,7 @@ public:
 private:
     static QString nearest(const LibraryResult &result);
     static QString snippetText(const LibraryResult &result); // with the nearest number first
+    static QString alsoAt(const LibraryResult &result);       // the other paths of the same bytes
 
     QList<LibraryResult> m_results;
 };

@@ -42,6 +42,49 @@ qsizetype scanRun(QStringView text, qsizetype i, bool *partLike)
     return i;
 }
 
+bool isCjk(char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pairs and triples of each run of CJK characters longer than two in `word`, space-separated.
+void appendCjkGrams(QString &out, QStringView word)
+{
+    // Bounds what one long name can add.
+    constexpr qsizetype MaxRun = 64;
+    QList<QStringView> run; // one character each (surrogate pairs whole)
+    const auto flush = [&] {
+        if (run.size() > 2 && run.size() <= MaxRun) {
+            for (qsizetype n = 2; n <= 3; ++n) {
+                for (qsizetype i = 0; i + n <= run.size(); ++i) {
+                    out.append(u' ');
+                    for (qsizetype k = i; k < i + n; ++k)
+                        out.append(run[k]);
+                }
+            }
+        }
+        run.clear();
+    };
+    for (qsizetype i = 0; i < word.size();) {
+        qsizetype width = 1;
+        const char32_t c = codePointAt(word, i, &width);
+        if (isCjk(c))
+            run.append(word.sliced(i, width));
+        else
+            flush();
+        i += width;
+    }
+    flush();
+}
+
 bool wordStartsAt(QStringView text, qsizetype i)
 {
     if (i >= text.size())
@@ -217,6 +260,26 @@ QString PageText(QStringView extracted)
         }
     }
     return IndexForm(clean);
+}
+
+QString NameShown(QStringView fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    QString name = (dot > 0 ? fileName.left(dot) : fileName).toString();
+    // A control character in a name parts words as a blank would, rather than joining them.
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return PageText(name);
+}
+
+QString NameText(QStringView fileName)
+{
+    QString text = NameShown(fileName);
+    const QString shown = text;
+    for (const Token &t : Tokens(shown))
+        appendCjkGrams(text, QStringView(shown).sliced(t.Begin, t.End - t.Begin));
+    return text;
 }
 
 } // namespace LibraryText

@@ -51,6 +51,13 @@ bool IsStemmable(QStringView folded);  // an English word: lower-case ASCII lett
 // break where they hold one), blanks at either end dropped, then put into index form.
 QString PageText(QStringView extracted);
 
+// A file's name as the index holds it: the name without its extension in index form, then, for
+// each run of Han, kana or Hangul characters longer than two, its pairs and triples. Names
+// join such words without spaces, and a query word must match a whole indexed word.
+QString NameText(QStringView fileName);
+// The name without its extension in index form: what a result shows of it.
+QString NameShown(QStringView fileName);
+
 template <typename Emit>
 void ForEachForm(const QString &folded, Emit &&take)
 {

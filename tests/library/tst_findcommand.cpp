@@ -1,9 +1,14 @@
 #include "libraryfixture.h"
+#include "programrun.h"
 #include "scratchmount.h"
 #include "shell/settingsfile.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,13 +146,79 @@ private slots:
         }
     }
 
+    // The output for scripts: one JSON array, a name with a control character in it escaped as
+    // JSON requires, the field of each hit, best first.
+    void jsonForScripts()
+    {
+        const QString odd = QStringLiteral("LM10\u0001x.pdf");
+        QVERIFY(PdfFixtures::WriteImagePdf(QDir(m_save).filePath(odd)));
+        QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("regulators.pdf")),
+                                          {QStringLiteral("regulators"), QStringLiteral("the LM10 reference")}));
+        const ProgramRun run = RunProgram(QStringLiteral(VELLUMAR_PROGRAM),
+                                          QStringList{QStringLiteral("find"), QStringLiteral("--json")} + folders()
+                                              + QStringList{QStringLiteral("LM10")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(!run.Out.contains('\x01'), run.Out.constData());
+        QVERIFY2(run.Out.contains("LM10\\u0001x.pdf"), run.Out.constData());
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(run.Out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray hits = json.array();
+        QCOMPARE(hits.size(), 2);
+        const QJsonObject first = hits[0].toObject();
+        const QJsonObject second = hits[1].toObject();
+        QCOMPARE(first[QStringLiteral("path")].toString(), QDir(m_save).absoluteFilePath(odd));
+        QCOMPARE(first[QStringLiteral("field")].toString(), QStringLiteral("name"));
+        QCOMPARE(first[QStringLiteral("page")].toInt(), 1);
+        QCOMPARE(first[QStringLiteral("snippet")].toString(), QStringLiteral("LM10 x"));
+        QCOMPARE(second[QStringLiteral("path")].toString(), QDir(m_save).absoluteFilePath(QStringLiteral("regulators.pdf")));
+        QCOMPARE(second[QStringLiteral("field")].toString(), QStringLiteral("page"));
+        QCOMPARE(second[QStringLiteral("page")].toInt(), 2);
+        QCOMPARE(second[QStringLiteral("snippet")].toString(), QStringLiteral("the LM10 reference"));
+        QVERIFY(first[QStringLiteral("score")].toDouble() > second[QStringLiteral("score")].toDouble());
+        QVERIFY(second[QStringLiteral("score")].toDouble() > 0);
+        QVERIFY(first[QStringLiteral("also_at")].toArray().isEmpty());
+
+        const ProgramRun none = RunProgram(QStringLiteral(VELLUMAR_PROGRAM),
+                                           QStringList{QStringLiteral("find"), QStringLiteral("--json")} + folders()
+                                               + QStringList{QStringLiteral("VLZ9999")});
+        QCOMPARE(none.Exit, 1);
+        QCOMPARE(QJsonDocument::fromJson(none.Out).array(), QJsonArray());
+    }
+
+    // A Library.db of the layout before names were indexed is made anew, and find says so.
+    void earlierLayoutSaid()
+    {
+        QVERIFY(PdfFixtures::WriteImagePdf(QDir(m_save).filePath(QStringLiteral("LM10_2.pdf"))));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+            db.setDatabaseName(QDir(m_data).filePath(QStringLiteral("Library.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(0x564C4942)));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 6")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+        const Run run = find(folders() + QStringList{QStringLiteral("LM10")});
+        QCOMPARE(run.Exit, 0);
+        QVERIFY2(run.Err.contains(QLatin1String("vellumar find: the library was made by another version of Vellumar: "
+                                                "its files are indexed anew\n")),
+                 qPrintable(run.Err));
+        QVERIFY2(run.Out.contains(QLatin1String("LM10_2.pdf\tname\t[LM10]_2\n")), qPrintable(run.Out));
+        const Run again = find(folders() + QStringList{QStringLiteral("LM10")});
+        QVERIFY2(!again.Err.contains(QLatin1String("another version")), qPrintable(again.Err));
+    }
+
     // The nearest family's hits, with the number that found them said apart from them.
     void nearestFamilySaid()
     {
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("VLR1117.pdf")), DatasheetPages(QStringLiteral("VLR1117"), 1)));
         const Run run = find(folders() + QStringList{QStringLiteral("VLR1117TX")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\t1\t[VLR1117]")),
+        QVERIFY2(run.Out.startsWith(QDir(m_save).absoluteFilePath(QStringLiteral("VLR1117.pdf")) + QStringLiteral("\tname\t[VLR1117]")),
                  qPrintable(run.Out));
         QVERIFY2(run.Err.contains(QLatin1String("nearest: VLR1117\n")), qPrintable(run.Err));
     }
@@ -260,7 +331,7 @@ private slots:
         QVERIFY(WriteSettingsFile(QDir(m_data).filePath(QStringLiteral("Set.ini")), {1, 1, 0, 0, m_save}));
         const Run run = find({QStringLiteral("--data-dir"), m_data, QStringLiteral("vla7")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY(run.Out.startsWith(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")) + QStringLiteral("\t1\t")));
+        QVERIFY(run.Out.startsWith(QDir(m_save).filePath(QStringLiteral("VLA7.pdf")) + QStringLiteral("\tname\t")));
     }
 
     void killedWhileIndexing_data()

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@ using namespace LibraryFixture;
 using ExtractProtocol::FileState;
 
 Q_DECLARE_METATYPE(FileState)
+Q_DECLARE_METATYPE(LibraryIndex::Rebuild)
 
 // The indexer over real PDFs written by the test, with the program's own worker processes.
 class tst_LibraryIndexer : public QObject {
@@ -317,14 +319,17 @@ private slots:
     void damagedOrForeignDatabase_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("noise") << "noise";
-        QTest::newRow("foreign database") << "foreign";
-        QTest::newRow("older layout") << "layout";
-        QTest::newRow("cut short") << "cut";
+        QTest::addColumn<LibraryIndex::Rebuild>("because");
+        QTest::newRow("noise") << "noise" << LibraryIndex::Rebuild::Damaged;
+        QTest::newRow("foreign database") << "foreign" << LibraryIndex::Rebuild::Damaged;
+        QTest::newRow("older layout") << "layout" << LibraryIndex::Rebuild::OtherLayout;
+        QTest::newRow("previous version's layout") << "previous" << LibraryIndex::Rebuild::OtherLayout;
+        QTest::newRow("cut short") << "cut" << LibraryIndex::Rebuild::Damaged;
     }
     void damagedOrForeignDatabase()
     {
         QFETCH(QString, kind);
+        QFETCH(LibraryIndex::Rebuild, because);
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 4)));
         if (kind == QLatin1String("noise")) {
             QVERIFY(PdfFixtures::WriteBytes(m_db, RandomBytes(50000, 3)));
@@ -345,8 +350,20 @@ private slots:
             db.setDatabaseName(m_db);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT)")));
-            if (kind == QLatin1String("layout"))
+            if (kind == QLatin1String("previous")) {
+                // The layout before names were indexed, holding a file.
+                for (const char *sql :
+                     {"CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
+                      "mtime INTEGER NOT NULL, state INTEGER NOT NULL, pages INTEGER NOT NULL)",
+                      "CREATE VIRTUAL TABLE pages USING fts5(body, prefix = '2 3', content = '')",
+                      "CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)",
+                      "CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID",
+                      "INSERT INTO files VALUES(1, 'gone.pdf', 10, 10, 0, 1)", "PRAGMA user_version = 6"})
+                    QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+            } else {
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT)")));
+            }
+            if (kind == QLatin1String("layout") || kind == QLatin1String("previous"))
                 QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(0x564C4942)));
             q.finish();
             db.close();
@@ -357,9 +374,11 @@ private slots:
         const Outcome<void> opened = index.Open(true);
         QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(index.WasRebuilt());
+        QCOMPARE(index.RebuiltBecause(), because);
         LibraryIndexer indexer(Options(m_db));
         QCOMPARE(RunPass(indexer, m_folder), QString());
         QCOMPARE(Found(index, QStringLiteral("marker4word")), QStringList{QStringLiteral("a.pdf:4")});
+        QCOMPARE(index.Files()->keys(), QStringList{pdf(QStringLiteral("a.pdf"))});
     }
 };
 

@@ -183,17 +183,17 @@ private slots:
         type(queryBox(), QStringLiteral("VLN42"));
         QTRY_COMPARE(hits(), QStringList{});
         // Written elsewhere and copied in, as a file manager does.
-        const QString elsewhere = QDir(m_data->path()).filePath(QStringLiteral("VLN42.pdf"));
+        const QString elsewhere = QDir(m_data->path()).filePath(QStringLiteral("incoming.pdf"));
         QVERIFY(PdfFixtures::WriteTextPdf(elsewhere, DatasheetPages(QStringLiteral("VLN42"), 2)));
-        QVERIFY(QFile::copy(elsewhere, pdf(QStringLiteral("VLN42.pdf"))));
-        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLN42.pdf:2")}, 5000);
+        QVERIFY(QFile::copy(elsewhere, pdf(QStringLiteral("incoming.pdf"))));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("incoming.pdf:2")}, 5000);
 
         // Written over in place and still open: nothing tells of it, F5 looks.
         const auto writeOver = [&](QFile &target, const QString &part) {
             QVERIFY(PdfFixtures::WriteTextPdf(elsewhere, DatasheetPages(part, 1)));
             QFile source(elsewhere);
             QVERIFY(source.open(QIODevice::ReadOnly));
-            target.setFileName(pdf(QStringLiteral("VLN42.pdf")));
+            target.setFileName(pdf(QStringLiteral("incoming.pdf")));
             QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(target.write(source.readAll()) > 0 && target.flush());
         };
@@ -202,7 +202,7 @@ private slots:
             writeOver(target, QStringLiteral("VLQ77"));
             type(queryBox(), QStringLiteral("VLQ77"));
             QTest::keyClick(m_w.get(), Qt::Key_F5);
-            QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLN42.pdf:1")}, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("incoming.pdf:1")}, 5000);
         }
         // Written over and closed: followed.
         {
@@ -210,9 +210,9 @@ private slots:
             writeOver(target, QStringLiteral("VLP55"));
         }
         type(queryBox(), QStringLiteral("VLP55"));
-        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLN42.pdf:1")}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("incoming.pdf:1")}, 5000);
 
-        QVERIFY(QFile::rename(pdf(QStringLiteral("VLN42.pdf")), pdf(QStringLiteral("renamed.pdf"))));
+        QVERIFY(QFile::rename(pdf(QStringLiteral("incoming.pdf")), pdf(QStringLiteral("renamed.pdf"))));
         QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("renamed.pdf:1")}, 5000);
         QVERIFY(QFile::remove(pdf(QStringLiteral("renamed.pdf"))));
         QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{}, 5000);

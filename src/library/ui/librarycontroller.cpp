@@ -91,6 +91,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
     connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
     connect(m_indexer, &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
+    connect(m_indexer, &LibraryIndexer::Rebuilt, this, [this](const QString &why) { m_rebuilt = why; });
     connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
         if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
             m_refresh->start();
@@ -293,7 +294,11 @@ void LibraryController::showPreview(const QImage &image)
 
 void LibraryController::onProgress(int done, int total)
 {
-    const QString text = LibraryIndexer::ProgressText(done, total);
+    // While a made-anew library fills, the count says why it starts from nothing.
+    if (done >= total)
+        m_rebuilt.clear();
+    const QString text = m_rebuilt.isEmpty() ? LibraryIndexer::ProgressText(done, total)
+                                             : LibraryIndexer::ProgressText(done, total) + QStringLiteral(" (") + m_rebuilt + u')';
     m_page->LblLibraryProgress->setText(text);
     m_progressText = done < total ? text : QString();
     emit ProgressTextChanged(m_progressText);

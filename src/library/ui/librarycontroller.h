@@ -76,6 +76,7 @@ private:
     bool m_openWhenShown = false;
     QString m_progressText;
     QString m_writeError; // of the pass under way
+    QString m_rebuilt;    // why Library.db was made anew, until the pass after it ends
     QString m_lastQuery;
     QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)
     QString m_workerProgram;           // draws previews in a process of its own

@@ -1,0 +1,134 @@
+#include "libraryfixture.h"
+#include "library/libraryreader.h"
+#include "library/libraryresultmodel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace LibraryFixture;
+
+// A file found by what is said of it besides its text: its name and what the site said, with
+// the field it matched in, over folders of PDFs written by the test and indexed by the program's
+// own workers.
+class tst_LibraryFields : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    QString m_db;
+
+    QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
+
+    // "name=text:WORDS" (one page of WORDS), "name=image" (a page without text),
+    // "name=copy:other" (the same bytes as an earlier file).
+    bool write(const QString &spec)
+    {
+        const QString name = spec.section(u'=', 0, 0);
+        const QString kind = spec.section(u'=', 1);
+        if (kind == QLatin1String("image"))
+            return PdfFixtures::WriteImagePdf(pdf(name));
+        if (kind.startsWith(QLatin1String("text:")))
+            return PdfFixtures::WriteTextPdf(pdf(name), {kind.mid(5)});
+        if (kind.startsWith(QLatin1String("copy:")))
+            return QFile::copy(pdf(kind.mid(5)), pdf(name));
+        return false;
+    }
+
+    // "file:where" per result, best first; where is the page or the field, then "+other" for
+    // each other path of the same bytes.
+    static QStringList described(const QList<LibraryResult> &results)
+    {
+        QStringList lines;
+        for (const LibraryResult &r : results) {
+            QString where = r.Field == LibraryField::Name   ? QStringLiteral("name")
+                : r.Field == LibraryField::Site             ? QStringLiteral("site")
+                                                            : QString::number(r.Page);
+            QString line = QFileInfo(r.Path).fileName() + u':' + where;
+            for (const QString &other : r.AlsoAt)
+                line += u'+' + QFileInfo(other).fileName();
+            lines.append(line);
+        }
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_folder = QDir(m_dir->path()).filePath(QStringLiteral("save"));
+        QDir().mkpath(m_folder);
+        m_db = QDir(m_dir->path()).filePath(QStringLiteral("Library.db"));
+    }
+
+    void foundBesidesTheText_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("rename"); // "from>to" between two passes
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        const QString body = QStringLiteral("text:low noise regulator with enable input and power good output");
+        QTest::newRow("no text, by its name") << QStringList{QStringLiteral("LM10_2.pdf=image")} << QString()
+                                              << QStringLiteral("LM10") << QStringList{QStringLiteral("LM10_2.pdf:name")};
+        QTest::newRow("family of a name's part number")
+            << QStringList{QStringLiteral("stm32f103c8.pdf=image")} << QString() << QStringLiteral("stm32f103")
+            << QStringList{QStringLiteral("stm32f103c8.pdf:name")};
+        QTest::newRow("Chinese word inside a name")
+            << QStringList{QStringLiteral("A4988_步进电机_电调.pdf=") + body} << QString() << QStringLiteral("电机")
+            << QStringList{QStringLiteral("A4988_步进电机_电调.pdf:name")};
+        QTest::newRow("Chinese word alone in a name")
+            << QStringList{QStringLiteral("A4988_步进电机_电调.pdf=") + body} << QString() << QStringLiteral("电调")
+            << QStringList{QStringLiteral("A4988_步进电机_电调.pdf:name")};
+        QTest::newRow("Chinese characters not next to each other")
+            << QStringList{QStringLiteral("A4988_步进电机_电调.pdf=") + body} << QString() << QStringLiteral("步机")
+            << QStringList{};
+        // The body names the part three times, the name once: the name still comes first.
+        QTest::newRow("name above body")
+            << QStringList{QStringLiteral("TPS7A4700-Q1.pdf=") + body,
+                           QStringLiteral("regulators.pdf=text:TPS7A4700-Q1 and TPS7A4700-Q1 compared with TPS7A4700-Q1 here")}
+            << QString() << QStringLiteral("TPS7A4700-Q1")
+            << QStringList{QStringLiteral("TPS7A4700-Q1.pdf:name"), QStringLiteral("regulators.pdf:1")};
+        QTest::newRow("name and text together")
+            << QStringList{QStringLiteral("TPS7A4700-Q1.pdf=") + body} << QString() << QStringLiteral("TPS7A4700 enable")
+            << QStringList{QStringLiteral("TPS7A4700-Q1.pdf:name")};
+        QTest::newRow("text word, not in the name")
+            << QStringList{QStringLiteral("TPS7A4700-Q1.pdf=") + body} << QString() << QStringLiteral("regulator")
+            << QStringList{QStringLiteral("TPS7A4700-Q1.pdf:1")};
+        QTest::newRow("the extension is no word") << QStringList{QStringLiteral("LM10_2.pdf=image")} << QString()
+                                                  << QStringLiteral("pdf") << QStringList{};
+        QTest::newRow("renamed: found by the new name")
+            << QStringList{QStringLiteral("scan_0042.pdf=image")} << QStringLiteral("scan_0042.pdf>VLX77.pdf")
+            << QStringLiteral("VLX77") << QStringList{QStringLiteral("VLX77.pdf:name")};
+        QTest::newRow("renamed: not by the old one")
+            << QStringList{QStringLiteral("scan_0042.pdf=image")} << QStringLiteral("scan_0042.pdf>VLX77.pdf")
+            << QStringLiteral("scan_0042") << QStringList{};
+    }
+    void foundBesidesTheText()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, rename);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        for (const QString &spec : files)
+            QVERIFY2(write(spec), qPrintable(spec));
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        if (!rename.isEmpty()) {
+            QVERIFY(QFile::rename(pdf(rename.section(u'>', 0, 0)), pdf(rename.section(u'>', 1))));
+            QCOMPARE(RunPass(indexer, m_folder), QString());
+        }
+        LibraryIndex index(m_db);
+        QVERIFY(index.OpenExisting());
+        const Outcome<QList<LibraryResult>> direct = index.Search(LibraryQuery::Parse(query));
+        QVERIFY(direct);
+        QCOMPARE(described(*direct), expected);
+        LibraryReader reader(m_db, 3);
+        QVERIFY(reader.Open());
+        const Outcome<QList<LibraryResult>> ranged = reader.Search(LibraryQuery::Parse(query));
+        QVERIFY(ranged);
+        QCOMPARE(described(*ranged), expected);
+    }
+};
+
+QTEST_MAIN(tst_LibraryFields)
+#include "tst_libraryfields.moc"
