@@ -232,8 +232,8 @@ void TestFetchProject::findSearchesTheDatasheetsFolder()
     QVERIFY(PdfFixtures::WriteTextPdf(scratch, {QStringLiteral("TL072CDR low-noise JFET-input operational amplifier")}));
     m_site->Site.Site.RouteStatic(QStringLiteral("/ds/TL072CDR.pdf"), FileBytes(scratch), "application/pdf");
     QVERIFY(QFile::remove(scratch));
-    Run run = finish(start({project}));
-    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
+    ProgramRun run = finish(start({project}));
+    QVERIFY2(run.Exit == 0, qPrintable(run.err() + run.out()));
     const QString saved = QDir(project + QStringLiteral("/datasheets")).absoluteFilePath(QStringLiteral("TL072CDR.pdf"));
     QVERIFY(QFileInfo::exists(saved));
     QCOMPARE(LibraryFolders::Read(m_dir->filePath(QStringLiteral("data/Library.db"))),
@@ -245,9 +245,9 @@ void TestFetchProject::findSearchesTheDatasheetsFolder()
     find->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("find"), QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")),
                                                     QStringLiteral("--save-dir"), save, QStringLiteral("jfet")});
     run = finish(find);
-    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
-    QVERIFY2(run.Out.startsWith(saved + QStringLiteral("\t1\t")), qPrintable(run.Out));
-    QCOMPARE(run.Out.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.Exit == 0, qPrintable(run.err() + run.out()));
+    QVERIFY2(run.out().startsWith(saved + QStringLiteral("\t1\t")), qPrintable(run.out()));
+    QCOMPARE(run.out().count(QLatin1Char('\n')), 1);
 }
 
 QTEST_MAIN(TestFetchProject)
