@@ -103,7 +103,7 @@ W *named(W *widget, const char *name)
 }
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QWidget(parent)
+frmMain::frmMain(QString libraryWorker, QWidget *parent) : QWidget(parent), m_libraryWorker(std::move(libraryWorker))
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -429,11 +429,11 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
+    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), m_libraryWorker});
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     // A saved datasheet is indexed as soon as it lands.
     connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
-        if (state == MyDownLoad::FileSaved && !LibraryWorkerProgram.isEmpty() && m_pool->Task(index))
+        if (state == MyDownLoad::FileSaved && !m_libraryWorker.isEmpty() && m_pool->Task(index))
             m_library->IndexFile(m_pool->Task(index)->FilePath());
     });
 
@@ -528,7 +528,7 @@ void frmMain::showIndexing()
 void frmMain::saveFolderChanged(const QString &folder)
 {
     // The library follows the save folder (the controller waits for the typing to pause).
-    if (!LibraryWorkerProgram.isEmpty())
+    if (!m_libraryWorker.isEmpty())
         m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
     // the save folder (a live copy's own part files are held, and stay).
