@@ -230,7 +230,7 @@ private slots:
         QVERIFY(PdfFixtures::WriteTextPdf(project + QStringLiteral("/VLP8.pdf"), DatasheetPages(QStringLiteral("VLP8"), 1)));
         QVERIFY(LibraryFolders::Add(LibraryDatabaseFile(), project));
         QVERIFY(LibraryFolders::Add(LibraryDatabaseFile(), gone));
-        m_w = OpenWindow();
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
         WaitForLoad(*m_w);
         m_w->SelectPage(frmMain::PageLibrary);
         QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
