@@ -492,6 +492,36 @@ Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, 
     });
 }
 
+Outcome<QList<LibraryFile>> LibraryIndex::UnhashedTwins() const
+{
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime FROM files WHERE hash IS NULL AND size IN "
+                                   "(SELECT size FROM files GROUP BY size HAVING count(*) > 1)")))
+        return Outcome<QList<LibraryFile>>::Fail(query.lastError().text());
+    QList<LibraryFile> twins;
+    while (query.next()) {
+        LibraryFile file;
+        file.Id = query.value(0).toLongLong();
+        file.Path = query.value(1).toString();
+        file.Size = query.value(2).toLongLong();
+        file.MTime = query.value(3).toLongLong();
+        twins.append(std::move(file));
+    }
+    return twins;
+}
+
+Outcome<void> LibraryIndex::SetHash(qint64 id, const QByteArray &hash)
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("UPDATE files SET hash = ? WHERE id = ?"));
+    query.addBindValue(hash);
+    query.addBindValue(id);
+    if (!query.exec())
+        return Outcome<void>::Fail(query.lastError().text());
+    return {};
+}
+
 Outcome<void> LibraryIndex::Remove(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
@@ -703,6 +733,16 @@ void FoldDuplicates(QList<LibraryResult> &results)
         shown.insert(result.Path);
         for (const QString &other : std::as_const(result.AlsoAt))
             shown.insert(other);
+        // Found in the bytes, any path would do: the shortest (a copy's name is the original's
+        // with something added), not whichever was indexed last. A name or site hit stays at
+        // the path whose name it is.
+        if (result.Field == LibraryField::Page && !result.AlsoAt.isEmpty()) {
+            result.AlsoAt.append(result.Path);
+            std::sort(result.AlsoAt.begin(), result.AlsoAt.end(), [](const QString &a, const QString &b) {
+                return a.size() != b.size() ? a.size() < b.size() : a < b;
+            });
+            result.Path = result.AlsoAt.takeFirst();
+        }
         kept.append(std::move(result));
     }
     results = std::move(kept);

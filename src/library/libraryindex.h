@@ -52,12 +52,17 @@ struct LibraryHit {
 };
 
 // `search(query)` for the query, and when that finds nothing, for the nearest part-number
-// family (LibraryQuery::Nearer): its results are marked with the number searched.
+// family (LibraryQuery::Nearer): its results are marked with the number searched. The same
+// bytes at several paths are one result (FoldDuplicates).
 template <typename Search>
 Outcome<QList<LibraryResult>> SearchOrNearest(const LibraryQuery &query, Search &&search)
 {
     Outcome<QList<LibraryResult>> results = search(query);
-    if (!results || !results->isEmpty())
+    if (results && !results->isEmpty()) {
+        FoldDuplicates(*results);
+        return results;
+    }
+    if (!results)
         return results;
     for (const auto &[nearer, number] : query.Nearer()) {
         results = search(nearer);
@@ -116,6 +121,10 @@ public:
     // Sets file.Id.
     Outcome<void> Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages);
     Outcome<void> Remove(const QList<qint64> &ids);
+    // Files that share their size with another and whose bytes have no hash yet: only these
+    // can be the same bytes, so only these are read through (LibraryIndexer).
+    Outcome<QList<LibraryFile>> UnhashedTwins() const;
+    Outcome<void> SetHash(qint64 id, const QByteArray &hash);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
     // one transaction per file. A kill before Commit leaves the state before Begin.
     Outcome<void> Begin();

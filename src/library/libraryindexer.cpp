@@ -6,6 +6,7 @@
 #include "services/workerpipe.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QDir>
@@ -449,11 +450,33 @@ void LibraryIndexer::dropWorker(Worker *worker)
     delete worker;
 }
 
+void LibraryIndexer::hashTwins()
+{
+    // Files of one size are read through once each, so that the same bytes saved twice are
+    // listed once. A file changed since it was indexed waits for the pass that takes it again.
+    const Outcome<QList<LibraryFile>> twins = m_index->UnhashedTwins();
+    if (!twins)
+        return writeFailed(twins.reason());
+    for (const LibraryFile &twin : *twins) {
+        const QFileInfo info(twin.Path);
+        if (!IsRegularFile(twin.Path) || info.size() != twin.Size || mtimeOf(info) != twin.MTime)
+            continue;
+        QFile file(twin.Path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.size() != twin.Size)
+            continue;
+        if (const Outcome<void> kept = m_index->SetHash(twin.Id, hash.result()); !kept)
+            return writeFailed(kept.reason());
+    }
+}
+
 void LibraryIndexer::finishPass(const Outcome<void> &pass)
 {
     if (!m_running)
         return;
     commitBatch();
+    if (pass && m_index && m_index->Database().isOpen())
+        hashTwins();
     // A pass that ran to its end still fails when a write of it did.
     const Outcome<void> result = !pass || m_writeError.isEmpty() ? pass : Outcome<void>::Fail(m_writeError);
     for (Worker *worker : std::as_const(m_workers)) {

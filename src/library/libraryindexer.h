@@ -107,6 +107,7 @@ private:
     static constexpr int FilesInFlight = 2; // per worker
     void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
+    void hashTwins();
     void dropWorker(Worker *worker);
     void writeFailed(const QString &sqlError);
     bool inFolder(const QString &path) const;

@@ -21,7 +21,8 @@ class tst_LibraryFields : public QObject {
     QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
 
     // "name=text:WORDS" (one page of WORDS), "name=image" (a page without text),
-    // "name=copy:other" (the same bytes as an earlier file).
+    // "name=copy:other" (the same bytes as an earlier file), "name=altered:other" (its size,
+    // not its bytes).
     bool write(const QString &spec)
     {
         const QString name = spec.section(u'=', 0, 0);
@@ -32,6 +33,18 @@ class tst_LibraryFields : public QObject {
             return PdfFixtures::WriteTextPdf(pdf(name), {kind.mid(5)});
         if (kind.startsWith(QLatin1String("copy:")))
             return QFile::copy(pdf(kind.mid(5)), pdf(name));
+        if (kind.startsWith(QLatin1String("altered:"))) {
+            // Same size, other bytes: one byte of the header's binary comment changed.
+            QFile source(pdf(kind.mid(8)));
+            if (!source.open(QIODevice::ReadOnly))
+                return false;
+            QByteArray bytes = source.readAll();
+            const qsizetype comment = bytes.indexOf("\n%", 1);
+            if (comment < 0 || comment + 2 >= bytes.size())
+                return false;
+            bytes[comment + 2] = char(bytes[comment + 2] ^ 1);
+            return PdfFixtures::WriteBytes(pdf(name), bytes);
+        }
         return false;
     }
 
@@ -96,6 +109,18 @@ private slots:
             << QStringList{QStringLiteral("TPS7A4700-Q1.pdf:1")};
         QTest::newRow("the extension is no word") << QStringList{QStringLiteral("LM10_2.pdf=image")} << QString()
                                                   << QStringLiteral("pdf") << QStringList{};
+        QTest::newRow("duplicate listed once")
+            << QStringList{QStringLiteral("a.pdf=") + body, QStringLiteral("b.pdf=copy:a.pdf"), QStringLiteral("c.pdf=copy:a.pdf")}
+            << QString() << QStringLiteral("regulator") << QStringList{QStringLiteral("a.pdf:1+b.pdf+c.pdf")};
+        QTest::newRow("duplicate of a name hit, under another name")
+            << QStringList{QStringLiteral("LM10_2.pdf=image"), QStringLiteral("scan.pdf=copy:LM10_2.pdf")} << QString()
+            << QStringLiteral("LM10") << QStringList{QStringLiteral("LM10_2.pdf:name+scan.pdf")};
+        QTest::newRow("same size, other bytes")
+            << QStringList{QStringLiteral("a.pdf=") + body, QStringLiteral("b.pdf=altered:a.pdf")} << QString()
+            << QStringLiteral("regulator") << QStringList{QStringLiteral("b.pdf:1"), QStringLiteral("a.pdf:1")};
+        QTest::newRow("renamed copy stays one")
+            << QStringList{QStringLiteral("a.pdf=") + body, QStringLiteral("b.pdf=copy:a.pdf")} << QStringLiteral("b.pdf>d.pdf")
+            << QStringLiteral("regulator") << QStringList{QStringLiteral("a.pdf:1+d.pdf")};
         QTest::newRow("renamed: found by the new name")
             << QStringList{QStringLiteral("scan_0042.pdf=image")} << QStringLiteral("scan_0042.pdf>VLX77.pdf")
             << QStringLiteral("VLX77") << QStringList{QStringLiteral("VLX77.pdf:name")};
@@ -111,7 +136,10 @@ private slots:
         QFETCH(QStringList, expected);
         for (const QString &spec : files)
             QVERIFY2(write(spec), qPrintable(spec));
-        LibraryIndexer indexer(Options(m_db));
+        // One worker: files are indexed in the folder's order, so equal scores rank alike each run.
+        LibraryIndexer::Options options = Options(m_db);
+        options.Workers = 1;
+        LibraryIndexer indexer(options);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         if (!rename.isEmpty()) {
             QVERIFY(QFile::rename(pdf(rename.section(u'>', 0, 0)), pdf(rename.section(u'>', 1))));
