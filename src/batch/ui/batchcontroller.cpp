@@ -232,7 +232,7 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
         options.LocalFiles = (*m_project)->LocalFiles;
     }
     m_engine->Start(list, options);
-    m_hooks.Report(QStringLiteral(" Batch: "), QStringLiteral("%1 part names from %2").arg(list.Names.size()).arg(source));
+    report(ReportLines::Batch(list.Names.size(), source));
     fillRows();
     if (m_hooks.Started)
         m_hooks.Started();
@@ -288,15 +288,14 @@ void BatchController::relayDownloads()
         if (index < 0)
             return;
         tasks->insert(task);
-        m_hooks.Report(QStringLiteral(" Start: "),
-                       m_pool->Task(task)->FileName() + QLatin1Char(',') + m_engine->Items().at(index).PartNo);
+        report(ReportLines::Start(m_pool->Task(task)->FileName(), m_engine->Items().at(index).PartNo));
     });
     if (m_windowRecords) {
         connect(m_engine, &BatchEngine::FileCopied, this, [this](int, const HistoryRecord &record) {
             if (m_hooks.RecordCopy)
                 m_hooks.RecordCopy(record);
             else
-                m_hooks.Report(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+                report(ReportLines::SaveAs(record.Name, record.Size));
         });
         return;
     }
@@ -305,14 +304,14 @@ void BatchController::relayDownloads()
             return;
         const MyDownLoad *t = m_pool->Task(task);
         if (state == MyDownLoad::PagePartRead)
-            m_hooks.Report(QStringLiteral(" About: "), t->FileName() + QLatin1Char(',') + t->FileSize());
+            report(ReportLines::About(t->FileName(), t->FileSize()));
         else if (state == MyDownLoad::Failed)
-            m_hooks.Report(QStringLiteral(" Failed: "), t->FileName() + QLatin1Char(',') + t->FailureReason());
+            report(ReportLines::Failed(t->FileName(), t->FailureReason()));
         if (state == MyDownLoad::FileSaved || state == MyDownLoad::Failed)
             tasks->remove(task);
     });
     connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) {
-        m_hooks.Report(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+        report(ReportLines::SaveAs(record.Name, record.Size));
     });
 }
 
@@ -337,7 +336,7 @@ void BatchController::writeLinks()
     QList<FileLinks> plans = ProjectBatch::Plan(**m_project, m_engine->Items(), {false, m_folder});
     ProjectBatch::Write(**m_project, plans);
     for (const QString &line : ProjectBatch::ResultLines(**m_project, plans))
-        m_hooks.Report(QStringLiteral(" Links: "), line);
+        report(ReportLines::Links(line));
 }
 
 void BatchController::told()
@@ -345,7 +344,7 @@ void BatchController::told()
     writeLinks();
     const QList<BatchItem> items = m_engine->Items();
     const QString line = BatchSummary::CountsLine(BatchSummary::Count(items));
-    m_hooks.Report(QStringLiteral(" Result: "), line);
+    report(ReportLines::Result(line));
     emit RunningChanged(false);
     m_hooks.Notify(tr("零件清单 %1 已完成").arg(m_source), line);
     m_hooks.ShowSummary(items, m_folder);

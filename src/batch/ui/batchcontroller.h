@@ -4,6 +4,7 @@
 #include "kicad/projectparts.h"
 #include "history/historyfile.h"
 #include "search/searchresultsmodel.h"
+#include "services/reportline.h"
 
 #include <QObject>
 #include <QPointer>
@@ -92,6 +93,7 @@ private:
     void showRow(int index);
     SearchResultsModel::Row rowOf(int index) const;
     void told(); // the result line, the notification and the summary
+    void report(const ReportLine &line) { m_hooks.Report(line.Label, line.Text); }
     void relayDownloads();
     void finished();
 

@@ -33,14 +33,14 @@ void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
     switch (state) {
     case MyDownLoad::PagePartRead:
         // No yielding here: the task moves on to its next step once this returns.
-        m_report.AddReport(QStringLiteral(" About: "), task->FileName() + QLatin1Char(',') + task->FileSize());
+        m_report.AddReport(ReportLines::About(task->FileName(), task->FileSize()));
         break;
     case MyDownLoad::FileSaved:
         fileSaved(task->FileName(), task->FilePath(), task->PageUrl(), task->Locked());
         break;
     case MyDownLoad::Failed:
         // Users who started a download must learn that it failed; nothing else changes.
-        m_report.AddReport(QStringLiteral(" Failed: "), task->FileName() + QLatin1Char(',') + task->FailureReason());
+        m_report.AddReport(ReportLines::Failed(task->FileName(), task->FailureReason()));
         break;
     default:
         break;
@@ -64,8 +64,7 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
                                      locked](const Outcome<void> &appended) {
         if (!alive)
             return;
-        m_report.AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size
-                                                             + (locked ? QLatin1Char(',') + MyDownLoad::LockedNote() : QString()));
+        m_report.AddReport(ReportLines::SaveAs(record.Name, record.Size, locked ? MyDownLoad::LockedNote() : QString()));
         m_files.AddDownLoadRow(record.Name, record.Size, record.Path);
         m_history.AddHistoryRow(record);
         if (ChkAutoOpen->checkState() == Qt::Checked)

@@ -83,11 +83,10 @@ void DownloadDispatcher::PButtonDownLoad_Click()
             // Refused without a word, a second click would look lost: say so, and show the row
             // whose Status tells how far its download is.
             const QString link = m_search.LinkOf(outcome.Row.row());
-            m_report.AddReport(QStringLiteral(" Already queued: "), FileNames::DerivedPdfName(link).value_or(link));
+            m_report.AddReport(ReportLines::AlreadyQueued(FileNames::DerivedPdfName(link).value_or(link)));
             m_search.ShowSearchRow(outcome.Row.row());
         } else if (outcome.Result == RowDownloads::StartResult::NotAPartPage && outcome.Row.isValid())
-            m_report.AddReport(QStringLiteral(" Failed: "), m_search.LinkOf(outcome.Row.row()) + QLatin1Char(',')
-                                                                + RowDownloads::NotAPartPageReason());
+            m_report.AddReport(ReportLines::Failed(m_search.LinkOf(outcome.Row.row()), RowDownloads::NotAPartPageReason()));
     }
     // One row started as the first of a burst shows the Report, as a single download always did;
     // more rows, or rows added to a running burst, keep the Search page and its Status column.

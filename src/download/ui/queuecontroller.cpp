@@ -49,7 +49,7 @@ QueueController::QueueController(QTreeView *listSearch, SearchResultsModel &mode
     });
     connect(m_rows.get(), &RowDownloads::JobStarted, this, [this](int index, const QString &description) {
         if (const MyDownLoad *task = m_pool.Task(index))
-            m_report.AddReport(QStringLiteral(" Start: "), task->FileName() + QLatin1Char(',') + description);
+            m_report.AddReport(ReportLines::Start(task->FileName(), description));
     });
     connect(m_rows.get(), &RowDownloads::JobEnded, this, &QueueController::jobEnded);
     connect(m_burst.get(), &DownloadBurst::Ended, this, &QueueController::burstEnded);
@@ -79,7 +79,7 @@ void QueueController::CancelSelected()
 void QueueController::DownloadAgain(const QString &link, const QString &description)
 {
     if (m_rows->StartLink(link, description, FEditPath->text()) == RowDownloads::StartResult::NotAPartPage)
-        m_report.AddReport(QStringLiteral(" Failed: "), link + QLatin1Char(',') + RowDownloads::NotAPartPageReason());
+        m_report.AddReport(ReportLines::Failed(link, RowDownloads::NotAPartPageReason()));
 }
 
 QMenu *QueueController::MenuFor(const QModelIndex &clicked)
@@ -144,10 +144,10 @@ void QueueController::jobEnded(const DownloadJobResult &result, bool started)
     using Outcome = DownloadJobResult::Outcome;
     const QString name = result.FileName.isEmpty() ? result.PageUrl : result.FileName;
     if (result.State == Outcome::Cancelled)
-        m_report.AddReport(QStringLiteral(" Cancelled: "), name);
+        m_report.AddReport(ReportLines::Cancelled(name));
     else if (result.State == Outcome::Failed && !started)
         // A task's own failures have their line from the completion handling.
-        m_report.AddReport(QStringLiteral(" Failed: "), name + QLatin1Char(',') + result.FailureReason);
+        m_report.AddReport(ReportLines::Failed(name, result.FailureReason));
 }
 
 void QueueController::burstEnded(const DownloadBurst::Counts &counts)

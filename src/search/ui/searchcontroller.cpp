@@ -72,7 +72,7 @@ void SearchController::SearchCommand()
         FEditPart_GotFocus(); // an inactive window gets no focus event
     PButtonSearch->setEnabled(false);
     m_cancelled = false;
-    m_report.AddReport(QStringLiteral(" Search: "), FEditPart->text());
+    m_report.AddReport(ReportLines::Search(FEditPart->text()));
     m_pages.SelectPage(Page::Search);
     m_empty->SetText(QString());
     m_model->Clear();
@@ -106,7 +106,7 @@ void SearchController::SearchCommand()
     QString result = QString::number(m_model->rowCount());
     if (failed)
         result += QStringLiteral(" (%1)").arg(reason);
-    m_report.AddReport(QStringLiteral(" Result: "), result);
+    m_report.AddReport(ReportLines::Result(result));
     if (m_cancelled)
         m_empty->SetText(QString());
     else if (!failed)

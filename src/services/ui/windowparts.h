@@ -1,4 +1,6 @@
 #pragma once
+#include "services/reportline.h"
+
 #include <QString>
 
 // What the window offers every controller: the activity report and the tab pages.
@@ -13,6 +15,7 @@ class ActivityReport {
 public:
     // Appends time of day + label + text and selects the new entry.
     virtual void AddReport(const QString &label, const QString &text) = 0;
+    void AddReport(const ReportLine &line) { AddReport(line.Label, line.Text); }
 
 protected:
     ~ActivityReport() = default;

@@ -463,8 +463,8 @@ void frmMain::createBatchController()
     hooks.RecordCopy = [this](const HistoryRecord &record) {
         m_history->AppendHistory(record, [this, record](const Outcome<void> &appended) {
             if (!appended)
-                return AddReport(QStringLiteral(" Failed: "), record.Name + QLatin1Char(',') + appended.reason());
-            AddReport(QStringLiteral(" Save As: "), record.Name + QLatin1Char(',') + record.Size);
+                return AddReport(ReportLines::Failed(record.Name, appended.reason()));
+            AddReport(ReportLines::SaveAs(record.Name, record.Size));
             m_history->AddHistoryRow(record);
         });
     };

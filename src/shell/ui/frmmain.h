@@ -71,6 +71,7 @@ public:
     void SetTerminator(std::function<void()> terminator) { m_terminator = std::move(terminator); }
 
     void AddReport(const QString &label, const QString &text) override;
+    using ActivityReport::AddReport;
     void SelectPage(int index) override;
 
     SearchController &Search() const { return *m_search; }
