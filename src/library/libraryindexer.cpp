@@ -245,7 +245,7 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
         return;
     if (m_queued.contains(job.Path))
         return;
-    for (const Worker *worker : std::as_const(m_workers))
+    for (const auto &worker : m_workers)
         for (const Job &sent : worker->Jobs)
             if (sent.Path == job.Path)
                 return;
@@ -287,12 +287,12 @@ void LibraryIndexer::writeFailed(const QString &sqlError)
 void LibraryIndexer::spawnWorkers()
 {
     qsizetype open = 0;
-    for (Worker *worker : std::as_const(m_workers)) {
+    for (const auto &worker : m_workers) {
         if (worker->Closed)
             continue;
         ++open;
         if (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty())
-            feed(worker);
+            feed(worker.get());
     }
     for (; open < m_workerLimit && !m_queue.isEmpty(); ++open)
         spawnWorker();
@@ -300,7 +300,7 @@ void LibraryIndexer::spawnWorkers()
 
 void LibraryIndexer::spawnWorker()
 {
-    auto *worker = new Worker;
+    Worker *worker = m_workers.emplace_back(std::make_unique<Worker>()).get();
     worker->Process = new QProcess(this);
     worker->Timer = new QTimer(this);
     worker->Timer->setSingleShot(true);
@@ -315,7 +315,6 @@ void LibraryIndexer::spawnWorker()
         }
     });
     connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
-    m_workers.append(worker);
     worker->Process->start(m_options.Program, m_options.Arguments);
     feed(worker);
 }
@@ -376,7 +375,7 @@ void LibraryIndexer::onExit(Worker *worker)
     if (!m_running)
         return;
     spawnWorkers();
-    if (m_workers.isEmpty() && m_queue.isEmpty())
+    if (m_workers.empty() && m_queue.isEmpty())
         finishPass({});
 }
 
@@ -392,7 +391,7 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
     // The last file of the pass is kept at once, not when its worker has ended.
-    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); }))
+    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const auto &w) { return w->Busy(); }))
         commitBatch();
 }
 
@@ -442,12 +441,16 @@ void LibraryIndexer::commitBatch()
 
 void LibraryIndexer::dropWorker(Worker *worker)
 {
-    m_workers.removeOne(worker);
+    const auto it = std::find_if(m_workers.begin(), m_workers.end(), [worker](const auto &w) { return w.get() == worker; });
+    if (it == m_workers.end())
+        return;
+    const std::unique_ptr<Worker> dropped = std::move(*it);
+    m_workers.erase(it);
+    // Their signals may be on their way: they go from the event loop, not inside one.
     worker->Process->disconnect(this);
     worker->Timer->disconnect(this);
     worker->Process->deleteLater();
     worker->Timer->deleteLater();
-    delete worker;
 }
 
 void LibraryIndexer::hashTwins()
@@ -479,7 +482,7 @@ void LibraryIndexer::finishPass(const Outcome<void> &pass)
         hashTwins();
     // A pass that ran to its end still fails when a write of it did.
     const Outcome<void> result = !pass || m_writeError.isEmpty() ? pass : Outcome<void>::Fail(m_writeError);
-    for (Worker *worker : std::as_const(m_workers)) {
+    for (const auto &worker : m_workers) {
         worker->Closed = true;
         worker->Process->closeWriteChannel();
     }
@@ -501,13 +504,12 @@ void LibraryIndexer::finishPass(const Outcome<void> &pass)
 void LibraryIndexer::Stop()
 {
     commitBatch(); // what is finished is kept
-    const QList<Worker *> workers = std::exchange(m_workers, {});
-    for (Worker *worker : workers) {
+    while (!m_workers.empty()) {
+        Worker *worker = m_workers.back().get();
         worker->Process->disconnect(this);
         worker->Process->kill();
         worker->Process->waitForFinished(5000);
         worker->Jobs.clear();
-        m_workers.append(worker);
         dropWorker(worker);
     }
     m_queue.clear();

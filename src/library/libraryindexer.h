@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class FolderWatcher;
 class QLockFile;
@@ -126,7 +127,7 @@ private:
     QHash<QString, LibraryFile> m_known;
     QList<Job> m_queue;
     QSet<QString> m_queued;
-    QList<Worker *> m_workers;
+    std::vector<std::unique_ptr<Worker>> m_workers;
     // Finished files are written in batches of up to BatchMs or BatchText characters.
     static constexpr int BatchMs = 500;
     static constexpr qsizetype BatchText = 16 * 1024 * 1024;

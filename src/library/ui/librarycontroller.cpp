@@ -29,7 +29,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
       m_debounce(new QTimer(this)),
       m_refresh(new QTimer(this)),
       m_folderPause(new QTimer(this)),
-      m_searcher(new LibrarySearcher(options.Database)),
+      m_searcher(std::make_unique<LibrarySearcher>(options.Database), QStringLiteral("library search")),
       m_workerProgram(options.Program),
       m_previewTimeLimitMs(options.FileTimeLimitMs),
       m_previewTimer(new QTimer(this))
@@ -52,7 +52,7 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     m_folderPause->setSingleShot(true);
     m_folderPause->setInterval(FolderPauseMs);
     connect(m_folderPause, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
+        QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), folder = m_folder] { indexer->SetFolder(folder); });
     });
     connect(m_debounce, &QTimer::timeout, this, &LibraryController::search);
     connect(m_refresh, &QTimer::timeout, this, &LibraryController::search);
@@ -86,18 +86,16 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     });
 
     options.Watch = true;
-    m_indexer = new LibraryIndexer(std::move(options));
-    m_indexer->moveToThread(&m_thread);
-    connect(m_indexer, &LibraryIndexer::Progress, this, &LibraryController::onProgress);
-    connect(m_indexer, &LibraryIndexer::Finished, this, &LibraryController::onFinished);
-    connect(m_indexer, &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
-    connect(m_indexer, &LibraryIndexer::Rebuilt, this, [this](const QString &why) { m_rebuilt = why; });
-    connect(m_indexer, &LibraryIndexer::FileIndexed, this, [this] {
+    m_indexer.emplace(std::make_unique<LibraryIndexer>(std::move(options)), QStringLiteral("library indexer"),
+                      QThread::LowPriority);
+    connect(m_indexer->get(), &LibraryIndexer::Progress, this, &LibraryController::onProgress);
+    connect(m_indexer->get(), &LibraryIndexer::Finished, this, &LibraryController::onFinished);
+    connect(m_indexer->get(), &LibraryIndexer::WriteFailed, this, [this](const QString &error) { m_writeError = error; });
+    connect(m_indexer->get(), &LibraryIndexer::Rebuilt, this, [this](const QString &why) { m_rebuilt = why; });
+    connect(m_indexer->get(), &LibraryIndexer::FileIndexed, this, [this] {
         if (!m_page->FEditLibrary->text().trimmed().isEmpty() && !m_refresh->isActive())
             m_refresh->start();
     });
-    m_thread.setObjectName(QStringLiteral("library indexer"));
-    m_thread.start(QThread::LowPriority);
 
     // xdg-mime is a shell script: asked once, on a pool thread.
     QThreadPool::globalInstance()->start([self = QPointer<LibraryController>(this)] {
@@ -112,22 +110,15 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
             });
     });
 
-    m_searcher->moveToThread(&m_searchThread);
-    connect(m_searcher, &LibrarySearcher::Found, this, &LibraryController::showResults);
-    m_searchThread.setObjectName(QStringLiteral("library search"));
-    m_searchThread.start();
+    connect(m_searcher.get(), &LibrarySearcher::Found, this, &LibraryController::showResults);
 }
 
 LibraryController::~LibraryController()
 {
     // The indexer ends in its own thread: its worker processes are killed there.
-    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer] { delete indexer; }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    m_indexer->Stop();
     m_searcher->disconnect(this);
-    QMetaObject::invokeMethod(m_searcher, [searcher = m_searcher] { delete searcher; }, Qt::BlockingQueuedConnection);
-    m_searchThread.quit();
-    m_searchThread.wait();
+    m_searcher.Stop();
     m_preview.disconnect(this);
     stopPreviewWorker();
 }
@@ -143,16 +134,16 @@ void LibraryController::IndexFile(const QString &path)
     if (m_folderPause->isActive()) {
         // The folder is taken first, so the file counts as one of its own.
         m_folderPause->stop();
-        QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, folder = m_folder] { indexer->SetFolder(folder); });
+        QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), folder = m_folder] { indexer->SetFolder(folder); });
     }
-    QMetaObject::invokeMethod(m_indexer, [indexer = m_indexer, path] { indexer->IndexFile(path); });
+    QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), path] { indexer->IndexFile(path); });
 }
 
 void LibraryController::Refresh()
 {
     if (m_folderPause->isActive())
         return; // the folder being typed is taken in a moment anyway
-    QMetaObject::invokeMethod(m_indexer, &LibraryIndexer::Refresh);
+    QMetaObject::invokeMethod(m_indexer->get(), &LibraryIndexer::Refresh);
 }
 
 void LibraryController::search()

@@ -1,11 +1,14 @@
 #pragma once
 #include "library/libraryindexer.h"
+#include "services/threadowned.h"
 
 #include <QFutureWatcher>
 #include <QProcess>
 #include <QImage>
 #include <QObject>
 #include <QThread>
+
+#include <optional>
 
 
 class LibraryPage;
@@ -67,10 +70,8 @@ private:
     QTimer *m_refresh;
     QTimer *m_folderPause;
     QString m_folder;
-    QThread m_thread;
-    LibraryIndexer *m_indexer; // lives in m_thread
-    QThread m_searchThread;
-    LibrarySearcher *m_searcher; // lives in m_searchThread
+    std::optional<ThreadOwned<LibraryIndexer>> m_indexer;
+    ThreadOwned<LibrarySearcher> m_searcher;
     quint64 m_generation = 0;    // of the newest query sent
     bool m_shown = true;         // the newest query's results are in the list
     bool m_openWhenShown = false;
