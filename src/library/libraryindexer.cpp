@@ -348,8 +348,10 @@ void LibraryIndexer::onOutput(Worker *worker)
     for (ExtractProtocol::Frame &frame : frames) {
         if (!worker->Busy())
             break;
-        if (frame.Type == ExtractProtocol::Frame::Page)
-            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        if (frame.Type == ExtractProtocol::Frame::Split)
+            worker->Pages.append({frame.PageNumber, std::move(frame.Body), std::move(frame.Forms), frame.TextSize});
+        else if (frame.Type == ExtractProtocol::Frame::Page)
+            worker->Pages.append(IndexPage::Of(frame.PageNumber, frame.Text));
         else
             complete(worker, frame.State, frame.PageCount);
     }
@@ -382,7 +384,7 @@ void LibraryIndexer::onExit(Worker *worker)
 void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 {
     const Job job = worker->Jobs.takeFirst();
-    const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+    const QList<IndexPage> pages = std::exchange(worker->Pages, {});
     if (worker->Busy())
         worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
     else
@@ -395,7 +397,7 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
         commitBatch();
 }
 
-void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)
+void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<IndexPage> &pages)
 {
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
@@ -408,8 +410,8 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
         if (const Outcome<void> stored = m_index->Store(file, pages)) {
             m_known.insert(job.Path, file);
             m_batchFiles.append({job.Path, int(state)});
-            for (const auto &page : pages)
-                m_batchText += page.second.size();
+            for (const IndexPage &page : pages)
+                m_batchText += page.TextSize;
         } else {
             writeFailed(stored.reason());
         }

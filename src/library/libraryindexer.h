@@ -87,7 +87,7 @@ private:
         // Files sent, in order; the first is the one it works on. The next one is already on
         // its way, so it goes on while this process writes the last one's text.
         QList<Job> Jobs;
-        QList<std::pair<int, QString>> Pages; // of the first
+        QList<IndexPage> Pages; // of the first
         bool Busy() const { return !Jobs.isEmpty(); }
     };
 
@@ -104,7 +104,7 @@ private:
     void onOutput(Worker *worker);
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
-    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<std::pair<int, QString>> &pages);
+    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<IndexPage> &pages);
     static constexpr int FilesInFlight = 2; // per worker
     void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
