@@ -199,6 +199,8 @@ void LibraryIndexer::startPass()
         return;
     }
     m_known = std::move(*known);
+    if (const Outcome<void> followed = followSites(); !followed)
+        writeFailed(followed.reason());
     if (folderPass)
         queueFolder();
     queueFiles(files);
@@ -401,7 +403,7 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
 {
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
-        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
+        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount, m_sites.For(job.Path)};
         if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
             file.Id = known->Id;
         // A batch that cannot begin leaves the file stored on its own.
@@ -453,6 +455,29 @@ void LibraryIndexer::dropWorker(Worker *worker)
     worker->Timer->disconnect(this);
     worker->Process->deleteLater();
     worker->Timer->deleteLater();
+}
+
+void LibraryIndexer::SiteSaid(const QString &path, const QString &partNo, const QString &description)
+{
+    const QString clean = cleanPath(path);
+    const SiteNote note{clean, QFileInfo(clean).fileName(), SiteNotes::Text(partNo, description),
+                        QDateTime::currentMSecsSinceEpoch()};
+    // During a pass the index is ours to write; otherwise the next pass keeps it.
+    if (m_running) {
+        if (const Outcome<void> kept = m_sites.Add(*m_index, note); !kept)
+            writeFailed(kept.reason());
+    } else {
+        m_newNotes.append(note);
+    }
+    IndexFile(clean);
+}
+
+Outcome<void> LibraryIndexer::followSites()
+{
+    for (const SiteNote &note : std::exchange(m_newNotes, {}))
+        if (Outcome<void> kept = m_index->KeepSiteNote(note); !kept)
+            return kept;
+    return m_sites.Follow(*m_index, m_options.History, m_known);
 }
 
 void LibraryIndexer::hashTwins()
