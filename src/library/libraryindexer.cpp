@@ -191,6 +191,12 @@ void LibraryIndexer::startPass()
         return;
     }
     if (const Outcome<void> opened = openIndex(); !opened) {
+        // A disk too full to lay out a new Library.db is a write that failed, said as one.
+        if (opened.reason().contains(QLatin1String("disk is full"), Qt::CaseInsensitive)) {
+            writeFailed(opened.reason());
+            finishPass(Outcome<void>::Fail(m_writeError));
+            return;
+        }
         finishPass(Outcome<void>::Fail(QStringLiteral("the library cannot be opened: %1").arg(opened.reason())));
         return;
     }
