@@ -102,7 +102,7 @@ W *named(W *widget, const char *name)
 }
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QWidget(parent)
+frmMain::frmMain(QString libraryWorker, QWidget *parent) : QWidget(parent), m_libraryWorker(std::move(libraryWorker))
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -426,12 +426,12 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    LibraryIndexer::Options libraryOptions{LibraryDatabaseFile(), LibraryWorkerProgram};
+    LibraryIndexer::Options libraryOptions{LibraryDatabaseFile(), m_libraryWorker};
     libraryOptions.History = DataPaths::HistoryFile();
     m_library = std::make_unique<LibraryController>(PanelLibrary, libraryOptions);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
-        if (LibraryWorkerProgram.isEmpty())
+        if (m_libraryWorker.isEmpty())
             return; // the library is off (test programs are no extraction workers)
         if (const Outcome<void> added = m_library->AddFolder(folder); !added)
             AddReport(QStringLiteral(" Library: "), added.reason());
@@ -439,7 +439,7 @@ void frmMain::createControllers()
     // A saved datasheet is indexed as soon as it lands.
     // With what the search row said of it, while that search is still listed.
     m_completion->IndexFile = [this](const QString &path, const QString &pageUrl) {
-        if (LibraryWorkerProgram.isEmpty())
+        if (m_libraryWorker.isEmpty())
             return;
         const SearchResultsModel &rows = m_search->Model();
         for (int i = 0; i < rows.rowCount(); ++i) {
@@ -543,7 +543,7 @@ void frmMain::showIndexing()
 void frmMain::saveFolderChanged(const QString &folder)
 {
     // The library follows the save folder (the controller waits for the typing to pause).
-    if (!LibraryWorkerProgram.isEmpty())
+    if (!m_libraryWorker.isEmpty())
         m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
     // the save folder (a live copy's own part files are held, and stay).
