@@ -133,6 +133,7 @@ bool updateIndex(const QStringList &folders, bool *written)
     LibraryIndexer::Options options{LibraryDatabaseFile(), {}, {}, 0, 60000, false};
     const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
     options.Ocr = !settings || settings->LibraryOcr != 0; // as the window's Option page says
+    options.History = DataPaths::HistoryFile();
     LibraryIndexer indexer(options);
     QEventLoop loop;
     QElapsedTimer shown;

@@ -1,5 +1,6 @@
 #pragma once
 #include "libraryindex.h"
+#include "sitenotes.h"
 
 #include <QHash>
 #include <QList>
@@ -41,6 +42,9 @@ public:
         bool Watch = false;
         // Reads the scanned pages (OCR) once the folder's text is in.
         bool Ocr = true;
+        // History.log: what the site said of a saved file lasts as long as its record
+        // (SiteNotes). Empty: notes are not followed.
+        QString History;
     };
 
     explicit LibraryIndexer(Options options, QObject *parent = nullptr);
@@ -65,6 +69,9 @@ public slots:
     void Refresh();
     // Indexes one file of one of the folders now (a download that just landed).
     void IndexFile(const QString &path);
+    // A download saved at `path` from a search row with this part number and description: its
+    // words are indexed with the file (and with a file of the same name elsewhere in the folder).
+    void SiteSaid(const QString &path, const QString &partNo, const QString &description);
     // Ends the pass: workers killed, nothing half-written.
     void Stop();
     // Turns OCR on (the pages waiting are read, after a look at the folder) or off (the page
@@ -133,6 +140,8 @@ private:
     static constexpr int FilesInFlight = 2; // per worker
     void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
+    void hashTwins();
+    Outcome<void> followSites();
     void dropWorker(Worker *worker);
     void writeFailed(const QString &sqlError);
     bool inFolder(const QString &path) const;
@@ -142,6 +151,8 @@ private:
     QStringList m_folders;
     QList<FolderWatcher *> m_watchers; // one a folder, made in the indexer's thread
     std::unique_ptr<LibraryIndex> m_index;
+    SiteNotes m_sites;
+    QList<SiteNote> m_newNotes; // told between passes, kept at the next one
     bool m_checked = false; // opened (and, when asked, checked) once
     bool m_damaged = false; // a write failed: check the file before the next pass
     bool m_retried = false; // the pass after a failed write ran
