@@ -120,7 +120,7 @@ private slots:
         QVERIFY(QFile::copy(pdf(QStringLiteral("LM10_2.pdf")), pdf(QStringLiteral("scan.pdf"))));
         QVERIFY(QFile::copy(pdf(QStringLiteral("VLR1117.pdf")), pdf(QStringLiteral("VLR1117 (1).pdf"))));
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 5 of 5"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), LibraryIndexer::ProgressText(5, 5), 30000);
         type(QStringLiteral("LM10"));
         QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
         QCOMPARE(cell(0, LibraryResultModel::ColumnName), QStringLiteral("LM10_2.pdf"));
