@@ -1,9 +1,11 @@
 #include "libraryfixture.h"
 #include "library/extractworker.h"
 #include "library/libraryresultmodel.h"
+#include "library/ocrworker.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
 #include "library/pagepreview.h"
+#include "services/translations.h"
 #include "services/ui/emptylisttext.h"
 #include "urlcatcher.h"
 
@@ -73,6 +75,8 @@ private slots:
     {
         qunsetenv(ExtractWorker::CrashOnVariable);
         qunsetenv(ExtractWorker::HangOnVariable);
+        qunsetenv(OcrWorker::HangOnVariable);
+        Translations::Install(QString());
         m_controller.reset();
         m_page.reset();
     }
@@ -134,6 +138,49 @@ private slots:
                     .data(LibraryResultModel::SnippetHtmlRole)
                     .toString()
                     .endsWith(QStringLiteral("<i>另见：%1</i>").arg(pdf(QStringLiteral("VLR1117 (1).pdf")).toHtmlEscaped())));
+    }
+
+    // The counts in the language chosen, the scans' among them; a hit read by OCR is marked.
+    void scanProgressAndMark_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("indexed");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("built-in") << QString() << QStringLiteral("已索引 4 / 4") << QStringLiteral("正在识别扫描页：%1 / 2")
+                                  << QStringLiteral("（OCR）");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("indexed 4 of 4") << QStringLiteral("reading scanned pages: %1 of 2")
+                            << QStringLiteral("(OCR)");
+    }
+    void scanProgressAndMark()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, indexed);
+        QFETCH(QString, reading);
+        QFETCH(QString, mark);
+        if (!OcrWorker::Available())
+            QSKIP("built without Tesseract");
+        QVERIFY(Translations::Install(language));
+        // One scan holds its reader until the time limit: the count of the scans stays in view.
+        qputenv(OcrWorker::HangOnVariable, "stuck");
+        QVERIFY(PdfFixtures::WriteScannedPdf(pdf(QStringLiteral("stuck.pdf")), {QStringLiteral("Quartz oscillator")}));
+        QVERIFY(PdfFixtures::WriteScannedPdf(pdf(QStringLiteral("scan.pdf")), {QStringLiteral("Bandgap reference BGR4410")}));
+        start(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->LblLibraryProgress->text() == reading.arg(0)
+                                     || m_page->LblLibraryProgress->text() == reading.arg(1),
+                                 30000);
+        QCOMPARE(m_controller->ProgressText(), m_page->LblLibraryProgress->text());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), indexed, 30000);
+        QVERIFY(m_controller->ProgressText().isEmpty());
+
+        type(QStringLiteral("BGR4410"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
+        QCOMPARE(cell(0, LibraryResultModel::ColumnName), QStringLiteral("scan.pdf"));
+        QCOMPARE(cell(0, LibraryResultModel::ColumnPage), QStringLiteral("1"));
+        QVERIFY2(cell(0, LibraryResultModel::ColumnSnippet).startsWith(mark + u' '), qPrintable(cell(0, LibraryResultModel::ColumnSnippet)));
+        type(QStringLiteral("marker1word"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 2);
+        QVERIFY(!cell(0, LibraryResultModel::ColumnSnippet).contains(mark));
     }
 
     void typingRulesAndSelection()

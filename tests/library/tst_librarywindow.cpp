@@ -3,6 +3,7 @@
 #include "library/extractworker.h"
 #include "library/libraryfolders.h"
 #include "library/libraryresultmodel.h"
+#include "library/ocrworker.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
 #include "scratchmount.h"
@@ -13,6 +14,7 @@
 #include "urlcatcher.h"
 #include "windowclicks.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,7 @@ private slots:
     {
         m_w.reset();
         qunsetenv(ExtractWorker::HangOnVariable);
+        qunsetenv(OcrWorker::HangOnVariable);
     }
 
     void progressInTheCorner()
@@ -275,6 +278,48 @@ private slots:
             return index.OpenExisting() && index.Files()->contains(pdf(QStringLiteral("LM317.pdf")));
         };
         QTRY_VERIFY_WITH_TIMEOUT(indexed(), 10000);
+    }
+
+    // The Option page's switch: off, a scan being read is dropped and stays unread, also after
+    // a restart (Set.ini); on again, it is read and its hit says so.
+    void ocrSwitchOnTheOptionPage()
+    {
+        if (!OcrWorker::Available())
+            QSKIP("built without Tesseract");
+        m_w.reset();
+        qputenv(OcrWorker::HangOnVariable, "stuck");
+        QVERIFY(PdfFixtures::WriteScannedPdf(pdf(QStringLiteral("stuck-scan.pdf")), {QStringLiteral("Quartz oscillator QX3250")}));
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
+        WaitForLoad(*m_w);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ScanProgressText(0, 1), 30000);
+        QCOMPARE(m_w->LblIndexing->text(), LibraryIndexer::ScanProgressText(0, 1));
+
+        auto *ocr = Control<QCheckBox>(m_w.get(), "ChkLibraryOcr");
+        ShowPageOf(ocr);
+        QVERIFY(ocr->isChecked());
+        QTest::mouseClick(ocr, Qt::LeftButton, {}, ocr->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(2, 2), 5000);
+        m_w->close();
+        const Outcome<SettingsValues> saved = ReadSettingsFile(DataPaths::SettingsFile());
+        QVERIFY(saved);
+        QCOMPARE(saved->LibraryOcr, 0);
+
+        qunsetenv(OcrWorker::HangOnVariable);
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
+        WaitForLoad(*m_w);
+        ocr = Control<QCheckBox>(m_w.get(), "ChkLibraryOcr");
+        QVERIFY(!ocr->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), LibraryIndexer::ProgressText(2, 2), 30000);
+        m_w->SelectPage(frmMain::PageLibrary);
+        QSignalSpy shown(&m_w->Library(), &LibraryController::ResultsShown);
+        type(queryBox(), QStringLiteral("oscillator"));
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(hits(), QStringList());
+
+        ShowPageOf(ocr);
+        QTest::mouseClick(ocr, Qt::LeftButton, {}, ocr->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("stuck-scan.pdf:1")}, 30000);
+        QVERIFY(results()->index(0, LibraryResultModel::ColumnSnippet).data().toString().startsWith(QStringLiteral("（OCR） ")));
     }
 };
 

@@ -42,28 +42,28 @@ bool WriteImagePdf(const QString &path)
     return painter.end();
 }
 
-bool WriteScannedPdf(const QString &path, const QStringList &pages)
+bool WriteScannedPdf(const QString &path, const QStringList &pages, const QPageSize &size, int points)
 {
     QPdfWriter writer(path);
     constexpr int dpi = 300;
     writer.setResolution(dpi);
-    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setPageSize(size);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    const QSize size = writer.pageLayout().fullRectPixels(dpi).size();
+    const QSize pixels = writer.pageLayout().fullRectPixels(dpi).size();
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        QImage picture(size, QImage::Format_RGB32);
+        QImage picture(pixels, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QPainter text(&picture);
         text.setPen(Qt::black);
-        text.setFont(QFont(QStringLiteral("DejaVu Sans"), 14)); // at 300 dpi: 58 pixels high
+        text.setFont(QFont(QStringLiteral("DejaVu Sans"), points));
         text.drawText(picture.rect().adjusted(90, 90, -90, -90), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pages[i]);
         text.end();
-        painter.drawImage(QRect(QPoint(0, 0), size), picture.convertToFormat(QImage::Format_Grayscale8));
+        painter.drawImage(QRect(QPoint(0, 0), pixels), picture.convertToFormat(QImage::Format_Grayscale8));
     }
     return painter.end();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +14,10 @@ bool WriteTextPdf(const QString &path, const QStringList &pages);
 // A PDF whose only page holds a picture and no text.
 bool WriteImagePdf(const QString &path);
 
-// A scan: one A6 page per text, each only a picture of its text in large black letters, with no
-// text layer; true when the file was written.
-bool WriteScannedPdf(const QString &path, const QStringList &pages);
+// A scan: one page per text (A6 unless told), each only a picture of its text in black letters
+// of `points` at 300 dpi, with no text layer; true when the file was written.
+bool WriteScannedPdf(const QString &path, const QStringList &pages, const QPageSize &size = QPageSize(QPageSize::A6),
+                     int points = 14);
 // `pdf` with the data of its `nth` picture (from 1) overwritten with junk in the middle, its
 // length kept: a page whose image is damaged. Empty when there is no such picture.
 QByteArray DamageImage(QByteArray pdf, int nth);
