@@ -41,6 +41,8 @@ public:
 
 signals:
     void Loaded();
+    // A record left History.log (the user forgot it).
+    void Forgotten();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
