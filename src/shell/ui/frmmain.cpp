@@ -102,7 +102,7 @@ W *named(W *widget, const char *name)
 }
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QWidget(parent)
+frmMain::frmMain(QString libraryWorker, QWidget *parent) : QWidget(parent), m_libraryWorker(std::move(libraryWorker))
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -426,19 +426,32 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
+    LibraryIndexer::Options libraryOptions{LibraryDatabaseFile(), m_libraryWorker};
+    libraryOptions.History = DataPaths::HistoryFile();
+    m_library = std::make_unique<LibraryController>(PanelLibrary, libraryOptions);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
-        if (LibraryWorkerProgram.isEmpty())
+        if (m_libraryWorker.isEmpty())
             return; // the library is off (test programs are no extraction workers)
         if (const Outcome<void> added = m_library->AddFolder(folder); !added)
             AddReport(QStringLiteral(" Library: "), added.reason());
     });
     // A saved datasheet is indexed as soon as it lands.
-    m_completion->IndexFile = [this](const QString &path) {
-        if (!LibraryWorkerProgram.isEmpty())
-            m_library->IndexFile(path);
+    // With what the search row said of it, while that search is still listed.
+    m_completion->IndexFile = [this](const QString &path, const QString &pageUrl) {
+        if (m_libraryWorker.isEmpty())
+            return;
+        const SearchResultsModel &rows = m_search->Model();
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            if (const SearchResultsModel::Row &row = rows.RowAt(i); row.Url == pageUrl) {
+                m_library->IndexFile(path, row.PartNo, row.Description);
+                return;
+            }
+        }
+        m_library->IndexFile(path);
     };
+    // A forgotten record takes what the site said of its file out of the library.
+    connect(m_history.get(), &HistoryController::Forgotten, m_library.get(), &LibraryController::Refresh);
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
@@ -530,7 +543,7 @@ void frmMain::showIndexing()
 void frmMain::saveFolderChanged(const QString &folder)
 {
     // The library follows the save folder (the controller waits for the typing to pause).
-    if (!LibraryWorkerProgram.isEmpty())
+    if (!m_libraryWorker.isEmpty())
         m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
     // the save folder (a live copy's own part files are held, and stay).
