@@ -130,7 +130,9 @@ bool updateIndex(const QStringList &folders, bool *written)
 {
     bool upToDate = false;
     // No read-through check: it would cost every run a second per gigabyte of index.
-    LibraryIndexer::Options options{LibraryDatabaseFile(), {}, {}, 0, 60000, false};
+    LibraryIndexer::Options options;
+    options.Database = LibraryDatabaseFile();
+    options.CheckWholeDatabase = false;
     const Outcome<SettingsValues> settings = ReadSettingsFile(DataPaths::SettingsFile());
     options.Ocr = !settings || settings->LibraryOcr != 0; // as the window's Option page says
     options.History = DataPaths::HistoryFile();
