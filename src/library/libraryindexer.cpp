@@ -399,7 +399,7 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
 {
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
-        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
+        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount, {}};
         if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
             file.Id = known->Id;
         // A batch that cannot begin leaves the file stored on its own.

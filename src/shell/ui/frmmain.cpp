@@ -429,7 +429,10 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
+    LibraryIndexer::Options indexing;
+    indexing.Database = LibraryDatabaseFile();
+    indexing.Program = LibraryWorkerProgram;
+    m_library = std::make_unique<LibraryController>(PanelLibrary, indexing);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     // A saved datasheet is indexed as soon as it lands.
     connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
