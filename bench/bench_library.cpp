@@ -1,7 +1,7 @@
 // The datasheet library: indexing speed against pdftotext over the same PDFs with the same
 // number of processes, query time over a large index, Library.db's size against the text it
 // holds, and memory while indexing (this process and its workers together).
-//   VELLUMAR_BENCH_FILES       PDFs to index (default 2000, ten pages each)
+//   VELLUMAR_BENCH_FILES       PDFs of light pages to index (default 2000, ten pages each)
 //   VELLUMAR_BENCH_DATASHEETS  datasheets in the query index (default 20000, ten pages each)
 // Generated data is kept in the temporary folder between runs.
 #include "library/libraryindex.h"
@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -78,10 +79,10 @@ public:
         return part;
     }
 
-    QString Page(const QString &part, int number)
+    QString Page(const QString &part, int number, int words = 300)
     {
         QString text = QStringLiteral("%1 datasheet page %2\n").arg(part).arg(number);
-        for (int w = 0; w < 300; ++w) {
+        for (int w = 0; w < words; ++w) {
             // Zipf-like: small ranks far more often.
             const double u = m_random.generateDouble();
             const int rank = std::min<int>(int(m_words.size()) - 1, int(std::pow(double(m_words.size()), u)) - 1);
@@ -100,10 +101,10 @@ private:
     QStringList m_words;
 };
 
-// N ten-page PDFs: a hundred distinct ones, copied under N names.
-QString pdfFolder(int files)
+// N ten-page PDFs of `words` words a page: a hundred distinct ones, copied under N names.
+QString pdfFolder(int files, int words)
 {
-    const QString folder = scratch(QStringLiteral("pdfs-%1").arg(files));
+    const QString folder = scratch(words == 300 ? QStringLiteral("pdfs-%1").arg(files) : QStringLiteral("pdfs-%1-%2w").arg(files).arg(words));
     if (QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == files)
         return folder;
     QDir(folder).removeRecursively();
@@ -115,7 +116,7 @@ QString pdfFolder(int files)
         const QString part = maker.Part();
         QStringList pages;
         for (int p = 1; p <= PagesPerFile; ++p)
-            pages.append(maker.Page(part, p));
+            pages.append(maker.Page(part, p, words));
         const QString path = QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0')));
         PdfFixtures::WriteTextPdf(path, pages);
         originals.append(path);
@@ -144,8 +145,16 @@ qint64 familyRssKB()
     return total;
 }
 
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct Pass {
     double Seconds = 0;
+    double WriterCpu = 0; // this process (the writer), not its workers
     qint64 PeakSelfKB = 0;
     qint64 PeakFamilyKB = 0;
 };
@@ -166,9 +175,11 @@ Pass indexPass(const QString &folder, const QString &database, int workers)
     sampler.start(100);
     QElapsedTimer clock;
     clock.start();
+    const double cpu = cpuSeconds();
     indexer.SetFolder(folder);
     loop.exec();
     pass.Seconds = clock.nsecsElapsed() / 1e9;
+    pass.WriterCpu = cpuSeconds() - cpu;
     return pass;
 }
 
@@ -224,8 +235,11 @@ double textBytes(const QString &database)
 
 void BM_IndexAgainstPdftotext(benchmark::State &state)
 {
-    const int files = setting("VELLUMAR_BENCH_FILES", 2000);
-    const QString folder = pdfFolder(files);
+    // Light pages (300 words, about 2 KB) and heavy ones (1,200 words): the same amount of text
+    // in each run, so heavy pages come in fewer files.
+    const int words = int(state.range(0));
+    const int files = std::max(1, setting("VELLUMAR_BENCH_FILES", 2000) * 300 / words);
+    const QString folder = pdfFolder(files, words);
     QStringList paths;
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
         paths.append(QDir(folder).filePath(name));
@@ -253,6 +267,8 @@ void BM_IndexAgainstPdftotext(benchmark::State &state)
     state.counters["pages_per_s"] = pages / ours.Seconds;
     state.counters["pdftotext_pages_per_s"] = pages / theirs;
     state.counters["ratio_vs_pdftotext"] = (pages / ours.Seconds) / (pages / theirs);
+    // Near 1: the one writer is what the pass waits for.
+    state.counters["writer_busy"] = ours.WriterCpu / ours.Seconds;
     state.counters["peak_rss_self_MB"] = ours.PeakSelfKB / 1024.0;
     state.counters["peak_rss_with_workers_MB"] = ours.PeakFamilyKB / 1024.0;
     const double text = textBytes(database);
@@ -260,7 +276,7 @@ void BM_IndexAgainstPdftotext(benchmark::State &state)
     state.counters["text_MB"] = text / 1048576.0;
     state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
 }
-BENCHMARK(BM_IndexAgainstPdftotext)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_IndexAgainstPdftotext)->ArgName("words")->Arg(300)->Arg(1200)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
 // A large index, written directly (no PDFs): the pages as the worker would have sent them.
 QString queryIndex(int datasheets)

@@ -23,7 +23,7 @@ BatchEngine::BatchEngine(DownloadPool *pool, QObject *parent)
     connect(m_pool, &DownloadPool::JobFinished, this, &BatchEngine::downloadDone);
 }
 
-BatchEngine::~BatchEngine() { qDeleteAll(m_searches); }
+BatchEngine::~BatchEngine() = default;
 
 bool BatchEngine::Start(const PartsList &list, const Options &options)
 {
@@ -115,9 +115,9 @@ void BatchEngine::pump()
             if (m_items.at(index).State == BatchState::Waiting && hasLinks(index))
                 startLink(index, 0);
     }
-    while (m_searches.size() < m_options.ParallelSearches && !m_fallbacks.isEmpty())
+    while (int(m_searches.size()) < m_options.ParallelSearches && !m_fallbacks.isEmpty())
         startSearch(m_fallbacks.takeFirst());
-    while (m_searches.size() < m_options.ParallelSearches && m_next < m_items.size()) {
+    while (int(m_searches.size()) < m_options.ParallelSearches && m_next < m_items.size()) {
         const int index = m_next++;
         if (m_items.at(index).State == BatchState::Waiting && !hasLinks(index))
             startSearch(index);
@@ -129,16 +129,19 @@ void BatchEngine::startSearch(int index)
     BatchItem &item = m_items[index];
     item.State = BatchState::Searching;
     const QString url = SearchPageUrl(item.Name);
-    auto *request = new PageRequest(m_network, url, m_options.SearchTimeoutMs);
-    m_searches.insert(index, request);
+    PageRequest *request =
+        m_searches.insert_or_assign(index, std::make_unique<PageRequest>(m_network, url, m_options.SearchTimeoutMs)).first->second.get();
     connect(request, &PageRequest::Finished, this, [this, index, request] { searchDone(index, request); });
     emit ItemChanged(index);
 }
 
 void BatchEngine::searchDone(int index, PageRequest *request)
 {
-    m_searches.remove(index);
-    request->deleteLater();
+    // It is inside its own Finished: it goes once that has returned.
+    if (const auto it = m_searches.find(index); it != m_searches.end()) {
+        it->second.release()->deleteLater();
+        m_searches.erase(it);
+    }
     const PageRequest::Outcome &outcome = request->Result();
     if (!outcome.Failure.isEmpty()) {
         end(index, BatchState::Failed, QStringLiteral("search: ") + outcome.Failure);
@@ -295,9 +298,7 @@ void BatchEngine::Cancel()
     if (!m_running || m_cancelled)
         return;
     m_cancelled = true;
-    const QList<int> searching = m_searches.keys();
-    for (int index : searching)
-        delete m_searches.take(index);
+    std::exchange(m_searches, {}).clear(); // out of the map first: a request may tell its end as it goes
     for (int i = 0; i < m_items.size(); ++i) {
         const BatchState s = m_items.at(i).State;
         if (s == BatchState::Waiting || s == BatchState::Searching)

@@ -4,6 +4,7 @@
 #include "download/downloadpool.h"
 #include "history/historyfile.h"
 #include "history/historywriter.h"
+#include "services/pagerequest.h"
 
 #include <QHash>
 #include <QList>
@@ -14,8 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
-class PageRequest;
 class QNetworkAccessManager;
 struct PartsList;
 
@@ -113,7 +114,7 @@ private:
     QList<BatchItem> m_items;
     int m_next = 0;  // the next name to search
     int m_ended = 0;
-    QHash<int, PageRequest *> m_searches; // item index -> request in flight
+    std::unordered_map<int, std::unique_ptr<PageRequest>> m_searches; // item index -> request in flight
     QHash<DownloadJobId, int> m_jobs;     // queued download -> item index
     QHash<DownloadJobId, int> m_linkJobs; // a part's own link being fetched -> which of its links
     QHash<QString, int> m_linkOwners;     // own link -> the item that fetches it

@@ -36,7 +36,7 @@ DownloadPool::DownloadPool(QObject *parent) : QObject(parent), m_refresh(new QTi
     m_refresh->setInterval(100);
     connect(m_refresh, &QTimer::timeout, this, &DownloadPool::TotalsChanged);
     for (int i = 0; i < TaskCount; ++i) {
-        m_tasks[i] = std::make_unique<MyDownLoad>();
+        m_tasks[i] = std::make_unique<MyDownLoad>(QStringLiteral("download %1").arg(i));
         MyDownLoad *task = m_tasks[i].get();
         connect(task, &MyDownLoad::StateChanged, this, [this, i](int state) {
             emit TaskStateChanged(i, state);

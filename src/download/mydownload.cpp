@@ -8,9 +8,9 @@
 
 #include "services/appconfig.h"
 #include "services/codepage.h"
+#include "services/threadowned.h"
 
 #include <QPointer>
-#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -22,10 +22,12 @@ bool startable(const QUrl &url)
 } // namespace
 
 struct MyDownLoad::Impl {
-    explicit Impl(MyDownLoad *owner) : q(owner) {}
+    Impl(MyDownLoad *owner, TransferSink sink, const QString &threadName)
+        : q(owner), transfer(std::make_unique<DownloadTransfer>(owner, std::move(sink)), threadName)
+    {
+    }
     MyDownLoad *q;
-    QThread thread;
-    DownloadTransfer *transfer = nullptr; // lives in `thread`
+    ThreadOwned<DownloadTransfer> transfer;
     quint64 lastId = 0;
     quint64 current = 0; // the request in flight; 0 when none
     int phase = 0;       // the step that request belongs to
@@ -53,7 +55,7 @@ struct MyDownLoad::Impl {
     TransferLimits limits(qint64 maxBytes) const { return {timeoutMs, lowSpeedMs, LowSpeedBytes, maxBytes}; }
     template <typename F> void onTransfer(F &&call)
     {
-        QMetaObject::invokeMethod(transfer, std::forward<F>(call), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(transfer.get(), std::forward<F>(call), Qt::QueuedConnection);
     }
     bool startPage(const QString &address, int forStep, const QByteArray &referer = {});
     bool startFile(const QString &address, std::shared_ptr<PartFile> part);
@@ -81,7 +83,7 @@ bool MyDownLoad::Impl::startPage(const QString &address, int forStep, const QByt
     if (!startable(QUrl(address)))
         return false;
     const quint64 id = begin(address, forStep);
-    onTransfer([t = transfer, id, address, referer, l = limits(pageLimit)] { t->FetchPage(id, address, referer, l); });
+    onTransfer([t = transfer.get(), id, address, referer, l = limits(pageLimit)] { t->FetchPage(id, address, referer, l); });
     return true;
 }
 
@@ -92,7 +94,7 @@ bool MyDownLoad::Impl::startFile(const QString &address, std::shared_ptr<PartFil
     const quint64 id = begin(address, 3);
     const QByteArray phrase = AppConfig::Current().SiteTitlePhrase.toLatin1();
     const QByteArray replacement = TitleRewriter::ReplacementFor(derivedName);
-    onTransfer([t = transfer, id, address, part = std::move(part), phrase, replacement, stated = statedBytes,
+    onTransfer([t = transfer.get(), id, address, part = std::move(part), phrase, replacement, stated = statedBytes,
                 l = limits(fileLimit)]() mutable {
         t->FetchFile(id, address, std::move(part), phrase, replacement, stated, l);
     });
@@ -103,7 +105,7 @@ bool MyDownLoad::Impl::startFile(const QString &address, std::shared_ptr<PartFil
 void MyDownLoad::Impl::stopRequest()
 {
     if (current != 0)
-        onTransfer([t = transfer, id = current] { t->Abort(id); });
+        onTransfer([t = transfer.get(), id = current] { t->Abort(id); });
     current = 0;
     phase = 0;
 }
@@ -182,7 +184,7 @@ void MyDownLoad::Impl::fileRead(quint64 id, std::shared_ptr<PartFile> part, qint
     emit q->StateChanged(FileSaved);
 }
 
-MyDownLoad::MyDownLoad(QObject *parent) : QObject(parent), d(new Impl(this))
+MyDownLoad::MyDownLoad(const QString &threadName, QObject *parent) : QObject(parent)
 {
     TransferSink sink;
     sink.PageRead = [this](quint64 id, const QByteArray &body) { d->pageRead(id, body); };
@@ -200,19 +202,13 @@ MyDownLoad::MyDownLoad(QObject *parent) : QObject(parent), d(new Impl(this))
         d->total = total;
         emit ProgressChanged(received, total);
     };
-    d->transfer = new DownloadTransfer(this, std::move(sink));
-    d->transfer->moveToThread(&d->thread);
-    d->thread.setObjectName(QStringLiteral("download"));
-    d->thread.start();
+    d = std::make_unique<Impl>(this, std::move(sink), threadName);
 }
 
 MyDownLoad::~MyDownLoad()
 {
     // The transfer goes in its own thread, removing a PDF still in flight, before this returns.
-    QMetaObject::invokeMethod(d->transfer, [t = d->transfer] { delete t; }, Qt::BlockingQueuedConnection);
-    d->thread.quit();
-    d->thread.wait();
-    delete d;
+    d->transfer.Stop();
 }
 
 void MyDownLoad::Impl::reset(const QString &address, const QString &saveFolder, const QString &name)

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // One datasheet download: part page, PDF host page, PDF. Ten of these run side by side. The
 // state, the events and the final move to a free name belong to the owner's thread; the
 // transfers, the PDF's writes and its check run in a thread of the task's own, so a busy window
@@ -12,7 +14,8 @@ class MyDownLoad : public QObject {
 public:
     enum State { PagePartRead = 19, FileSaved = 20, Failed = 11 };
 
-    explicit MyDownLoad(QObject *parent = nullptr);
+    // `threadName` names the task's transfer thread ("download 3").
+    explicit MyDownLoad(const QString &threadName = QStringLiteral("download"), QObject *parent = nullptr);
     ~MyDownLoad() override;
 
     // Starts a download when idle; false when busy or when it cannot start (the task stays idle).
@@ -64,5 +67,5 @@ signals:
 
 private:
     struct Impl;
-    Impl *d;
+    std::unique_ptr<Impl> d;
 };

@@ -40,6 +40,17 @@ QByteArray EncodePage(int pageNumber, const QString &text)
     return framed(payload + utf8);
 }
 
+QByteArray EncodeSplit(int pageNumber, int textSize, const QByteArray &body, const QByteArray &forms)
+{
+    QByteArray payload(1, char(Frame::Split));
+    appendInt(payload, quint32(pageNumber));
+    appendInt(payload, quint32(textSize));
+    appendInt(payload, quint32(body.size()));
+    if (payload.size() + body.size() + forms.size() > MaxFrame)
+        return {};
+    return framed(payload + body + forms);
+}
+
 QByteArray EncodeDone(FileState state, int pageCount)
 {
     QByteArray payload(1, char(Frame::Done));
@@ -66,6 +77,12 @@ bool Decode(QByteArray &buffer, QList<Frame> &frames)
         if (frame.Type == Frame::Page && length >= 5) {
             frame.PageNumber = int(intAt(p + 1));
             frame.Text = QString::fromUtf8(p + 5, length - 5);
+        } else if (frame.Type == Frame::Split && length >= 13 && intAt(p + 9) <= length - 13) {
+            frame.PageNumber = int(intAt(p + 1));
+            frame.TextSize = int(intAt(p + 5));
+            const quint32 body = intAt(p + 9);
+            frame.Body = QByteArray(p + 13, body);
+            frame.Forms = QByteArray(p + 13 + body, length - 13 - body);
         } else if (frame.Type == Frame::Done && length == 6 && quint8(p[1]) <= quint8(FileState::Last)) {
             frame.State = FileState(quint8(p[1]));
             frame.PageCount = int(intAt(p + 2));
@@ -73,7 +90,7 @@ bool Decode(QByteArray &buffer, QList<Frame> &frames)
             ok = false;
             break;
         }
-        if (frame.PageNumber < 0 || frame.PageCount < 0) {
+        if (frame.PageNumber < 0 || frame.PageCount < 0 || frame.TextSize < 0) {
             ok = false;
             break;
         }

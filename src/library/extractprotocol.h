@@ -17,10 +17,14 @@ enum class FileState : quint8 {
 };
 
 struct Frame {
-    enum Kind : quint8 { Page = 1, Done = 2 };
+    // A Split page is made ready for the index by the worker (IndexPage); a Page carries text.
+    enum Kind : quint8 { Page = 1, Done = 2, Split = 3 };
     Kind Type = Done;
-    int PageNumber = 0;   // Page: counts from 1
+    int PageNumber = 0;   // Page, Split: counts from 1
     QString Text;         // Page: index-form text
+    QByteArray Body;      // Split: the text compressed
+    QByteArray Forms;     // Split: its words as the index takes them
+    int TextSize = 0;     // Split: characters of the text
     FileState State = FileState::Unreadable; // Done
     int PageCount = 0;    // Done
 };
@@ -28,6 +32,8 @@ struct Frame {
 constexpr qsizetype MaxFrame = 8 * 1024 * 1024;
 
 QByteArray EncodePage(int pageNumber, const QString &text);
+// Null when the page does not fit in a frame.
+QByteArray EncodeSplit(int pageNumber, int textSize, const QByteArray &body, const QByteArray &forms);
 QByteArray EncodeDone(FileState state, int pageCount);
 
 // Takes every complete frame off the front of `buffer` into `frames`. False when the stream is

@@ -1,6 +1,7 @@
 #include "extractworker.h"
 
 #include "extractprotocol.h"
+#include "libraryindex.h"
 #include "librarytext.h"
 #include "services/pdflibrary.h"
 #include "services/regularfile.h"
@@ -24,6 +25,22 @@ void quiet(const QString &, const QVariant &) {}
 bool send(const QByteArray &frame)
 {
     return std::fwrite(frame.constData(), 1, size_t(frame.size()), stdout) == size_t(frame.size());
+}
+
+// The page compressed and split here, where there are several of us, rather than by the one
+// writer; a page too large for a frame loses its end, as a page of text would.
+bool sendPage(int number, QString text)
+{
+    for (;;) {
+        const IndexPage page = IndexPage::Of(number, text);
+        const QByteArray frame = ExtractProtocol::EncodeSplit(number, int(page.TextSize), page.Body, page.Forms);
+        if (!frame.isNull() || text.isEmpty())
+            return send(frame);
+        qsizetype cut = text.size() / 2;
+        if (cut > 0 && text[cut - 1].isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+    }
 }
 } // namespace
 
@@ -73,7 +90,7 @@ bool extract(const QString &path)
         if (text.trimmed().isEmpty())
             continue;
         kept += text.size();
-        if (!send(ExtractProtocol::EncodePage(i + 1, text)))
+        if (!sendPage(i + 1, text))
             return false;
     }
     return send(ExtractProtocol::EncodeDone(kept > 0 ? ExtractProtocol::FileState::Text : ExtractProtocol::FileState::NoText, pages));

@@ -17,10 +17,12 @@
 #include <QVariant>
 
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 constexpr int ApplicationId = 0x564C4942; // "VLIB"
-constexpr int SchemaVersion = 7;
+constexpr int SchemaVersion = 8;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
@@ -86,55 +88,87 @@ Outcome<void> inTransaction(const QSqlDatabase &db, bool nested, Body body)
     return Outcome<void>::Fail(batch.Error());
 }
 
-// Pages per word, as the terms table counts them: one for each page the word is on. For an
-// index without the forms tokenizer, which cannot say what it split.
-void countWords(QHash<QString, qint64> &counts, QStringView body, int sign)
+using Counts = QHash<QByteArray, qint64>;
+
+void addCount(Counts &counts, const char *form, qsizetype size, int sign)
 {
-    QSet<QString> words;
-    for (const LibraryText::Token &t : LibraryText::Tokens(body))
-        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)));
-    for (const QString &word : words)
-        counts[word] += sign;
+    // Looked up without a copy: most forms of a batch are there already.
+    if (const auto it = counts.find(QByteArray::fromRawData(form, size)); it != counts.end())
+        *it += sign;
+    else
+        counts.insert(QByteArray(form, size), sign);
 }
 
-// Page text as kept in the bodies table: compressed, a third of its size or less.
-QByteArray packBody(const QString &text) { return qCompress(text.toUtf8(), 3); }
-QString unpackBody(const QByteArray &packed) { return QString::fromUtf8(qUncompress(packed)); }
+// Pages per form, as the terms table counts them: one for each row a form is in, whichever of
+// the row's fields (LibraryRank::Split of each) holds it.
+void countForms(Counts &counts, std::initializer_list<const QByteArray *> fields, int sign)
+{
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(size_t(fields.begin()[0]->size() / 8));
+    for (const QByteArray *forms : fields) {
+        const char *data = forms->constData();
+        qsizetype begin = forms->startsWith(LibraryRank::SplitMark) ? 1 : 0;
+        for (qsizetype i = begin; i <= forms->size(); ++i) {
+            if (i < forms->size() && data[i] != ' ')
+                continue;
+            if (i > begin && seen.emplace(data + begin, size_t(i - begin)).second)
+                addCount(counts, data + begin, i - begin, sign);
+            begin = i + 1;
+        }
+    }
+}
 
-// Writes one page into the index (sign +1) or takes it out (-1; FTS5 is given the text it holds
-// for it), counting its words: from the split the index's tokenizer makes as it writes, or
-// without that tokenizer by LibraryText's own.
-// The name and site fields are given for page 1 and are empty on every other page.
+// The same for an index without the forms tokenizer, which splits the text itself.
+void countWords(Counts &counts, QStringView body, int sign)
+{
+    QSet<QByteArray> words;
+    for (const LibraryText::Token &t : LibraryText::Tokens(body))
+        words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)).toUtf8());
+    for (const QByteArray &word : words)
+        addCount(counts, word.constData(), word.size(), sign);
+}
+
+// One row of the pages table. The name and site fields are given for page 1 and are empty on
+// every other page.
 struct PageRow {
     qint64 Row = 0;
-    QString Body;
+    IndexPage Page;
     QString Name;
     QString Site;
 };
 
-bool indexPage(Batch &b, QSqlQuery &statement, const PageRow &page, int sign, bool forms, QHash<QString, qint64> &counts)
+// A field as the table is given it: split already with the forms tokenizer (the page was split
+// by its worker; the short name and site are split here), the text itself without.
+QByteArray splitField(const QString &text) { return text.isEmpty() ? QByteArray() : LibraryRank::Split(text); }
+
+// Writes one row into the index (sign +1) or takes it out (-1; FTS5 is given what it holds
+// for it), counting its forms.
+bool indexPage(Batch &b, QSqlQuery &statement, const PageRow &row, int sign, bool forms, Counts &counts)
 {
-    std::unordered_set<std::string> collected;
-    if (forms)
-        LibraryRank::CollectForms(&collected);
-    statement.bindValue(0, page.Row);
-    statement.bindValue(1, page.Body);
-    statement.bindValue(2, page.Name);
-    statement.bindValue(3, page.Site);
-    const bool ok = statement.exec();
-    LibraryRank::CollectForms(nullptr);
-    if (!ok)
+    statement.bindValue(0, row.Row);
+    if (forms) {
+        // UTF-8 already: the tokenizer reads the bytes as they are.
+        const QByteArray name = splitField(row.Name);
+        const QByteArray site = splitField(row.Site);
+        statement.bindValue(1, row.Page.Forms);
+        statement.bindValue(2, name.isEmpty() ? QVariant(QString()) : QVariant(name));
+        statement.bindValue(3, site.isEmpty() ? QVariant(QString()) : QVariant(site));
+        countForms(counts, {&row.Page.Forms, &name, &site}, sign);
+    } else {
+        const QString body = IndexPage::Unpack(row.Page.Body);
+        statement.bindValue(1, body);
+        statement.bindValue(2, row.Name);
+        statement.bindValue(3, row.Site);
+        countWords(counts, row.Name.isEmpty() && row.Site.isEmpty() ? body : body + u'\n' + row.Name + u'\n' + row.Site, sign);
+    }
+    if (!statement.exec())
         return b.Fail(statement.lastError().text());
-    if (!forms)
-        countWords(counts, page.Name.isEmpty() && page.Site.isEmpty() ? page.Body : page.Body + u'\n' + page.Name + u'\n' + page.Site,
-                   sign);
-    for (const std::string &form : collected)
-        counts[QString::fromUtf8(form.data(), qsizetype(form.size()))] += sign;
     return true;
 }
 
 // Takes the pages of a file about to be replaced or dropped out of the index and the counts.
-bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint64> &counts, bool forms)
+// The index holds no text: each stored page is split again, as its worker split it.
+bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, Counts &counts, bool forms)
 {
     QSqlQuery fields(db);
     fields.prepare(QStringLiteral("SELECT name, site FROM files WHERE id = ?"));
@@ -154,7 +188,10 @@ bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint6
         return b.Fail(old.lastError().text());
     QList<PageRow> pages;
     while (old.next()) {
-        PageRow page{old.value(0).toLongLong(), unpackBody(old.value(1).toByteArray()), {}, {}};
+        PageRow page{old.value(0).toLongLong(), {}, {}, {}};
+        page.Page.Body = old.value(1).toByteArray();
+        if (forms)
+            page.Page.Forms = LibraryRank::Split(IndexPage::Unpack(page.Page.Body));
         if (page.Row == (firstRow(id) | 1)) {
             page.Name = name;
             page.Site = site;
@@ -171,7 +208,7 @@ bool dropPages(Batch &b, const QSqlDatabase &db, qint64 id, QHash<QString, qint6
     return b.Exec(QStringLiteral("DELETE FROM bodies WHERE id BETWEEN ? AND ?"), {firstRow(id), lastRow(id)});
 }
 
-bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> &counts)
+bool applyCounts(Batch &b, const QSqlDatabase &db, const Counts &counts)
 {
     QSqlQuery add(db);
     QSqlQuery drop(db);
@@ -182,12 +219,12 @@ bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> 
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() == 0)
             continue;
-        add.bindValue(0, it.key());
+        add.bindValue(0, QString::fromUtf8(it.key()));
         add.bindValue(1, it.value());
         if (!add.exec())
             return b.Fail(add.lastError().text());
         if (it.value() < 0) {
-            drop.bindValue(0, it.key());
+            drop.bindValue(0, QString::fromUtf8(it.key()));
             if (!drop.exec())
                 return b.Fail(drop.lastError().text());
         }
@@ -197,7 +234,7 @@ bool applyCounts(Batch &b, const QSqlDatabase &db, const QHash<QString, qint64> 
 
 // Outside a batch the counts go with the file's rows; in one they are written once at Commit
 // (a file whose savepoint fails never gets here).
-bool keepCounts(Batch &b, const QSqlDatabase &db, QHash<QString, qint64> *pending, const QHash<QString, qint64> &counts)
+bool keepCounts(Batch &b, const QSqlDatabase &db, Counts *pending, const Counts &counts)
 {
     if (!pending)
         return applyCounts(b, db, counts);
@@ -298,7 +335,10 @@ Outcome<void> LibraryIndex::createSchema()
     // '-' is a word character: part numbers stay whole (see LibraryText).
     const QString tokenizer = m_forms ? QString::fromLatin1(LibraryRank::TokenizerName)
                                       : QStringLiteral("unicode61 tokenchars '-'");
-    return inTransaction(db, false, [&tokenizer](Batch &b) {
+    // Short prefixes (LM*, TPS*) are one list to read instead of thousands: our tokenizer keeps
+    // them as forms of the words (LibraryText::PrefixForm), unicode61 needs FTS5's prefix indexes.
+    const QString prefixes = m_forms ? QString() : QStringLiteral("prefix = '2 3', ");
+    return inTransaction(db, false, [&tokenizer, &prefixes](Batch &b) {
         // name and site: the texts page 1's row holds besides its body (FTS5 keeps no text, and
         // removing a row takes the text it was given). hash: of the bytes, for files that share
         // their size with another.
@@ -307,12 +347,10 @@ Outcome<void> LibraryIndex::createSchema()
                                      "pages INTEGER NOT NULL, name TEXT NOT NULL DEFAULT '', "
                                      "site TEXT NOT NULL DEFAULT '', hash BLOB)"))
             && b.Exec(QStringLiteral("CREATE INDEX files_size ON files(size)"))
-            // The prefix indexes make short prefixes (LM*, TPS*) one list to read instead of thousands:
-            // without the two-letter one the index is a seventh smaller, but LM* reads every LM part.
             // The text itself is kept compressed in bodies, under the same rowids.
             && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, name, site, tokenize = \"%1\", "
-                                     "prefix = '2 3', content = '')")
-                          .arg(tokenizer))
+                                     "%2content = '')")
+                          .arg(tokenizer, prefixes))
             // For bm25() where the program's own ranking is not installed.
             && b.Exec(QStringLiteral("INSERT INTO pages(pages, rank) VALUES('rank', 'bm25(1.0, %1, %2)')")
                           .arg(LibraryIndex::NameWeight)
@@ -373,7 +411,11 @@ Outcome<void> LibraryIndex::Open(bool thorough)
     QSqlQuery pragmas(Database());
     const bool wal = pragmas.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && pragmas.next()
         && pragmas.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    // A crash may lose the last transactions, never the file's consistency: the index is made
+    // again from the PDFs anyway.
     QSqlQuery(Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // FTS5 reads back the segments it merges: a larger cache keeps them (the default is 2 MB).
+    QSqlQuery(Database()).exec(QStringLiteral("PRAGMA cache_size=-32768"));
     if (!wal)
         return Outcome<void>::Fail(QStringLiteral("%1 cannot be written").arg(m_path));
     return {};
@@ -439,9 +481,27 @@ Outcome<QHash<QString, LibraryFile>> LibraryIndex::Files() const
     return files;
 }
 
+IndexPage IndexPage::Of(int number, const QString &text)
+{
+    return {number, Pack(text), LibraryRank::Split(text), text.size()};
+}
+
+// Compressed, a third of the text's size or less.
+QByteArray IndexPage::Pack(const QString &text) { return qCompress(text.toUtf8(), 3); }
+QString IndexPage::Unpack(const QByteArray &body) { return QString::fromUtf8(qUncompress(body)); }
+
 Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages)
 {
-    QHash<QString, qint64> counts;
+    QList<IndexPage> ready;
+    ready.reserve(pages.size());
+    for (const auto &[number, text] : pages)
+        ready.append(IndexPage::Of(number, text));
+    return Store(file, ready);
+}
+
+Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages)
+{
+    Counts counts;
     const QString name = LibraryText::NameText(QFileInfo(file.Path).fileName());
     return inTransaction(Database(), m_batch, [&](Batch &b) {
         QSqlQuery idQuery(Database());
@@ -471,20 +531,21 @@ Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, 
         if (!insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body, name, site) VALUES(?, ?, ?, ?)"))
             || !body.prepare(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)")))
             return b.Fail(insert.lastError().text() + body.lastError().text());
-        QMap<int, QString> texts;
-        for (const auto &[number, text] : pages)
-            if (number >= 1 && number <= MaxPage)
-                texts.insert(number, text);
+        QMap<int, const IndexPage *> numbered;
+        for (const IndexPage &page : pages)
+            if (page.Number >= 1 && page.Number <= MaxPage)
+                numbered.insert(page.Number, &page);
         // A file without text is still found by its name.
-        if (!texts.contains(1))
-            texts.insert(1, QString());
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const IndexPage none = IndexPage::Of(1, QString());
+        if (!numbered.contains(1))
+            numbered.insert(1, &none);
+        for (auto it = numbered.cbegin(); it != numbered.cend(); ++it) {
             const bool first = it.key() == 1;
-            const PageRow row{firstRow(id) | it.key(), it.value(), first ? name : QString(), first ? file.Site : QString()};
+            const PageRow row{firstRow(id) | it.key(), **it, first ? name : QString(), first ? file.Site : QString()};
             if (!indexPage(b, insert, row, +1, m_forms, counts))
                 return false;
             body.bindValue(0, row.Row);
-            body.bindValue(1, packBody(it.value()));
+            body.bindValue(1, row.Page.Body);
             if (!body.exec())
                 return b.Fail(body.lastError().text());
         }
@@ -497,7 +558,7 @@ Outcome<void> LibraryIndex::Remove(const QList<qint64> &ids)
     if (ids.isEmpty())
         return {};
     return inTransaction(Database(), m_batch, [&](Batch &b) {
-        QHash<QString, qint64> counts;
+        Counts counts;
         for (const qint64 id : ids) {
             if (!dropPages(b, Database(), id, counts, m_forms) || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
                 return false;
@@ -638,7 +699,7 @@ Outcome<QList<LibraryResult>> LibraryIndex::Describe(const QList<LibraryHit> &pa
         result.Path = sql.value(1).toString();
         result.Size = sql.value(2).toLongLong();
         result.Page = int(sql.value(0).toLongLong() & MaxPage);
-        const QString body = unpackBody(sql.value(3).toByteArray());
+        const QString body = IndexPage::Unpack(sql.value(3).toByteArray());
         result.Field = result.Page == 1 ? StrongestField(matcher, body, sql.value(4).toString(), sql.value(5).toString())
                                         : LibraryField::Page;
         switch (result.Field) {

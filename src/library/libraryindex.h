@@ -5,6 +5,7 @@
 
 #include "services/outcome.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -22,6 +23,20 @@ struct LibraryFile {
     ExtractProtocol::FileState State = ExtractProtocol::FileState::Text;
     int Pages = 0;
     QString Site; // what the site said of it (part number, description), in index form
+};
+
+// A page made ready for the index where it was read (the extraction workers): its text
+// compressed as Library.db keeps it and its words split as the index takes them
+// (LibraryRank::Split), so the one writer only inserts.
+struct IndexPage {
+    int Number = 0; // counts from 1
+    QByteArray Body;
+    QByteArray Forms;
+    qsizetype TextSize = 0; // characters of the text
+
+    static IndexPage Of(int number, const QString &text);
+    static QByteArray Pack(const QString &text);
+    static QString Unpack(const QByteArray &body);
 };
 
 // Where a result matched: the page's text, the file's name, or what the site said of it.
@@ -114,6 +129,7 @@ public:
     Outcome<QHash<QString, LibraryFile>> Files() const;
     // Replaces the file's row and pages in one transaction; a kill leaves the previous state.
     // Sets file.Id.
+    Outcome<void> Store(LibraryFile &file, const QList<IndexPage> &pages);
     Outcome<void> Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages);
     Outcome<void> Remove(const QList<qint64> &ids);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
@@ -168,5 +184,5 @@ private:
     Ranking m_ranking;
     bool m_ownRank = false;
     bool m_forms = false;
-    QHash<QString, qint64> m_pendingCounts; // word counts of the batch, written at Commit
+    QHash<QByteArray, qint64> m_pendingCounts; // pages per form (UTF-8) of the batch, written at Commit
 };

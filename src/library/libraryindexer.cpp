@@ -64,20 +64,29 @@ QString LibraryIndexer::ProgressText(int done, int total)
     return QStringLiteral("indexed %1 of %2").arg(english.toString(done), english.toString(total));
 }
 
-void LibraryIndexer::SetFolder(const QString &folder)
+void LibraryIndexer::SetFolder(const QString &folder) { SetFolders(folder.isEmpty() ? QStringList() : QStringList{folder}); }
+
+void LibraryIndexer::SetFolders(const QStringList &folders)
 {
-    const QString clean = folder.isEmpty() ? QString() : cleanPath(folder);
-    if (clean != m_folder && m_running) {
-        // The old folder's pass is of no use any more.
+    QStringList clean;
+    for (const QString &folder : folders)
+        if (!folder.isEmpty() && !clean.contains(cleanPath(folder)))
+            clean << cleanPath(folder);
+    if (clean != m_folders && m_running) {
+        // The old folders' pass is of no use any more.
         Stop();
     }
-    m_folder = clean;
+    m_folders = clean;
     if (m_options.Watch) {
-        if (!m_watcher) {
-            m_watcher = new FolderWatcher(this);
-            connect(m_watcher, &FolderWatcher::Changed, this, &LibraryIndexer::Refresh);
+        while (m_watchers.size() > m_folders.size())
+            delete m_watchers.takeLast();
+        while (m_watchers.size() < m_folders.size()) {
+            m_watchers << new FolderWatcher(this);
+            connect(m_watchers.last(), &FolderWatcher::Changed, this, &LibraryIndexer::Refresh);
         }
-        m_watcher->SetFolder(m_folder);
+        // Set again each time: a folder that was missing is watched once it is back.
+        for (qsizetype i = 0; i < m_folders.size(); ++i)
+            m_watchers.at(i)->SetFolder(m_folders.at(i));
     }
     Refresh();
 }
@@ -106,8 +115,8 @@ void LibraryIndexer::IndexFile(const QString &path)
 
 bool LibraryIndexer::inFolder(const QString &path) const
 {
-    return !m_folder.isEmpty() && path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-        && QDir::toNativeSeparators(QFileInfo(path).absolutePath()) == m_folder;
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+        && m_folders.contains(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
 void LibraryIndexer::scheduleStart()
@@ -213,19 +222,26 @@ void LibraryIndexer::startPass()
 
 void LibraryIndexer::queueFolder()
 {
-    // A folder that is not there (an unplugged drive) drops nothing: its files may come back.
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+    if (m_folders.isEmpty())
         return;
     QSet<QString> present;
-    for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
-        // Regular files only, decided after following a link: a device or a named pipe is no PDF.
-        if (!IsRegularFile(entry.Path))
+    QSet<QString> missing;
+    for (const QString &folder : std::as_const(m_folders)) {
+        // A folder that is not there (an unplugged drive) drops nothing: its files may come back.
+        if (!QFileInfo(folder).isDir()) {
+            missing.insert(folder);
             continue;
-        const QFileInfo info(entry.Path);
-        present.insert(entry.Path);
-        queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
+        }
+        for (const FolderEntry &entry : ScanPdfFolder(folder)) {
+            // Regular files only, decided after following a link: a device or a named pipe is no PDF.
+            if (!IsRegularFile(entry.Path))
+                continue;
+            const QFileInfo info(entry.Path);
+            present.insert(entry.Path);
+            queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
+        }
     }
-    removeGone(present);
+    removeGone(present, missing);
 }
 
 void LibraryIndexer::queueFiles(const QStringList &paths)
@@ -244,7 +260,7 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
         return;
     if (m_queued.contains(job.Path))
         return;
-    for (const Worker *worker : std::as_const(m_workers))
+    for (const auto &worker : m_workers)
         for (const Job &sent : worker->Jobs)
             if (sent.Path == job.Path)
                 return;
@@ -257,11 +273,12 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
         ++m_total;
 }
 
-void LibraryIndexer::removeGone(const QSet<QString> &present)
+void LibraryIndexer::removeGone(const QSet<QString> &present, const QSet<QString> &missingFolders)
 {
     QList<qint64> ids;
     for (auto it = m_known.begin(); it != m_known.end();) {
-        if (!present.contains(it.key())) {
+        if (!present.contains(it.key())
+            && (missingFolders.isEmpty() || !missingFolders.contains(QDir::toNativeSeparators(QFileInfo(it.key()).absolutePath())))) {
             ids.append(it->Id);
             it = m_known.erase(it);
         } else {
@@ -286,12 +303,12 @@ void LibraryIndexer::writeFailed(const QString &sqlError)
 void LibraryIndexer::spawnWorkers()
 {
     qsizetype open = 0;
-    for (Worker *worker : std::as_const(m_workers)) {
+    for (const auto &worker : m_workers) {
         if (worker->Closed)
             continue;
         ++open;
         if (worker->Jobs.size() < FilesInFlight && !m_queue.isEmpty())
-            feed(worker);
+            feed(worker.get());
     }
     for (; open < m_workerLimit && !m_queue.isEmpty(); ++open)
         spawnWorker();
@@ -299,7 +316,7 @@ void LibraryIndexer::spawnWorkers()
 
 void LibraryIndexer::spawnWorker()
 {
-    auto *worker = new Worker;
+    Worker *worker = m_workers.emplace_back(std::make_unique<Worker>()).get();
     worker->Process = new QProcess(this);
     worker->Timer = new QTimer(this);
     worker->Timer->setSingleShot(true);
@@ -314,7 +331,6 @@ void LibraryIndexer::spawnWorker()
         }
     });
     connect(worker->Timer, &QTimer::timeout, this, [worker] { worker->Process->kill(); });
-    m_workers.append(worker);
     worker->Process->start(m_options.Program, m_options.Arguments);
     feed(worker);
 }
@@ -348,8 +364,10 @@ void LibraryIndexer::onOutput(Worker *worker)
     for (ExtractProtocol::Frame &frame : frames) {
         if (!worker->Busy())
             break;
-        if (frame.Type == ExtractProtocol::Frame::Page)
-            worker->Pages.append({frame.PageNumber, std::move(frame.Text)});
+        if (frame.Type == ExtractProtocol::Frame::Split)
+            worker->Pages.append({frame.PageNumber, std::move(frame.Body), std::move(frame.Forms), frame.TextSize});
+        else if (frame.Type == ExtractProtocol::Frame::Page)
+            worker->Pages.append(IndexPage::Of(frame.PageNumber, frame.Text));
         else
             complete(worker, frame.State, frame.PageCount);
     }
@@ -375,14 +393,14 @@ void LibraryIndexer::onExit(Worker *worker)
     if (!m_running)
         return;
     spawnWorkers();
-    if (m_workers.isEmpty() && m_queue.isEmpty())
+    if (m_workers.empty() && m_queue.isEmpty())
         finishPass({});
 }
 
 void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 {
     const Job job = worker->Jobs.takeFirst();
-    const QList<std::pair<int, QString>> pages = std::exchange(worker->Pages, {});
+    const QList<IndexPage> pages = std::exchange(worker->Pages, {});
     if (worker->Busy())
         worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
     else
@@ -391,11 +409,11 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
     // The last file of the pass is kept at once, not when its worker has ended.
-    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const Worker *w) { return w->Busy(); }))
+    if (m_queue.isEmpty() && std::none_of(m_workers.cbegin(), m_workers.cend(), [](const auto &w) { return w->Busy(); }))
         commitBatch();
 }
 
-void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<std::pair<int, QString>> &pages)
+void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<IndexPage> &pages)
 {
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
@@ -408,8 +426,8 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
         if (const Outcome<void> stored = m_index->Store(file, pages)) {
             m_known.insert(job.Path, file);
             m_batchFiles.append({job.Path, int(state)});
-            for (const auto &page : pages)
-                m_batchText += page.second.size();
+            for (const IndexPage &page : pages)
+                m_batchText += page.TextSize;
         } else {
             writeFailed(stored.reason());
         }
@@ -441,12 +459,16 @@ void LibraryIndexer::commitBatch()
 
 void LibraryIndexer::dropWorker(Worker *worker)
 {
-    m_workers.removeOne(worker);
+    const auto it = std::find_if(m_workers.begin(), m_workers.end(), [worker](const auto &w) { return w.get() == worker; });
+    if (it == m_workers.end())
+        return;
+    const std::unique_ptr<Worker> dropped = std::move(*it);
+    m_workers.erase(it);
+    // Their signals may be on their way: they go from the event loop, not inside one.
     worker->Process->disconnect(this);
     worker->Timer->disconnect(this);
     worker->Process->deleteLater();
     worker->Timer->deleteLater();
-    delete worker;
 }
 
 void LibraryIndexer::finishPass(const Outcome<void> &pass)
@@ -456,7 +478,7 @@ void LibraryIndexer::finishPass(const Outcome<void> &pass)
     commitBatch();
     // A pass that ran to its end still fails when a write of it did.
     const Outcome<void> result = !pass || m_writeError.isEmpty() ? pass : Outcome<void>::Fail(m_writeError);
-    for (Worker *worker : std::as_const(m_workers)) {
+    for (const auto &worker : m_workers) {
         worker->Closed = true;
         worker->Process->closeWriteChannel();
     }
@@ -478,13 +500,12 @@ void LibraryIndexer::finishPass(const Outcome<void> &pass)
 void LibraryIndexer::Stop()
 {
     commitBatch(); // what is finished is kept
-    const QList<Worker *> workers = std::exchange(m_workers, {});
-    for (Worker *worker : workers) {
+    while (!m_workers.empty()) {
+        Worker *worker = m_workers.back().get();
         worker->Process->disconnect(this);
         worker->Process->kill();
         worker->Process->waitForFinished(5000);
         worker->Jobs.clear();
-        m_workers.append(worker);
         dropWorker(worker);
     }
     m_queue.clear();

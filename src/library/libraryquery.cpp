@@ -56,11 +56,24 @@ QList<LibraryPhrase> phrasesOf(const LibraryTerm &term, bool forms)
     return phrases;
 }
 
-QString alternatives(const QList<LibraryPhrase> &phrases)
+// A short prefix is one form of the index (LibraryText::PrefixForm) instead of the many words
+// it starts.
+LibraryPhrase asIndexed(LibraryPhrase phrase, bool forms)
+{
+    if (!forms || !phrase.Prefix || phrase.Tokens.isEmpty())
+        return phrase;
+    if (const QString form = LibraryText::PrefixForm(phrase.Tokens.last()); !form.isEmpty()) {
+        phrase.Tokens.last() = form;
+        phrase.Prefix = false;
+    }
+    return phrase;
+}
+
+QString alternatives(const QList<LibraryPhrase> &phrases, bool forms)
 {
     QStringList parts;
     for (const LibraryPhrase &phrase : phrases)
-        parts.append(quoted(phrase));
+        parts.append(quoted(asIndexed(phrase, forms)));
     return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QLatin1String(" OR ")) + QLatin1Char(')');
 }
 } // namespace
@@ -114,10 +127,10 @@ QString LibraryQuery::MatchExpression(bool forms) const
         return {};
     QStringList included;
     for (const LibraryTerm &term : Include)
-        included.append(alternatives(phrasesOf(term, forms)));
+        included.append(alternatives(phrasesOf(term, forms), forms));
     QString expression = QLatin1Char('(') + included.join(QLatin1String(" AND ")) + QLatin1Char(')');
     for (const LibraryTerm &term : Exclude)
-        expression += QLatin1String(" NOT ") + alternatives(phrasesOf(term, forms));
+        expression += QLatin1String(" NOT ") + alternatives(phrasesOf(term, forms), forms);
     return expression;
 }
 

@@ -7,6 +7,43 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <string>
+
+namespace {
+void appendUtf8(std::string &out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            out.assign(bytes.constData(), size_t(bytes.size()));
+            return;
+        }
+        out.push_back(char(c.unicode()));
+    }
+}
+
+// The forms of a page's words in order, as the index holds them: `take(form in UTF-8,
+// colocated, the word)` until it returns false.
+template <typename Take>
+bool forEachPageForm(QStringView page, Take &&take)
+{
+    std::string form;
+    bool going = true;
+    for (const LibraryText::Token &t : LibraryText::Tokens(page)) {
+        LibraryText::ForEachForm(LibraryRank::Fold(page.sliced(t.Begin, t.End - t.Begin)), [&](QStringView f, bool colocated) {
+            if (!going)
+                return;
+            form.clear();
+            appendUtf8(form, f);
+            going = take(form, colocated, t);
+        });
+        if (!going)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 #ifdef VELLUMAR_LIBRARY_RANK
 #include <sqlite3.h>
 
@@ -185,20 +222,6 @@ int utf8Length(QStringView text)
     return length;
 }
 
-void appendUtf8(std::string &out, QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            const QByteArray bytes = text.toUtf8();
-            out.assign(bytes.constData(), size_t(bytes.size()));
-            return;
-        }
-        out.push_back(char(c.unicode()));
-    }
-}
-
-thread_local std::unordered_set<std::string> *t_collected = nullptr;
-
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **out)
 {
     static char instance; // stateless: any pointer other than null will do
@@ -210,15 +233,23 @@ void deleteTokenizer(Fts5Tokenizer *) {}
 
 using TokenCallback = int (*)(void *, int, const char *, int, int, int);
 
-int tokenizeQuery(void *context, const char *text, int length, TokenCallback token)
+// Words between spaces: a query's phrases (index forms already, as LibraryQuery builds them)
+// and pages split by LibraryRank::Split, where a family tail or a stem shares the position of
+// the word before it.
+int tokenizeSplit(void *context, const char *text, int length, bool page, TokenCallback token)
 {
     int begin = 0;
     for (int i = 0; i <= length; ++i) {
         if (i < length && text[i] != ' ')
             continue;
-        if (i > begin)
-            if (const int rc = token(context, 0, text + begin, i - begin, begin, i); rc != SQLITE_OK)
+        if (i > begin) {
+            const char mark = text[begin];
+            const bool colocated = page
+                && (mark == char(LibraryText::FamilyMark) || mark == char(LibraryText::StemMark) || mark == char(LibraryText::PrefixMark));
+            if (const int rc = token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, text + begin, i - begin, begin, i);
+                rc != SQLITE_OK)
                 return rc;
+        }
         begin = i + 1;
     }
     return SQLITE_OK;
@@ -227,32 +258,28 @@ int tokenizeQuery(void *context, const char *text, int length, TokenCallback tok
 int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int length, TokenCallback token)
 {
     if (flags & FTS5_TOKENIZE_QUERY)
-        return tokenizeQuery(context, text, length, token);
+        return tokenizeSplit(context, text, length, false, token);
+    if (length > 0 && text[0] == LibraryRank::SplitMark)
+        return tokenizeSplit(context, text + 1, length - 1, true, token);
+    // Text as it is: split here, with the words' places in it.
     const QString page = QString::fromUtf8(text, length);
     int rc = SQLITE_OK;
     int byte = 0; // UTF-8 offset of `at`
     qsizetype at = 0;
-    std::string form;
-    for (const LibraryText::Token &t : LibraryText::Tokens(page)) {
-        const QStringView word = QStringView(page).sliced(t.Begin, t.End - t.Begin);
-        byte += utf8Length(QStringView(page).sliced(at, t.Begin - at));
-        const int begin = byte;
-        const int end = begin + utf8Length(word);
-        byte = end;
-        at = t.End;
-        LibraryText::ForEachForm(LibraryRank::Fold(word), [&](QStringView f, bool colocated) {
-            if (rc != SQLITE_OK)
-                return;
-            form.clear();
-            appendUtf8(form, f);
-            rc = token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, form.data(), int(form.size()), begin, end);
-            if (t_collected)
-                t_collected->insert(form);
-        });
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    return SQLITE_OK;
+    int begin = 0;
+    int end = 0;
+    forEachPageForm(page, [&](const std::string &form, bool colocated, const LibraryText::Token &t) {
+        if (!colocated) {
+            byte += utf8Length(QStringView(page).sliced(at, t.Begin - at));
+            begin = byte;
+            end = begin + utf8Length(QStringView(page).sliced(t.Begin, t.End - t.Begin));
+            byte = end;
+            at = t.End;
+        }
+        rc = token(context, colocated ? FTS5_TOKEN_COLOCATED : 0, form.data(), int(form.size()), begin, end);
+        return rc == SQLITE_OK;
+    });
+    return rc;
 }
 
 fts5_api *fts5Of(sqlite3 *db)
@@ -303,14 +330,30 @@ bool LibraryRank::InstallTokenizer(const QSqlDatabase &db)
     fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
     return api && api->xCreateTokenizer(api, TokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
 }
-void LibraryRank::CollectForms(std::unordered_set<std::string> *forms) { t_collected = forms; }
 void LibraryRank::ConfigureSqlite() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
 #else
-void LibraryRank::CollectForms(std::unordered_set<std::string> *) {}
 bool LibraryRank::Install(const QSqlDatabase &) { return false; }
 bool LibraryRank::InstallTokenizer(const QSqlDatabase &) { return false; }
 void LibraryRank::ConfigureSqlite() {}
 #endif
+
+QByteArray LibraryRank::Split(QStringView indexForm)
+{
+#ifdef VELLUMAR_LIBRARY_RANK
+    QByteArray forms(1, SplitMark);
+    forms.reserve(indexForm.size() + indexForm.size() / 4);
+    forEachPageForm(indexForm, [&forms](const std::string &form, bool, const LibraryText::Token &) {
+        if (forms.size() > 1)
+            forms.append(' ');
+        forms.append(form.data(), qsizetype(form.size()));
+        return true;
+    });
+    return forms;
+#else
+    Q_UNUSED(indexForm);
+    return {};
+#endif
+}
 
 QString LibraryRank::Fold(QStringView token)
 {

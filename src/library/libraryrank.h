@@ -1,10 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
-
-#include <string>
-#include <unordered_set>
 
 // BM25 over the library's pages with the page counts the index keeps in its `terms` table.
 // FTS5's own bm25() counts the pages holding each phrase on every query, a walk through the
@@ -22,15 +20,18 @@ inline constexpr char FunctionName[] = "vellumar_rank";
 bool Install(const QSqlDatabase &db);
 
 // The index's tokenizer, `vellumar`: the words of LibraryText::Tokens, each with the forms of
-// LibraryText::ForEachForm at its position. A query's phrases are read as index forms already
-// (LibraryQuery builds them), split at spaces and taken as they are. False as for Install.
+// LibraryText::ForEachForm at its position, or for a page split already (Split), its words as
+// they are. A query's phrases are read as index forms already (LibraryQuery builds them), split
+// at spaces and taken as they are. False as for Install.
 inline constexpr char TokenizerName[] = "vellumar";
 bool InstallTokenizer(const QSqlDatabase &db);
 
-// While set on this thread, the tokenizer also puts each form it gives for a page (not for a
-// query) into `forms`, UTF-8: the writer counts a page's words from the one split SQLite makes
-// of it. nullptr stops it.
-void CollectForms(std::unordered_set<std::string> *forms);
+// A page's words as the index takes them: SplitMark, then UTF-8 between single spaces, each
+// word of LibraryText::Tokens folded and followed by the forms of LibraryText::ForEachForm that
+// share its position (they start with a mark no word has). Done where the page is read, so that
+// the one writer of the index only inserts. Empty in builds without the tokenizer.
+inline constexpr char SplitMark = '\x01'; // text never starts so: control characters are dropped
+QByteArray Split(QStringView indexForm);
 
 // Call before any database is opened. SQLite otherwise keeps allocation statistics under one
 // process-wide lock, on which the library reader's parallel connections would queue (a query

@@ -1,5 +1,7 @@
 #include "libraryreader.h"
 
+#include "services/threadowned.h"
+
 #include <QFile>
 #include <QMetaObject>
 #include <QSemaphore>
@@ -16,18 +18,9 @@
 // to the thread that made it).
 class LibraryReader::Range {
 public:
-    explicit Range(const QString &database) : m_database(database)
+    Range(const QString &database, int number)
+        : m_database(database), m_context(std::make_unique<Connection>(), QStringLiteral("library range %1").arg(number))
     {
-        m_context = new QObject;
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-    }
-    ~Range()
-    {
-        QMetaObject::invokeMethod(m_context, [this] { m_index.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-        delete m_context;
     }
 
     // Runs `job` on the range's thread with its connection (made anew for a new generation),
@@ -35,26 +28,28 @@ public:
     void Run(std::function<bool(const LibraryIndex &)> job, int generation, QSemaphore *done)
     {
         m_ok = false;
-        QMetaObject::invokeMethod(m_context, [this, job = std::move(job), generation, done] {
-            if (std::exchange(m_generation, generation) != generation)
-                m_index.reset();
-            if (!m_index) {
-                m_index = std::make_unique<LibraryIndex>(m_database);
-                if (!m_index->OpenExisting())
-                    m_index.reset();
+        QMetaObject::invokeMethod(m_context.get(), [this, c = m_context.get(), job = std::move(job), generation, done] {
+            if (std::exchange(c->Generation, generation) != generation)
+                c->Index.reset();
+            if (!c->Index) {
+                c->Index = std::make_unique<LibraryIndex>(m_database);
+                if (!c->Index->OpenExisting())
+                    c->Index.reset();
             }
-            m_ok = m_index && job(*m_index);
+            m_ok = c->Index && job(*c->Index);
             done->release();
         });
     }
     bool Ok() const { return m_ok; }
 
 private:
+    // Lives in the range's thread and goes with it, closing the connection there.
+    struct Connection : QObject {
+        std::unique_ptr<LibraryIndex> Index;
+        int Generation = 0;
+    };
     QString m_database;
-    QThread m_thread;
-    QObject *m_context = nullptr;
-    std::unique_ptr<LibraryIndex> m_index;
-    int m_generation = 0;
+    ThreadOwned<Connection> m_context;
     bool m_ok = false; // written by the range's thread before `done` is released
 };
 
@@ -62,7 +57,7 @@ LibraryReader::LibraryReader(QString database, int ranges) : m_index(database)
 {
     if (ranges > 1)
         for (int i = 0; i < ranges; ++i)
-            m_ranges.push_back(std::make_unique<Range>(database));
+            m_ranges.push_back(std::make_unique<Range>(database, i));
 }
 
 LibraryReader::~LibraryReader() = default;

@@ -183,6 +183,25 @@ bool IsPartNumber(QStringView token)
     return letter && digit;
 }
 
+qsizetype PrefixEnd(QStringView folded, int characters)
+{
+    qsizetype i = 0;
+    for (int c = 0; c < characters; ++c) {
+        if (i >= folded.size())
+            return -1;
+        i += folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return i;
+}
+
+QString PrefixForm(QStringView folded)
+{
+    for (const int characters : PrefixLengths)
+        if (const qsizetype end = PrefixEnd(folded, characters); end == folded.size())
+            return QChar(PrefixMark) + folded.toString();
+    return {};
+}
+
 QStringList FamilyTails(QStringView folded)
 {
     // Bounds what one hostile "word" of a page can add to the index.

@@ -31,6 +31,7 @@ bool IsPartNumber(QStringView token);
 // word of a page or query is ever taken for one.
 constexpr char16_t FamilyMark = u'#';
 constexpr char16_t StemMark = u'^';
+constexpr char16_t PrefixMark = u'~';
 constexpr qsizetype FamilyMinimum = 4;
 
 // The tails of a part number by which its family is found: each one that starts at a change
@@ -38,9 +39,18 @@ constexpr qsizetype FamilyMinimum = 4;
 // hc595n, 595n). The whole token is not among them; long tokens have none.
 QStringList FamilyTails(QStringView folded);
 
-// The forms the index holds of one word, `folded` as LibraryRank::Fold gives it: the word, and
-// beside it its family tails (#tail) for a part number or its stem (^stem) for an English word
-// whose stem differs. `take(form, colocated)`.
+// A word's first 2 and 3 characters (~lm, ~lm3), kept beside it as its own forms rather than
+// by an FTS5 prefix index: that index would hold the first characters of every family tail and
+// stem too, a sixth of the whole file, and no query asks for them.
+constexpr int PrefixLengths[] = {2, 3};
+// UTF-16 length of the first `characters` code points; -1 when the word is shorter.
+qsizetype PrefixEnd(QStringView folded, int characters);
+// The form a query's short prefix (`lm`*) is found by; empty when it has no such form.
+QString PrefixForm(QStringView folded);
+
+// The forms the index holds of one word, `folded` as LibraryRank::Fold gives it: the word, its
+// short prefixes (~pr), and beside it its family tails (#tail) for a part number or its stem
+// (^stem) for an English word whose stem differs. `take(form, colocated)`.
 template <typename Emit>
 void ForEachForm(const QString &folded, Emit &&take);
 QString StemForm(QStringView folded); // ^stem, or empty when the word is its own stem
@@ -62,6 +72,13 @@ template <typename Emit>
 void ForEachForm(const QString &folded, Emit &&take)
 {
     take(QStringView(folded), false);
+    for (const int characters : PrefixLengths) {
+        const qsizetype end = PrefixEnd(folded, characters);
+        if (end < 0)
+            break;
+        const QString prefix = QChar(PrefixMark) + folded.left(end);
+        take(QStringView(prefix), true);
+    }
     if (IsPartNumber(folded)) {
         for (const QString &tail : FamilyTails(folded))
             take(QStringView(tail), true);

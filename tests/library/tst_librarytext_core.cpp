@@ -176,6 +176,16 @@ private slots:
         QTest::newRow("quoted phrase found") << "the voltage regulator" << "\"Voltage Regulator\"" << 1;
         QTest::newRow("excluded with its forms") << "voltage regulators" << "voltage -regulator" << 0;
         QTest::newRow("prefix as typed") << "regulators" << "regul*" << 1;
+        // Two- and three-character prefixes are words' own forms: a tail or a stem never starts one.
+        QTest::newRow("two-letter prefix") << "Order LM317T today" << "lm*" << 1;
+        QTest::newRow("three-character prefix") << "Order LM317T today" << "LM3*" << 1;
+        QTest::newRow("short prefix is the word itself too") << "LM and more" << "lm*" << 1;
+        QTest::newRow("short prefix of a tail") << "SN74HC595N" << "74*" << 0;
+        QTest::newRow("short prefix of a stem only") << "regulators" << "regulat*" << 1;
+        QTest::newRow("short prefix after a phrase word") << "low dropout" << "\"low dr\"*" << 1;
+        QTest::newRow("short prefix in the wrong place") << "dropout low" << "\"low dr\"*" << 0;
+        QTest::newRow("short prefix excluded") << "low dropout" << "low -dro*" << 0;
+        QTest::newRow("short prefix beyond the BMP") << "\U0001D400\U0001D401x value" << "\U0001D400\U0001D401*" << 1;
         QTest::newRow("diacritics folded") << "Résistance" << "resistances" << 1;
     }
     void familiesAndWordForms()

@@ -231,6 +231,8 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
         options.Links = (*m_project)->Links;
         options.LocalFiles = (*m_project)->LocalFiles;
     }
+    if (m_project)
+        emit SavingIntoProjectFolder(folder); // before the first file lands: it is indexed as it comes
     m_engine->Start(list, options);
     report(ReportLines::Batch(list.Names.size(), source));
     fillRows();

@@ -79,6 +79,8 @@ public:
 
 signals:
     void RunningChanged(bool running);
+    // A KiCad project's batch starts saving into `folder` (its datasheets folder or the one chosen).
+    void SavingIntoProjectFolder(const QString &folder);
     void BatchFinished();
 
 protected:

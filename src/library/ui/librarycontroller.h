@@ -1,5 +1,7 @@
 #pragma once
 #include "library/libraryindexer.h"
+#include "services/outcome.h"
+#include "services/threadowned.h"
 
 #include <QFutureWatcher>
 #include <QProcess>
@@ -7,7 +9,10 @@
 #include <QObject>
 #include <QThread>
 
+#include <optional>
 
+
+class LibraryFolderModel;
 class LibraryPage;
 class LibrarySearcher;
 struct LibraryResult;
@@ -29,6 +34,11 @@ public:
 
     // The save folder, at start-up and whenever it changes: the index is brought up to date.
     void SetFolder(const QString &folder);
+    // A project's datasheet folder a batch saves into: kept in Library.folders and indexed from
+    // now on, listed on the page. Fails (still indexed for this run) when the list cannot be written.
+    Outcome<void> AddFolder(const QString &folder);
+    // The folders the library holds, the save folder first.
+    QStringList Folders() const;
     // A saved download that just landed.
     void IndexFile(const QString &path);
     // Asked for by the user (F5): the folder is looked through again. Files that come and go
@@ -59,6 +69,8 @@ private:
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
     void onFinished(const Outcome<void> &pass);
+    void sendFolders(); // to the indexer and the folder list
+    void dropSelectedFolder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     LibraryPage *m_page;
@@ -67,10 +79,11 @@ private:
     QTimer *m_refresh;
     QTimer *m_folderPause;
     QString m_folder;
-    QThread m_thread;
-    LibraryIndexer *m_indexer; // lives in m_thread
-    QThread m_searchThread;
-    LibrarySearcher *m_searcher; // lives in m_searchThread
+    QString m_database;
+    QStringList m_kept; // the project folders, as in Library.folders
+    LibraryFolderModel *m_folders;
+    std::optional<ThreadOwned<LibraryIndexer>> m_indexer;
+    ThreadOwned<LibrarySearcher> m_searcher;
     quint64 m_generation = 0;    // of the newest query sent
     bool m_shown = true;         // the newest query's results are in the list
     bool m_openWhenShown = false;

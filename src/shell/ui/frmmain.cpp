@@ -4,7 +4,7 @@
 
 #include "download/downloadpool.h"
 #include "download/mydownload.h"
-#include "download/partfile.h"
+#include "download/partfilesweep.h"
 #include "download/ui/completionhandler.h"
 #include "download/ui/downloaddispatcher.h"
 #include "download/ui/downloadprogress.h"
@@ -59,7 +59,6 @@
 #include <QTime>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 // The icon lives in the static widgets library: its resources are registered by hand.
 static void initResources() { Q_INIT_RESOURCE(vellumar); }
@@ -399,6 +398,7 @@ void frmMain::setToolTips()
 void frmMain::createControllers()
 {
     m_pool = std::make_unique<DownloadPool>();
+    m_partSweep = std::make_unique<PartFileSweep>();
     m_search = std::make_unique<SearchController>(FEditPart, PButtonSearch, ListSearch, ChkAutoDownLoad, *this, *this);
     m_search->SetUpSite = [this] { return setUpSite(); };
     ListSearch->setItemDelegate(new StatusDelegate(ListSearch));
@@ -434,6 +434,10 @@ void frmMain::createControllers()
     indexing.Program = LibraryWorkerProgram;
     m_library = std::make_unique<LibraryController>(PanelLibrary, indexing);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
+    connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
+        if (const Outcome<void> added = m_library->AddFolder(folder); !added)
+            AddReport(QStringLiteral(" Library: "), added.reason());
+    });
     // A saved datasheet is indexed as soon as it lands.
     connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
         if (state == MyDownLoad::FileSaved && !LibraryWorkerProgram.isEmpty() && m_pool->Task(index))
@@ -534,9 +538,8 @@ void frmMain::saveFolderChanged(const QString &folder)
     if (!LibraryWorkerProgram.isEmpty())
         m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
-    // the save folder (a live copy's own part files are held, and stay). On a worker: listing a
-    // folder of twenty thousand files must not hold up the window.
-    (void)QtConcurrent::run([folder] { RemoveStalePartFiles(folder); });
+    // the save folder (a live copy's own part files are held, and stay).
+    m_partSweep->Sweep(folder);
 }
 
 // The start-up, in its order. The folder scan (step 6) and the history load (step 9) read on a

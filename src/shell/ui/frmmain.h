@@ -28,6 +28,7 @@ class LibraryController;
 class LibraryPage;
 class LinkLabel;
 class ListMenus;
+class PartFileSweep;
 class QueueController;
 class SearchController;
 class TabControl;
@@ -158,6 +159,7 @@ private:
     QSize m_centredFrame; // the frame's extra size it was centred with; invalid once centred on the real frame
 
     std::unique_ptr<DownloadPool> m_pool;
+    std::unique_ptr<PartFileSweep> m_partSweep;
     std::unique_ptr<SearchController> m_search;
     std::unique_ptr<HistoryController> m_history;
     std::unique_ptr<DownloadedFilesController> m_files;
