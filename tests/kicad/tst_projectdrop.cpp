@@ -63,7 +63,7 @@ void TestProjectDrop::init()
         m_chooserAsked << start;
         return m_data->filePath(QStringLiteral("elsewhere"));
     };
-    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, list, m_window.get(), hooks, false);
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, list, m_window.get(), hooks);
     m_controller->Install(part);
     m_report.clear();
     m_chooserAsked.clear();
