@@ -432,6 +432,8 @@ void frmMain::createControllers()
     m_library = std::make_unique<LibraryController>(PanelLibrary, indexing);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
+        if (LibraryWorkerProgram.isEmpty())
+            return; // the library is off (test programs are no extraction workers)
         if (const Outcome<void> added = m_library->AddFolder(folder); !added)
             AddReport(QStringLiteral(" Library: "), added.reason());
     });
