@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 
 namespace {
+// Process-wide: see services/processwide.h.
 QString g_dataFolder;
 
 #ifdef Q_OS_WIN
