@@ -101,7 +101,12 @@ bool HistoryController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListHistory && event->type() == QEvent::Show && m_scrollOnShow) {
         m_scrollOnShow = false;
-        if (const QModelIndex current = ListHistory->currentIndex(); current.isValid())
+        // The last row (the newest record, as loaded) needs no search of the laid-out rows for
+        // it: a million of them take milliseconds.
+        const QModelIndex current = ListHistory->currentIndex();
+        if (current.isValid() && current.row() == m_model->rowCount() - 1)
+            ListHistory->scrollToBottom();
+        else if (current.isValid())
             ListHistory->scrollTo(current);
     }
     return QObject::eventFilter(watched, event);

@@ -426,11 +426,11 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    LibraryIndexer::Options indexing;
-    indexing.Database = LibraryDatabaseFile();
-    indexing.Program = m_libraryWorker;
-    indexing.History = DataPaths::HistoryFile();
-    m_library = std::make_unique<LibraryController>(PanelLibrary, indexing);
+    LibraryIndexer::Options libraryOptions;
+    libraryOptions.Database = LibraryDatabaseFile();
+    libraryOptions.Program = m_libraryWorker;
+    libraryOptions.History = DataPaths::HistoryFile();
+    m_library = std::make_unique<LibraryController>(PanelLibrary, libraryOptions);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
         if (m_libraryWorker.isEmpty())
