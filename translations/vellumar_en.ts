@@ -500,6 +500,36 @@ Download them again?</translation>
     </message>
 </context>
 <context>
+    <name>LibraryFolderModel</name>
+    <message>
+        <source>%1 (missing)</source>
+        <translation>%1 (missing)</translation>
+    </message>
+    <message>
+        <source>%1 (save folder)</source>
+        <translation>%1 (save folder)</translation>
+    </message>
+    <message>
+        <source>Not there now: its datasheets stay in the library until it is dropped</source>
+        <translation>Not there now: its datasheets stay in the library until it is dropped</translation>
+    </message>
+    <message>
+        <source>The save folder is always in the library</source>
+        <translation>The save folder is always in the library</translation>
+    </message>
+    <message>
+        <source>A project&apos;s datasheet folder</source>
+        <translation>A project&apos;s datasheet folder</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryFolders</name>
+    <message>
+        <source>%1: cannot take its lock file</source>
+        <translation>%1: cannot take its lock file</translation>
+    </message>
+</context>
+<context>
     <name>LibraryPage</name>
     <message>
         <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
@@ -516,6 +546,18 @@ Download them again?</translation>
     <message>
         <source>Best match first; Enter or a double-click opens the PDF</source>
         <translation>Best match first; Enter or a double-click opens the PDF</translation>
+    </message>
+    <message>
+        <source>The folders whose PDFs the library holds: the save folder and the datasheet folders of KiCad projects fetched into</source>
+        <translation>The folders whose PDFs the library holds: the save folder and the datasheet folders of KiCad projects fetched into</translation>
+    </message>
+    <message>
+        <source>Drop Folder</source>
+        <translation>Drop Folder</translation>
+    </message>
+    <message>
+        <source>Takes the selected project folder&apos;s PDFs out of the library; the files stay on disk</source>
+        <translation>Takes the selected project folder&apos;s PDFs out of the library; the files stay on disk</translation>
     </message>
 </context>
 <context>

@@ -495,6 +495,36 @@
     </message>
 </context>
 <context>
+    <name>LibraryFolderModel</name>
+    <message>
+        <source>%1 (missing)</source>
+        <translation>%1（不存在）</translation>
+    </message>
+    <message>
+        <source>%1 (save folder)</source>
+        <translation>%1（保存文件夹）</translation>
+    </message>
+    <message>
+        <source>Not there now: its datasheets stay in the library until it is dropped</source>
+        <translation>现在找不到此文件夹：移除之前，其中的资料仍留在资料库中</translation>
+    </message>
+    <message>
+        <source>The save folder is always in the library</source>
+        <translation>保存文件夹始终在资料库中</translation>
+    </message>
+    <message>
+        <source>A project&apos;s datasheet folder</source>
+        <translation>项目的资料文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryFolders</name>
+    <message>
+        <source>%1: cannot take its lock file</source>
+        <translation>%1：无法取得其锁文件</translation>
+    </message>
+</context>
+<context>
     <name>LibraryPage</name>
     <message>
         <source>Words inside the datasheets: &quot;quoted phrase&quot;, prefix*, -word</source>
@@ -511,6 +541,18 @@
     <message>
         <source>Best match first; Enter or a double-click opens the PDF</source>
         <translation>最匹配的在前；按回车或双击打开 PDF</translation>
+    </message>
+    <message>
+        <source>The folders whose PDFs the library holds: the save folder and the datasheet folders of KiCad projects fetched into</source>
+        <translation>资料库收录其 PDF 的文件夹：保存文件夹，以及下载过的 KiCad 项目的资料文件夹</translation>
+    </message>
+    <message>
+        <source>Drop Folder</source>
+        <translation>移除文件夹</translation>
+    </message>
+    <message>
+        <source>Takes the selected project folder&apos;s PDFs out of the library; the files stay on disk</source>
+        <translation>把所选项目文件夹的 PDF 移出资料库；文件仍留在磁盘上</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 #include "batch/partslist.h"
 #include "download/downloadpool.h"
 #include "kicad/projectparts.h"
+#include "library/libraryfolders.h"
+#include "library/libraryindex.h"
 #include "search/resultparser.h"
 #include "search/searchpage.h"
 #include "services/appconfig.h"
@@ -291,6 +293,11 @@ int runBatch(QCoreApplication &app, const FetchRequest &request)
         options.Links = request.Project->Links;
         options.LocalFiles = request.Project->LocalFiles;
     }
+    // The library holds a project's datasheet folder from its first batch on (`vellumar find`
+    // and the Library page search it too).
+    if (request.Project && !IsSameFile(request.SaveFolder, WindowSaveFolder()))
+        if (const Outcome<void> added = LibraryFolders::Add(LibraryDatabaseFile(), request.SaveFolder); !added)
+            complain("fetch", QStringLiteral("the library will not hold %1: %2").arg(request.SaveFolder, added.reason()));
     engine.Start(*request.List, options);
     for (int i = 0; i < engine.Items().size(); ++i)
         if (engine.Items().at(i).Ended())

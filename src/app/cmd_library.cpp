@@ -5,6 +5,7 @@
 
 #include "library/extractworker.h"
 #include "library/folderstamp.h"
+#include "library/libraryfolders.h"
 #include "library/libraryindex.h"
 #include "library/libraryindexer.h"
 #include "library/libraryreader.h"
@@ -120,7 +121,7 @@ bool usableFolder(const QString &folder)
 // Brings the index up to date, progress on standard error, at most twice a second. True when
 // it ended up to date; `written` false when the index could not be written (the reason is on
 // standard error).
-bool updateIndex(const QString &folder, bool *written)
+bool updateIndex(const QStringList &folders, bool *written)
 {
     bool upToDate = false;
     // No read-through check: it would cost every run a second per gigabyte of index.
@@ -143,26 +144,27 @@ bool updateIndex(const QString &folder, bool *written)
         upToDate = pass.ok();
         loop.quit();
     });
-    indexer.SetFolder(folder);
+    indexer.SetFolders(folders);
     loop.exec();
     return upToDate;
 }
 
-// Looks through the folder only when a quick look says it or the index changed, a day has
-// passed, or `refresh` asks for it: a query over a large folder costs the query alone. False
-// when the index could not be written.
+// Looks through the folders (the save folder and the project folders the library holds) only
+// when a quick look says they or the index changed, a day has passed, or `refresh` asks for it:
+// a query over a large folder costs the query alone. False when the index could not be written.
 bool updateIndexIfChanged(const QString &folder, bool refresh)
 {
     bool written = true;
     const QString database = LibraryDatabaseFile();
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QStringList folders = LibraryFolders::All(clean, LibraryFolders::Read(database));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const std::optional<FolderStamp> kept = refresh ? std::nullopt : FolderStamp::Read(database);
     // Taken before the look: a file that comes during it makes the next query look again.
-    FolderStamp stamp = FolderStamp::Take(clean, database);
+    FolderStamp stamp = folders.size() > 1 ? FolderStamp::Take(folders, database) : FolderStamp::Take(clean, database);
     if (kept && kept->StillHolds(stamp, now))
         return written;
-    if (!updateIndex(folder, &written))
+    if (!updateIndex(folders, &written))
         return written;
     stamp.IndexTime = FolderStamp::IndexTimeOf(database);
     stamp.CheckedAt = now;
@@ -204,12 +206,13 @@ int RunFindCommand(int argc, char *argv[])
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             printTo(stdout, QStringLiteral(
                 "Usage: vellumar find [options] QUERY\n"
-                "Finds the save folder's datasheets by the words inside them, their file names and\n"
-                "what the site said of them: words, \"quoted phrases\", prefix* and -word to\n"
-                "exclude. Brings the library up to date first (progress on standard error), then\n"
-                "prints one line per file, best first, tab-separated: path; where the words were\n"
-                "found (the page number, \"name\" or \"site description\"); snippet; and for a file\n"
-                "whose bytes are also in other files, \"also at\" and their paths. The folder is\n"
+                "Finds the datasheets of the save folder and of the KiCad project folders fetched\n"
+                "into (see the Library page) by the words inside them, their file names and what\n"
+                "the site said of them: words, \"quoted phrases\", prefix* and -word to exclude.\n"
+                "Brings the library up to date first (progress on standard error), then prints\n"
+                "one line per file, best first, tab-separated: path; where the words were found\n"
+                "(the page number, \"name\" or \"site description\"); snippet; and for a file\n"
+                "whose bytes are also in other files, \"also at\" and their paths. The folders are\n"
                 "looked through when files came or went, once a day, and with --refresh; a part\n"
                 "number that finds nothing is tried shorter (\"nearest: LM317\" on standard error).\n"
                 "\n"

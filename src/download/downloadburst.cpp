@@ -9,8 +9,8 @@ QString burstText(const char *text) { return QCoreApplication::translate("Downlo
 DownloadBurst::DownloadBurst(DownloadPool &pool, QObject *parent) : QObject(parent), m_pool(pool)
 {
     qRegisterMetaType<DownloadBurst::Counts>();
-    connect(&m_pool, &DownloadPool::JobStarted, this, [this](DownloadJobId id, int) {
-        if (File *file = fileOf(id)) {
+    connect(&m_pool, &DownloadPool::JobStarted, this, [this](const DownloadJobStart &start) {
+        if (File *file = fileOf(start.Id)) {
             file->State = FileState::Running;
             emit Changed();
         }
@@ -79,9 +79,9 @@ DownloadBurst::Counts DownloadBurst::Current() const
 
 bool DownloadBurst::CompletionMaySwitchPage() const
 {
-    // The pool still holds the completing job when its task's event comes; anything beyond it
-    // is other work.
-    return m_starting == 0 && m_pool.RunningJobCount() <= 1 && m_pool.WaitingCount() == 0;
+    // Asked at JobFinished: the pool has let go of the completing job, so whatever still runs or
+    // waits is other work.
+    return m_starting == 0 && m_pool.RunningJobCount() == 0 && m_pool.WaitingCount() == 0;
 }
 
 QStringList DownloadBurst::Lines(int limit) const

@@ -27,8 +27,8 @@ public:
     Counts Current() const;
     bool IsActive() const { return !m_files.empty(); }
 
-    // Whether a task's completion (its state event, sent before the pool lets go of the job) may
-    // bring the DownLoad page forward: only when no other download runs or waits.
+    // Whether a job's completion (asked at its JobFinished) may bring the DownLoad page forward:
+    // only when no other download runs or waits.
     bool CompletionMaySwitchPage() const;
 
     // While rows are started one after the other (a question between them lets downloads end

@@ -20,6 +20,7 @@ DownloadJobResult resultOf(DownloadJobId id, DownloadJobResult::Outcome outcome,
     r.FilePath = task.FilePath();
     r.FileSize = task.FileSize();
     r.Locked = outcome == DownloadJobResult::Outcome::Saved && task.Locked();
+    r.Started = true;
     if (outcome == DownloadJobResult::Outcome::Failed)
         r.FailureReason = task.FailureReason();
     else if (outcome == DownloadJobResult::Outcome::Cancelled)
@@ -31,6 +32,7 @@ DownloadJobResult resultOf(DownloadJobId id, DownloadJobResult::Outcome outcome,
 DownloadPool::DownloadPool(QObject *parent) : QObject(parent), m_refresh(new QTimer(this))
 {
     qRegisterMetaType<DownloadJobResult>();
+    qRegisterMetaType<DownloadJobStart>();
     // Progress pieces arrive far more often than anyone can read them.
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(100);
@@ -39,9 +41,7 @@ DownloadPool::DownloadPool(QObject *parent) : QObject(parent), m_refresh(new QTi
         m_tasks[i] = std::make_unique<MyDownLoad>(QStringLiteral("download %1").arg(i));
         MyDownLoad *task = m_tasks[i].get();
         connect(task, &MyDownLoad::StateChanged, this, [this, i](int state) {
-            emit TaskStateChanged(i, state);
-            if (state == MyDownLoad::FileSaved || state == MyDownLoad::Failed)
-                taskEnded(i, state);
+            taskState(i, state);
             emit TotalsChanged(); // a state change is shown at once
         });
         connect(task, &MyDownLoad::ProgressChanged, this, [this] {
@@ -53,24 +53,7 @@ DownloadPool::DownloadPool(QObject *parent) : QObject(parent), m_refresh(new QTi
 
 DownloadPool::~DownloadPool() = default;
 
-int DownloadPool::Offer(const QString &pageUrl, const QString &saveFolder)
-{
-    for (int i = 0; i < TaskCount; ++i)
-        if (m_tasks[i]->DownLoad(pageUrl, saveFolder)) {
-            m_jobOnTask[i] = 0;
-            emit TotalsChanged();
-            return i;
-        }
-    return AllBusy;
-}
-
-bool DownloadPool::linkBusy(const QString &pageUrl) const
-{
-    if (m_linkJobs.contains(pageUrl))
-        return true;
-    return std::any_of(m_tasks.cbegin(), m_tasks.cend(),
-                       [&](const auto &task) { return task->Step() != 0 && task->PageUrl() == pageUrl; });
-}
+bool DownloadPool::LinkBusy(const QString &pageUrl) const { return m_linkJobs.contains(pageUrl); }
 
 DownloadJobId DownloadPool::Enqueue(const QString &pageUrl, const QString &saveFolder)
 {
@@ -84,7 +67,7 @@ DownloadJobId DownloadPool::EnqueueFile(const QString &fileUrl, const QString &s
 
 DownloadJobId DownloadPool::enqueue(Waiting job)
 {
-    if (linkBusy(job.PageUrl))
+    if (LinkBusy(job.PageUrl))
         return 0;
     const DownloadJobId id = job.Id = m_nextId++;
     m_linkJobs.insert(job.PageUrl, id);
@@ -116,7 +99,7 @@ void DownloadPool::dispatch()
                                                     : task.DownLoadFile(job.PageUrl, job.Folder, job.FileName);
         if (started) {
             m_jobOnTask[i] = job.Id;
-            emit JobStarted(job.Id, i);
+            emit JobStarted({job.Id, i, job.PageUrl, task.FileName()});
         } else {
             finishJob(notStarted(job, DownloadJobResult::Outcome::Failed, task.FailureReason()));
         }
@@ -125,13 +108,21 @@ void DownloadPool::dispatch()
     emit TotalsChanged();
 }
 
-void DownloadPool::taskEnded(int index, int state)
+void DownloadPool::taskState(int index, int state)
 {
+    const MyDownLoad &task = *m_tasks[index];
+    if (state == MyDownLoad::PagePartRead) {
+        if (m_jobOnTask[index] != 0)
+            emit JobPartPageRead(m_jobOnTask[index], task.FileName(), task.FileSize());
+        return;
+    }
+    if (state != MyDownLoad::FileSaved && state != MyDownLoad::Failed)
+        return;
     const DownloadJobId id = std::exchange(m_jobOnTask[index], 0);
     if (id != 0)
         finishJob(resultOf(id, state == MyDownLoad::FileSaved ? DownloadJobResult::Outcome::Saved
                                                                : DownloadJobResult::Outcome::Failed,
-                           *m_tasks[index]));
+                           task));
     scheduleDispatch();
 }
 

@@ -27,6 +27,15 @@ struct DownloadTotals {
 // A queued download's id; never 0 (0 is "not queued").
 using DownloadJobId = quint64;
 
+// A queued download taken by a task, as JobStarted tells it: its first request is on its way.
+struct DownloadJobStart {
+    DownloadJobId Id = 0;
+    int Task = -1;    // 0..TaskCount-1
+    QString PageUrl;
+    QString FileName; // the name derived from the link (the saved file's, unless that is taken)
+};
+Q_DECLARE_METATYPE(DownloadJobStart)
+
 // How a queued download ended, as JobFinished tells it.
 struct DownloadJobResult {
     enum class Outcome { Saved, Failed, Cancelled };
@@ -38,13 +47,13 @@ struct DownloadJobResult {
     QString FileSize;      // the size text of the part page; "0" when it was never read
     QString FailureReason; // Failed: the task's reason; Cancelled: "cancelled"; Saved: empty
     bool Locked = false;   // Saved: a PDF that needs a password, kept as it came
+    bool Started = false;  // a task took it (false: refused at the start, or cancelled while waiting)
 };
 Q_DECLARE_METATYPE(DownloadJobResult)
 
-// Owns the ten download tasks (indices 0..9). Two ways in:
-//  - Offer(): the first idle task takes the link at once, or AllBusy;
-//  - Enqueue(): a job that waits in order until a task is free; ten run at once, any number wait.
-// Task events are relayed at once, in the order the task sends them, for both ways.
+// Owns the ten download tasks (indices 0..9). A download is a job: it waits in order until a
+// task is free; ten run at once, any number wait. Its events carry their values and are sent at
+// once, in the order the task sends them: JobStarted, JobPartPageRead, then JobFinished.
 class DownloadPool : public QObject {
     Q_OBJECT
 public:
@@ -53,13 +62,9 @@ public:
     explicit DownloadPool(QObject *parent = nullptr);
     ~DownloadPool() override;
 
-    // Starts the download on the first idle task: its index, or AllBusy. Bypasses the queue
-    // (and takes a task before waiting jobs do).
-    static constexpr int AllBusy = -1;
-    int Offer(const QString &pageUrl, const QString &saveFolder);
-
     // Queues a download of `pageUrl` into `saveFolder` and returns its id; 0 when that page link
-    // is already waiting or running (queued or offered), and nothing is queued then. The job
+    // is already waiting or running, and nothing is queued then (this is the one place that rule
+    // is kept; see LinkBusy). The job
     // never starts inside this call: JobStarted follows from the event loop, so the caller has
     // the id first. A link no task can start (no "." in its last segment, not http) ends with
     // JobFinished(Failed) the same way.
@@ -76,8 +81,11 @@ public:
     // returns false) or leaves nothing; never a partly rewritten file under its final name.
     bool Cancel(DownloadJobId id);
 
+    // A job of this link waits or runs: Enqueue would refuse it.
+    bool LinkBusy(const QString &pageUrl) const;
+
     int WaitingCount() const;          // jobs queued and not yet started
-    int RunningJobCount() const;       // jobs on a task now (offered downloads not counted)
+    int RunningJobCount() const;       // jobs on a task now
     // The task a running job is on, or -1 (waiting, finished, unknown).
     int TaskOfJob(DownloadJobId id) const;
 
@@ -86,14 +94,16 @@ public:
     DownloadTotals Totals() const;
 
 signals:
-    // A task's state event (MyDownLoad::State), relayed directly; for offered and queued jobs.
-    void TaskStateChanged(int index, int state);
     // The totals changed; sent at most ten times a second for progress, at once for a state
     // change or a change of the queue.
     void TotalsChanged();
-    // A queued job went to task `index` (its first request is on its way).
-    void JobStarted(DownloadJobId id, int index);
-    // A queued job ended: saved, failed or cancelled. Sent after the task's own 20 or 11.
+    // A queued job went to a task (its first request is on its way).
+    void JobStarted(const DownloadJobStart &start);
+    // Its part page was read: the file's name and the size the page states. Sent while the task
+    // has not yet gone on to the PDF host page.
+    void JobPartPageRead(DownloadJobId id, const QString &fileName, const QString &fileSize);
+    // A queued job ended: saved, failed or cancelled. The pool has let go of it (it counts as
+    // neither running nor waiting), and the next waiting job starts only from the event loop.
     void JobFinished(const DownloadJobResult &result);
 
 private:
@@ -105,14 +115,13 @@ private:
     };
     void scheduleDispatch();
     void dispatch();
-    void taskEnded(int index, int state);
+    void taskState(int index, int state);
     void finishJob(const DownloadJobResult &result);
     static DownloadJobResult notStarted(const Waiting &job, DownloadJobResult::Outcome outcome, const QString &reason);
-    bool linkBusy(const QString &pageUrl) const;
     DownloadJobId enqueue(Waiting job);
 
     std::array<std::unique_ptr<MyDownLoad>, TaskCount> m_tasks;
-    std::array<DownloadJobId, TaskCount> m_jobOnTask{}; // 0: idle or an offered download
+    std::array<DownloadJobId, TaskCount> m_jobOnTask{}; // 0: idle
     std::deque<Waiting> m_waiting;
     QHash<QString, DownloadJobId> m_linkJobs; // links of waiting and running jobs
     DownloadJobId m_nextId = 1;

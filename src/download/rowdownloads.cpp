@@ -47,8 +47,6 @@ RowDownloads::StartResult RowDownloads::StartLink(const QString &link, const QSt
 RowDownloads::StartResult RowDownloads::queue(const QString &link, const QString &description, int row,
                                               const QString &folder)
 {
-    if (m_jobOfLink.contains(link))
-        return StartResult::AlreadyActive;
     const std::optional<QString> name = FileNames::DerivedPdfName(link);
     if (!name) {
         m_model.SetStatus(row, {Kind::Failed, -1, NotAPartPageReason()});
@@ -56,7 +54,7 @@ RowDownloads::StartResult RowDownloads::queue(const QString &link, const QString
     }
     const DownloadJobId id = m_pool.Enqueue(link, folder);
     if (id == 0)
-        return StartResult::AlreadyActive; // an offered download of the same link
+        return StartResult::AlreadyActive; // the pool has a job of that link (a row's or a batch's)
     m_jobs.insert(id, {link, description, row, false});
     m_jobOfLink.insert(link, id);
     if (row >= 0) {
@@ -77,7 +75,7 @@ QList<RowDownloads::Outcome> RowDownloads::StartRows(const QList<QPersistentMode
     outcomes.reserve(rows.size());
     for (const QPersistentModelIndex &row : rows) {
         Outcome outcome{row};
-        if (row.isValid() && !m_jobOfLink.contains(m_model.RowAt(row.row()).Url)) {
+        if (row.isValid() && !m_pool.LinkBusy(m_model.RowAt(row.row()).Url)) {
             outcome.Skipped = !mayStart(row.row());
             // The question ran the event loop: the row may have gone with a new search.
             if (!outcome.Skipped)
@@ -120,15 +118,15 @@ void RowDownloads::MarkKnownRows(int first, int last, const std::function<bool(c
     }
 }
 
-void RowDownloads::jobStarted(DownloadJobId id, int index)
+void RowDownloads::jobStarted(const DownloadJobStart &start)
 {
-    const auto it = m_jobs.find(id);
+    const auto it = m_jobs.find(start.Id);
     if (it == m_jobs.end())
         return;
     it->Started = true;
-    m_running.insert(id);
+    m_running.insert(start.Id);
     m_model.SetStatus(it->Row, {Kind::Running, -1, {}});
-    emit JobStarted(index, it->Description);
+    emit JobStarted(start.FileName, it->Description);
 }
 
 void RowDownloads::jobFinished(const DownloadJobResult &result)
@@ -148,7 +146,7 @@ void RowDownloads::jobFinished(const DownloadJobResult &result)
                                                                 : Status{Kind::Cancelled, -1, {}};
         m_model.SetStatus(job.Row, status);
     }
-    emit JobEnded(result, job.Started);
+    emit JobEnded(result, result.Started);
 }
 
 void RowDownloads::showProgress()

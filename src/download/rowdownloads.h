@@ -57,8 +57,8 @@ public:
     DownloadJobId JobOfRow(int row) const;
 
 signals:
-    // A queued job went to task `index`; `description` is the row's, as it was when queued.
-    void JobStarted(int index, const QString &description);
+    // A queued job went to a task; `description` is the row's, as it was when queued.
+    void JobStarted(const QString &fileName, const QString &description);
     // A queued job ended; `started` is false for a job no task ever took.
     void JobEnded(const DownloadJobResult &result, bool started);
 
@@ -69,7 +69,7 @@ private:
         int Row = -1; // -1: its row went with an earlier search
         bool Started = false;
     };
-    void jobStarted(DownloadJobId id, int index);
+    void jobStarted(const DownloadJobStart &start);
     void jobFinished(const DownloadJobResult &result);
     void showProgress();
     void rowsAdded(int first, int last);

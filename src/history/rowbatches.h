@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QMutex>
@@ -23,12 +25,12 @@ class RowBatches {
 public:
     using Batch = std::vector<Item>;
     // Runs on the worker: hands each batch to `feed` (of any size: it is cut into batches of
-    // MaxBatch), returns an error text (empty when fine). It should stop early once
-    // `cancelled()` is true.
-    using Producer = std::function<QString(const std::function<void(Batch &&)> &feed,
-                                           const std::function<bool()> &cancelled)>;
+    // MaxBatch) and tells whether the read succeeded. It should stop early once `cancelled()`
+    // is true.
+    using Producer = std::function<Outcome<void>(const std::function<void(Batch &&)> &feed,
+                                                 const std::function<bool()> &cancelled)>;
     using Insert = std::function<void(Batch &&batch)>;
-    using Done = std::function<void(const QString &error)>;
+    using Done = std::function<void(const Outcome<void> &read)>;
 
     RowBatches(QObject *context, Insert insert) : m_context(context), m_insert(std::move(insert))
     {
@@ -59,7 +61,7 @@ public:
                 // The window's thread takes the rows when it next turns.
                 QMetaObject::invokeMethod(context, [timer] { timer->start(); }, Qt::QueuedConnection);
             };
-            const QString error = producer(
+            Outcome<void> read = producer(
                 [&](Batch &&rows) {
                     for (size_t from = 0; from < rows.size() && !shared->cancelled; from += MaxBatch) {
                         const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(from);
@@ -79,7 +81,7 @@ public:
                 [&] { return shared->cancelled.load(); });
             {
                 QMutexLocker lock(&shared->mutex);
-                shared->error = error;
+                shared->read = std::move(read);
                 shared->finished = true;
                 shared->produced.wakeAll();
             }
@@ -136,7 +138,7 @@ private:
         std::deque<Batch> batches;
         QWaitCondition taken;    // a batch went to the list: room for the reader
         QWaitCondition produced; // a batch came, or the read ended
-        QString error;
+        Outcome<void> read;
         bool finished = false;
         std::atomic<bool> cancelled{false};
     };
@@ -184,13 +186,13 @@ private:
     {
         if (!m_running)
             return;
-        const QString error = m_shared->error;
+        const Outcome<void> read = m_shared->read;
         Done done = std::move(m_done);
         m_running = false;
         m_timer.stop();
         m_shared.reset();
         if (done)
-            done(error);
+            done(read);
     }
 
     QObject *m_context;

@@ -46,20 +46,45 @@ qint64 folderTime(const QString &folder)
     return info.isDir() ? info.lastModified().toMSecsSinceEpoch() * 1000000 : -1;
 #endif
 }
+
+
+qint64 pdfsIn(const QString &folder)
+{
+    // Names only: the listing needs no look at each file.
+    qint64 pdfs = 0;
+    QDirIterator it(folder, {QStringLiteral("*.pdf")}, QDir::Files | QDir::System | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        ++pdfs;
+    }
+    return pdfs;
+}
+
+QString hashOf(const QByteArray &text) { return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()); }
 } // namespace
 
 FolderStamp FolderStamp::Take(const QString &folder, const QString &database)
 {
     FolderStamp stamp;
-    stamp.Folder = QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex());
+    stamp.Folder = hashOf(folder.toUtf8());
     stamp.FolderTime = folderTime(folder);
-    // Names only: the listing needs no look at each file.
-    QDirIterator it(folder, {QStringLiteral("*.pdf")}, QDir::Files | QDir::System | QDir::Hidden);
-    while (it.hasNext()) {
-        it.next();
-        ++stamp.Pdfs;
-    }
+    stamp.Pdfs = pdfsIn(folder);
     stamp.IndexTime = IndexTimeOf(database);
+    return stamp;
+}
+
+FolderStamp FolderStamp::Take(const QStringList &folders, const QString &database)
+{
+    FolderStamp stamp = Take(folders.value(0), database);
+    if (folders.size() < 2)
+        return stamp;
+    // A project folder that is missing keeps its time of -1: it does not make every query look.
+    QByteArray key = folders.first().toUtf8();
+    for (qsizetype i = 1; i < folders.size(); ++i) {
+        key += '\n' + folders.at(i).toUtf8() + ':' + QByteArray::number(folderTime(folders.at(i)));
+        stamp.Pdfs += pdfsIn(folders.at(i));
+    }
+    stamp.Folder = hashOf(key);
     return stamp;
 }
 

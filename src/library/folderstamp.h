@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +18,9 @@ struct FolderStamp {
     static constexpr qint64 FullCheckSeconds = 24 * 60 * 60;
 
     static FolderStamp Take(const QString &folder, const QString &database);
+    // Several folders, the save folder first: its time, every folder's PDFs, and the others'
+    // paths and times in `Folder`, so that a change in any of them is seen.
+    static FolderStamp Take(const QStringList &folders, const QString &database);
     static QString IndexTimeOf(const QString &database);
     // The stamp kept beside the database; nothing when there is none or it cannot be read.
     static std::optional<FolderStamp> Read(const QString &database);

@@ -64,20 +64,29 @@ QString LibraryIndexer::ProgressText(int done, int total)
     return QStringLiteral("indexed %1 of %2").arg(english.toString(done), english.toString(total));
 }
 
-void LibraryIndexer::SetFolder(const QString &folder)
+void LibraryIndexer::SetFolder(const QString &folder) { SetFolders(folder.isEmpty() ? QStringList() : QStringList{folder}); }
+
+void LibraryIndexer::SetFolders(const QStringList &folders)
 {
-    const QString clean = folder.isEmpty() ? QString() : cleanPath(folder);
-    if (clean != m_folder && m_running) {
-        // The old folder's pass is of no use any more.
+    QStringList clean;
+    for (const QString &folder : folders)
+        if (!folder.isEmpty() && !clean.contains(cleanPath(folder)))
+            clean << cleanPath(folder);
+    if (clean != m_folders && m_running) {
+        // The old folders' pass is of no use any more.
         Stop();
     }
-    m_folder = clean;
+    m_folders = clean;
     if (m_options.Watch) {
-        if (!m_watcher) {
-            m_watcher = new FolderWatcher(this);
-            connect(m_watcher, &FolderWatcher::Changed, this, &LibraryIndexer::Refresh);
+        while (m_watchers.size() > m_folders.size())
+            delete m_watchers.takeLast();
+        while (m_watchers.size() < m_folders.size()) {
+            m_watchers << new FolderWatcher(this);
+            connect(m_watchers.last(), &FolderWatcher::Changed, this, &LibraryIndexer::Refresh);
         }
-        m_watcher->SetFolder(m_folder);
+        // Set again each time: a folder that was missing is watched once it is back.
+        for (qsizetype i = 0; i < m_folders.size(); ++i)
+            m_watchers.at(i)->SetFolder(m_folders.at(i));
     }
     Refresh();
 }
@@ -106,8 +115,8 @@ void LibraryIndexer::IndexFile(const QString &path)
 
 bool LibraryIndexer::inFolder(const QString &path) const
 {
-    return !m_folder.isEmpty() && path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-        && QDir::toNativeSeparators(QFileInfo(path).absolutePath()) == m_folder;
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+        && m_folders.contains(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
 void LibraryIndexer::scheduleStart()
@@ -213,19 +222,26 @@ void LibraryIndexer::startPass()
 
 void LibraryIndexer::queueFolder()
 {
-    // A folder that is not there (an unplugged drive) drops nothing: its files may come back.
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+    if (m_folders.isEmpty())
         return;
     QSet<QString> present;
-    for (const FolderEntry &entry : ScanPdfFolder(m_folder)) {
-        // Regular files only, decided after following a link: a device or a named pipe is no PDF.
-        if (!IsRegularFile(entry.Path))
+    QSet<QString> missing;
+    for (const QString &folder : std::as_const(m_folders)) {
+        // A folder that is not there (an unplugged drive) drops nothing: its files may come back.
+        if (!QFileInfo(folder).isDir()) {
+            missing.insert(folder);
             continue;
-        const QFileInfo info(entry.Path);
-        present.insert(entry.Path);
-        queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
+        }
+        for (const FolderEntry &entry : ScanPdfFolder(folder)) {
+            // Regular files only, decided after following a link: a device or a named pipe is no PDF.
+            if (!IsRegularFile(entry.Path))
+                continue;
+            const QFileInfo info(entry.Path);
+            present.insert(entry.Path);
+            queueIfChanged({entry.Path, info.size(), mtimeOf(info)}, false);
+        }
     }
-    removeGone(present);
+    removeGone(present, missing);
 }
 
 void LibraryIndexer::queueFiles(const QStringList &paths)
@@ -257,11 +273,12 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
         ++m_total;
 }
 
-void LibraryIndexer::removeGone(const QSet<QString> &present)
+void LibraryIndexer::removeGone(const QSet<QString> &present, const QSet<QString> &missingFolders)
 {
     QList<qint64> ids;
     for (auto it = m_known.begin(); it != m_known.end();) {
-        if (!present.contains(it.key())) {
+        if (!present.contains(it.key())
+            && (missingFolders.isEmpty() || !missingFolders.contains(QDir::toNativeSeparators(QFileInfo(it.key()).absolutePath())))) {
             ids.append(it->Id);
             it = m_known.erase(it);
         } else {

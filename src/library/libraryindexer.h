@@ -17,9 +17,10 @@ class QLockFile;
 class QProcess;
 class QTimer;
 
-// Brings Library.db up to date with the PDFs of the save folder: new and changed files (path,
-// size, time) are extracted by worker processes, a few at once, each file within a time limit;
-// files that are gone are dropped. One indexer writes at a time (a lock file beside the
+// Brings Library.db up to date with the PDFs of its folders (the save folder and the project
+// folders kept in Library.folders): new and changed files (path, size, time) are extracted by
+// worker processes, a few at once, each file within a time limit; files that are gone, or whose
+// folder is no longer one of them, are dropped. A folder that is not there drops nothing. One indexer writes at a time (a lock file beside the
 // database); another copy that finds the lock taken leaves the index as it is. Lives in one
 // thread: call its slots through queued calls from others.
 class LibraryIndexer : public QObject {
@@ -50,11 +51,13 @@ public:
     static QString ProgressText(int done, int total);
 
 public slots:
-    // Takes `folder` as the save folder and brings the index up to date with it.
+    // Takes `folder` as the only folder and brings the index up to date with it.
     void SetFolder(const QString &folder);
+    // Takes these folders (the save folder first) and brings the index up to date with them.
+    void SetFolders(const QStringList &folders);
     // Brings the index up to date with the current folder (again after a pass that runs).
     void Refresh();
-    // Indexes one file of the save folder now (a download that just landed).
+    // Indexes one file of one of the folders now (a download that just landed).
     void IndexFile(const QString &path);
     // Ends the pass: workers killed, nothing half-written.
     void Stop();
@@ -99,7 +102,7 @@ private:
     void queueFolder();
     void queueFiles(const QStringList &paths);
     void queueIfChanged(const Job &job, bool front);
-    void removeGone(const QSet<QString> &present);
+    void removeGone(const QSet<QString> &present, const QSet<QString> &missingFolders);
     void spawnWorkers();
     void spawnWorker();
     void feed(Worker *worker);
@@ -118,8 +121,8 @@ private:
 
     Options m_options;
     int m_workerLimit = 1;
-    QString m_folder;
-    FolderWatcher *m_watcher = nullptr; // made in the indexer's thread
+    QStringList m_folders;
+    QList<FolderWatcher *> m_watchers; // one a folder, made in the indexer's thread
     std::unique_ptr<LibraryIndex> m_index;
     bool m_checked = false; // opened (and, when asked, checked) once
     bool m_damaged = false; // a write failed: check the file before the next pass

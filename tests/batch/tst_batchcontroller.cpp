@@ -11,11 +11,16 @@
 #include "batch/ui/batchcontroller.h"
 #include "batch/ui/batchsummarydialog.h"
 #include "download/downloadpool.h"
+#include "download/ui/completionhandler.h"
+#include "history/ui/downloadedfilescontroller.h"
+#include "history/ui/historycontroller.h"
 #include "search/searchresultsmodel.h"
 #include "services/datapaths.h"
+#include "services/ui/windowparts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -37,6 +42,36 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// The window's own completion handling beside the small host, as the window wires it: each saved
+// file is reported, listed and recorded there; report lines go to `report`.
+class WindowRecords : public ActivityReport, public PageSelector {
+public:
+    WindowRecords(DownloadPool &pool, QStringList &report) : m_report(report)
+    {
+        History = std::make_unique<HistoryController>(&m_historyList);
+        m_files = std::make_unique<DownloadedFilesController>(&m_filesList, &m_folderBox, &m_folderButton, &m_scanBox,
+                                                              &m_host);
+        m_completion = std::make_unique<CompletionHandler>(pool, &m_openBox, *m_files, *History, *this, *this);
+    }
+    void AddReport(const QString &label, const QString &text) override { m_report << label + text; }
+    void SelectPage(int) override {}
+
+private:
+    QStringList &m_report;
+    QWidget m_host;
+    QTreeView m_historyList, m_filesList;
+    QLineEdit m_folderBox;
+    QPushButton m_folderButton;
+    QCheckBox m_scanBox, m_openBox;
+
+public:
+    std::unique_ptr<HistoryController> History;
+
+private:
+    std::unique_ptr<DownloadedFilesController> m_files;
+    std::unique_ptr<CompletionHandler> m_completion;
+};
 } // namespace
 
 class TestBatchController : public QObject {
@@ -67,6 +102,7 @@ private:
     QTreeView *m_list = nullptr;
     SearchResultsModel *m_model = nullptr;
     std::unique_ptr<DownloadPool> m_pool;
+    std::unique_ptr<WindowRecords> m_records;
     std::unique_ptr<BatchController> m_controller;
     QStringList m_report;
     QStringList m_notices;
@@ -91,11 +127,13 @@ void TestBatchController::init()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_pool = std::make_unique<DownloadPool>();
+    m_records = std::make_unique<WindowRecords>(*m_pool, m_report);
     BatchController::Hooks hooks;
     hooks.SaveFolder = [this] { return m_save; };
     hooks.Report = [this](const QString &label, const QString &text) { m_report << label + text; };
     hooks.Notify = [this](const QString &title, const QString &text) { m_notices << title + QLatin1Char('|') + text; };
-    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks, false);
+    hooks.AfterRecorded = [this](std::function<void()> then) { m_records->History->AfterAppends(std::move(then)); };
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks);
     m_controller->Install(m_part);
     m_report.clear();
     m_notices.clear();
@@ -104,6 +142,7 @@ void TestBatchController::init()
 void TestBatchController::cleanup()
 {
     m_controller.reset();
+    m_records.reset();
     m_pool.reset();
     m_window.reset();
 }
@@ -221,7 +260,7 @@ void TestBatchController::contextMenuEntry()
     BatchController::Hooks hooks;
     hooks.SaveFolder = [this] { return m_save; };
     hooks.ChooseListFile = [list] { return list; };
-    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks, false);
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, m_list, m_window.get(), hooks);
     ModalAnswer notice;
     AnswerNextBox(&notice, QMessageBox::Ok);
     m_controller->FetchListAction()->trigger();

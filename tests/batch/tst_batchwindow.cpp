@@ -4,6 +4,7 @@
 // the CSV it saves.
 #include "../history/windowfixture.h"
 #include "batchsite.h"
+#include "kicadprojects.h"
 #include "batchquestionanswer.h"
 #include "modalhelper.h"
 #include "summaryhandler.h"
@@ -12,6 +13,9 @@
 #include "batch/ui/batchcontroller.h"
 #include "batch/ui/batchsummarydialog.h"
 #include "history/historyfile.h"
+#include "library/libraryfolders.h"
+#include "library/libraryindex.h"
+#include "library/ui/librarycontroller.h"
 #include "search/searchresultsmodel.h"
 #include "search/ui/searchcontroller.h"
 
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +43,7 @@ private slots:
     void contextMenuEntry();
     void sharedWithFetch();
     void copiedFromAnotherFolder();
+    void projectFolderJoinsTheLibrary();
 
 private:
     // Runs until the batch's summary has been seen and closed.
@@ -225,6 +231,43 @@ void TestBatchWindow::copiedFromAnotherFolder()
     const QStringList report = ReportEntries(m_window->ListReport);
     QCOMPARE(report.filter(QStringLiteral(" Save As: VLC4051.pdf")).size(), 1);
     QVERIFY(report.last().contains(QStringLiteral("1 copied from another folder")));
+}
+
+// A KiCad project dropped on the window saves into its own datasheets folder, which the
+// library holds from then on: listed on the Library page and kept for the next start.
+void TestBatchWindow::projectFolderJoinsTheLibrary()
+{
+    m_window.reset();
+    frmMain::LibraryWorkerProgram = QStringLiteral(VELLUMAR_PROGRAM);
+    const auto libraryOff = qScopeGuard([] { frmMain::LibraryWorkerProgram.clear(); });
+    m_window = StartWindow();
+    m_window->Batch().SetNotifier([](const QString &, const QString &) {});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    KicadProjects::Serve(*m_site);
+    const QString project = data(QStringLiteral("amp"));
+    QVERIFY(KicadProjects::Copy(QStringLiteral("v8"), project, *m_site));
+    SummarySeen summary;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(project + QStringLiteral("/amp.kicad_pro"))});
+    runToSummary([&] { QVERIFY(DropOn(m_window.get(), m_window->TControlShow->geometry().center(), &mime)); }, &summary);
+    const QString folder = QDir(project + QStringLiteral("/datasheets")).absolutePath();
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/TL072CDR.pdf")));
+
+    QCOMPARE(LibraryFolders::Read(LibraryDatabaseFile()), QStringList{folder});
+    QTRY_COMPARE(m_window->Library().Folders(), (QStringList{m_save, folder}));
+    const auto *list = m_window->findChild<QListView *>(QStringLiteral("ListLibraryFolders"));
+    QVERIFY(list);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->model()->index(1, 0).data().toString(), folder);
+    // Its files were indexed as they landed.
+    const auto indexed = [&folder] {
+        LibraryIndex index(LibraryDatabaseFile());
+        const auto files = index.OpenExisting() ? index.Files() : Outcome<QHash<QString, LibraryFile>>::Fail({});
+        return files && files->contains(folder + QStringLiteral("/TL072CDR.pdf"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(indexed(), 30000);
+    m_window.reset(); // before the library is turned off again
 }
 
 QTEST_MAIN(TestBatchWindow)

@@ -6,6 +6,7 @@
 #include "services/appconfig.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,8 +57,8 @@ private slots:
         m_started.clear();
         m_finished.clear();
         m_finishedAtStart.clear();
-        connect(m_pool.get(), &DownloadPool::JobStarted, this, [this](DownloadJobId id, int index) {
-            m_started.append({id, index});
+        connect(m_pool.get(), &DownloadPool::JobStarted, this, [this](const DownloadJobStart &start) {
+            m_started.append({start.Id, start.Task});
             m_finishedAtStart.append(int(m_finished.size()));
         });
         connect(m_pool.get(), &DownloadPool::JobFinished, this, [this](const DownloadJobResult &r) { m_finished.append(r); });
@@ -197,20 +198,43 @@ private slots:
         QCOMPARE(m_pool->ActiveCount(), 0);
     }
 
-    // Offer() goes on as before, beside the queue; its link counts as running.
-    void offerBesideTheQueue()
+    // Each event carries what it tells: the task and the name at the start, the name and the
+    // stated size once the part page is read, the saved file at the end; a link with a job is
+    // refused while that job waits or runs.
+    void eventsCarryTheirValues()
     {
         slowParts(1);
-        QSignalSpy states(m_pool.get(), &DownloadPool::TaskStateChanged);
-        QCOMPARE(m_pool->Offer(link("P0"), folder()), 0);
+        QList<DownloadJobStart> starts;
+        connect(m_pool.get(), &DownloadPool::JobStarted, this, [&](const DownloadJobStart &s) { starts << s; });
+        QList<QStringList> pagesRead;
+        connect(m_pool.get(), &DownloadPool::JobPartPageRead, this,
+                [&](DownloadJobId id, const QString &name, const QString &size) {
+                    pagesRead << QStringList{QString::number(id), name, size};
+                });
+        const DownloadJobId slow = m_pool->Enqueue(link("P0"), folder());
         QCOMPARE(m_pool->Enqueue(link("P0"), folder()), DownloadJobId(0));
         const DownloadJobId id = m_pool->Enqueue(link("LM317"), folder());
-        QTRY_COMPARE(m_started.size(), 1);
-        QCOMPARE(m_started[0], qMakePair(id, 1));
-        QTRY_COMPARE_WITH_TIMEOUT(m_pool->ActiveCount(), 0, 20000);
-        QCOMPARE(m_finished.size(), 1); // the offered one is no job
-        QCOMPARE(m_finished[0].Id, id);
-        QCOMPARE(states.count(), 4); // 19 and 20 of both tasks
+        QTRY_COMPARE(starts.size(), 2);
+        QCOMPARE(starts[0].Id, slow);
+        QCOMPARE(starts[0].Task, 0);
+        QCOMPARE(starts[1].Id, id);
+        QCOMPARE(starts[1].Task, 1);
+        QCOMPARE(starts[1].PageUrl, link("LM317"));
+        QCOMPARE(starts[1].FileName, QStringLiteral("LM317.pdf"));
+        QCOMPARE(m_pool->Enqueue(link("P0"), folder()), DownloadJobId(0)); // running now
+        QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 2, 20000);
+        const DownloadJobResult &saved = m_finished[0].Id == id ? m_finished[0] : m_finished[1];
+        QCOMPARE(saved.State, JobOutcome::Saved);
+        QVERIFY(saved.Started);
+        QCOMPARE(saved.PageUrl, link("LM317"));
+        QCOMPARE(saved.FileName, QStringLiteral("LM317.pdf"));
+        QCOMPARE(saved.FilePath, QDir(folder()).filePath(QStringLiteral("LM317.pdf")));
+        QVERIFY(QFileInfo(saved.FilePath).isFile());
+        QCOMPARE(pagesRead.size(), 2);
+        const QStringList lm317{QString::number(id), QStringLiteral("LM317.pdf"), saved.FileSize};
+        QVERIFY2(pagesRead.contains(lm317), qPrintable(pagesRead.last().join(',')));
+        QVERIFY(!saved.FileSize.isEmpty() && saved.FileSize != QStringLiteral("0"));
+        QCOMPARE(m_pool->ActiveCount(), 0);
     }
 };
 

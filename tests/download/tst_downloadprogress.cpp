@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -59,8 +60,10 @@ private slots:
                           {}, {}, DownloadRoutes::Slow(4096, 20)});
         QTemporaryDir folder;
         DownloadPool pool;
-        const int task = pool.Offer(site.BaseUrl() + routes.PartPagePath(part), folder.path());
-        QVERIFY(task != DownloadPool::AllBusy);
+        QSignalSpy started(&pool, &DownloadPool::JobStarted);
+        QVERIFY(pool.Enqueue(site.BaseUrl() + routes.PartPagePath(part), folder.path()) != 0);
+        QVERIFY(started.wait());
+        const int task = started[0][0].value<DownloadJobStart>().Task;
         QTRY_VERIFY_WITH_TIMEOUT(pool.Task(task)->Step() == 3 && pool.Task(task)->BytesReceived() > 0, 15000);
         const QString name = pool.Task(task)->FileName();
         QVERIFY2(name.contains(QStringLiteral("%2")), qPrintable(name));

@@ -351,9 +351,9 @@ private slots:
         search();
         SelectRows(m_w->ListSearch, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         QStringList completed;
-        connect(&m_w->Pool(), &DownloadPool::TaskStateChanged, this, [&](int task, int state) {
-            if (state == MyDownLoad::FileSaved)
-                completed << m_w->Pool().Task(task)->FileName();
+        connect(&m_w->Pool(), &DownloadPool::JobFinished, this, [&](const DownloadJobResult &result) {
+            if (result.State == DownloadJobResult::Outcome::Saved)
+                completed << result.FileName;
         });
         ClickControl(m_w.get(), "PButtonDownLoad");
         QuestionSeen question;

@@ -92,8 +92,8 @@ private slots:
         parts(12, {.Pdf = R::LargePdf(128 * 1024, AppConfig::Current().SiteTitlePhrase), .PdfFile = R::Slow(8 * 1024, 10)});
         list(12);
         QList<bool> maySwitch;
-        connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [&](int, int state) {
-            if (state == MyDownLoad::FileSaved)
+        connect(m_pool.get(), &DownloadPool::JobFinished, this, [&](const DownloadJobResult &result) {
+            if (result.State == DownloadJobResult::Outcome::Saved)
                 maySwitch << m_burst->CompletionMaySwitchPage();
         });
         startAll();

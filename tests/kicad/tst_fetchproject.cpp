@@ -5,6 +5,7 @@
 
 #include "history/historyfile.h"
 #include "kicad/projectparts.h"
+#include "library/libraryfolders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,6 +39,7 @@ private slots:
     void refused_data();
     void refused();
     void killedWhileWriting();
+    void findSearchesTheDatasheetsFolder();
 
 private:
     // The fixture copied into the temporary folder, its web links pointed at the test site.
@@ -233,6 +235,33 @@ void TestFetchProject::killedWhileWriting()
 #else
 void TestFetchProject::killedWhileWriting() { QSKIP("a kill needs a POSIX signal"); }
 #endif
+
+// The datasheets folder a project's fetch saved into is the library's too: `vellumar find`
+// searches it beside the save folder, by the words inside the PDF saved there.
+void TestFetchProject::findSearchesTheDatasheetsFolder()
+{
+    const QString project = copyProject(QStringLiteral("v8"));
+    const QString scratch = m_dir->filePath(QStringLiteral("scratch.pdf"));
+    QVERIFY(PdfFixtures::WriteTextPdf(scratch, {QStringLiteral("TL072CDR low-noise JFET-input operational amplifier")}));
+    m_site->Site.Site.RouteStatic(QStringLiteral("/ds/TL072CDR.pdf"), FileBytes(scratch), "application/pdf");
+    QVERIFY(QFile::remove(scratch));
+    Run run = finish(start({project}));
+    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
+    const QString saved = QDir(project + QStringLiteral("/datasheets")).absoluteFilePath(QStringLiteral("TL072CDR.pdf"));
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(LibraryFolders::Read(m_dir->filePath(QStringLiteral("data/Library.db"))),
+             QStringList{QDir(project + QStringLiteral("/datasheets")).absolutePath()});
+
+    const QString save = m_dir->filePath(QStringLiteral("save"));
+    QVERIFY(QDir().mkpath(save));
+    QProcess *find = new QProcess(this);
+    find->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("find"), QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")),
+                                                    QStringLiteral("--save-dir"), save, QStringLiteral("jfet")});
+    run = finish(find);
+    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
+    QVERIFY2(run.Out.startsWith(saved + QStringLiteral("\t1\t")), qPrintable(run.Out));
+    QCOMPARE(run.Out.count(QLatin1Char('\n')), 1);
+}
 
 QTEST_MAIN(TestFetchProject)
 #include "tst_fetchproject.moc"

@@ -63,7 +63,7 @@ void TestProjectDrop::init()
         m_chooserAsked << start;
         return m_data->filePath(QStringLiteral("elsewhere"));
     };
-    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, list, m_window.get(), hooks, false);
+    m_controller = std::make_unique<BatchController>(m_pool.get(), m_model, list, m_window.get(), hooks);
     m_controller->Install(part);
     m_report.clear();
     m_chooserAsked.clear();
@@ -100,6 +100,7 @@ void TestProjectDrop::dropped()
     SummarySeen summary;
     HandleSummary(&summary, {});
     QSignalSpy finished(m_controller.get(), &BatchController::BatchFinished);
+    QSignalSpy projectFolder(m_controller.get(), &BatchController::SavingIntoProjectFolder);
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(project + "/amp.kicad_pro")});
@@ -111,6 +112,9 @@ void TestProjectDrop::dropped()
     QVERIFY(!question.linksTicked);
     const QString folder = changeFolder ? m_data->filePath(QStringLiteral("elsewhere")) : project + "/datasheets";
     QCOMPARE(m_chooserAsked, changeFolder ? QStringList{project + "/datasheets"} : QStringList{});
+    // The folder saved into, for the library to hold (the window wires it to the Library page).
+    QCOMPARE(projectFolder.size(), 1);
+    QCOMPARE(projectFolder.first().first().toString(), QDir(folder).absolutePath());
     QCOMPARE(QDir(folder).entryList({QStringLiteral("*.pdf")}),
              (QStringList{"LM317DCYR.pdf", "LM358DR.pdf", "NE5532DR.pdf", "TL072CDR.pdf"}));
     if (writeLinks) {

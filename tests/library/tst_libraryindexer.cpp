@@ -339,6 +339,48 @@ private slots:
         QCOMPARE(fileRow(QStringLiteral("a.pdf")).State, FileState::Text);
     }
 
+    // A project folder is indexed beside the save folder and followed like it (a file landing in
+    // it); dropped, its files leave the index and stay on disk; while it is missing (a project
+    // moved, a drive unplugged) its files stay in the index.
+    void projectFolders()
+    {
+        const QString project = QDir(m_dir->path()).filePath(QStringLiteral("amp/datasheets"));
+        QVERIFY(QDir().mkpath(project));
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 1)));
+        QVERIFY(PdfFixtures::WriteTextPdf(project + QStringLiteral("/b.pdf"), DatasheetPages(QStringLiteral("VLB2"), 1)));
+        LibraryIndexer indexer(Options(m_db));
+        QSignalSpy finished(&indexer, &LibraryIndexer::Finished);
+        auto pass = [&](const QStringList &folders) {
+            finished.clear();
+            indexer.SetFolders(folders);
+            return finished.wait(120000) ? finished.first().first().value<Outcome<void>>().reason() : QStringLiteral("timed out");
+        };
+        auto found = [this](const QString &word) {
+            LibraryIndex index(m_db);
+            return index.Open(false) ? Found(index, word) : QStringList{QStringLiteral("not opened")};
+        };
+        QCOMPARE(pass({m_folder, project}), QString());
+        QCOMPARE(found(QStringLiteral("VLA1")), QStringList{"a.pdf:1"});
+        QCOMPARE(found(QStringLiteral("VLB2")), QStringList{"b.pdf:1"});
+
+        QVERIFY(PdfFixtures::WriteTextPdf(project + QStringLiteral("/c.pdf"), DatasheetPages(QStringLiteral("VLC3"), 1)));
+        finished.clear();
+        indexer.IndexFile(project + QStringLiteral("/c.pdf"));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(found(QStringLiteral("VLC3")), QStringList{"c.pdf:1"});
+
+        const QString moved = project + QStringLiteral("-moved");
+        QVERIFY(QDir().rename(project, moved));
+        QCOMPARE(pass({m_folder, project}), QString());
+        QCOMPARE(found(QStringLiteral("VLB2")), QStringList{"b.pdf:1"});
+        QVERIFY(QDir().rename(moved, project));
+
+        QCOMPARE(pass({m_folder}), QString());
+        QCOMPARE(found(QStringLiteral("VLB2")), QStringList());
+        QCOMPARE(found(QStringLiteral("VLA1")), QStringList{"a.pdf:1"});
+        QVERIFY(QFileInfo::exists(project + QStringLiteral("/b.pdf")));
+    }
+
     void secondWriterLeavesIndexAlone()
     {
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("a.pdf")), DatasheetPages(QStringLiteral("VLA1"), 1)));

@@ -1,6 +1,7 @@
 #include "datasheetsite.h"
 #include "libraryfixture.h"
 #include "library/extractworker.h"
+#include "library/libraryfolders.h"
 #include "library/libraryresultmodel.h"
 #include "library/ui/librarycontroller.h"
 #include "library/ui/librarypage.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -216,6 +218,48 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("renamed.pdf:1")}, 5000);
         QVERIFY(QFile::remove(pdf(QStringLiteral("renamed.pdf"))));
         QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{}, 5000);
+    }
+
+    // The project folders the library holds are listed under the results, a missing one said
+    // to be missing; the user drops one by clicking it and the button: its files leave the
+    // results and stay on disk. The save folder cannot be dropped.
+    void projectFolderListedAndDropped()
+    {
+        m_w.reset();
+        const QString project = QDir(m_data->path()).filePath(QStringLiteral("amp/datasheets"));
+        const QString gone = QDir(m_data->path()).filePath(QStringLiteral("moved/datasheets"));
+        QVERIFY(QDir().mkpath(project));
+        QVERIFY(PdfFixtures::WriteTextPdf(project + QStringLiteral("/VLP8.pdf"), DatasheetPages(QStringLiteral("VLP8"), 1)));
+        QVERIFY(LibraryFolders::Add(LibraryDatabaseFile(), project));
+        QVERIFY(LibraryFolders::Add(LibraryDatabaseFile(), gone));
+        m_w = OpenWindow();
+        WaitForLoad(*m_w);
+        m_w->SelectPage(frmMain::PageLibrary);
+        QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);
+        type(queryBox(), QStringLiteral("VLP8"));
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{QStringLiteral("VLP8.pdf:1")}, 5000);
+
+        auto *folders = m_w->findChild<QListView *>(QStringLiteral("ListLibraryFolders"));
+        auto *drop = m_w->findChild<QPushButton *>(QStringLiteral("PButtonDropLibraryFolder"));
+        QVERIFY(folders && drop && folders->isVisible());
+        QStringList rows;
+        for (int i = 0; i < folders->model()->rowCount(); ++i)
+            rows << folders->model()->index(i, 0).data().toString();
+        QCOMPARE(rows, (QStringList{m_folder + " (save folder)", project, gone + " (missing)"}));
+        const auto clickRow = [folders](int row) {
+            QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualRect(folders->model()->index(row, 0)).center());
+        };
+        clickRow(0);
+        QVERIFY(!drop->isEnabled());
+        clickRow(1);
+        QVERIFY(drop->isEnabled());
+        QTest::mouseClick(drop, Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), QStringList{}, 10000);
+        QCOMPARE(LibraryFolders::Read(LibraryDatabaseFile()), QStringList{gone});
+        QCOMPARE(folders->model()->rowCount(), 2);
+        QVERIFY(!drop->isEnabled());
+        QVERIFY(QFileInfo::exists(project + QStringLiteral("/VLP8.pdf")));
     }
 
     void downloadIndexedWhenItLands()

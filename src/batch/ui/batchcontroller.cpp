@@ -5,7 +5,6 @@
 
 #include "batch/batchsummary.h"
 #include "download/downloadpool.h"
-#include "download/mydownload.h"
 #include "search/searchresultsmodel.h"
 #include "services/datapaths.h"
 #include "services/shellops.h"
@@ -41,9 +40,9 @@ QString droppedFile(const QMimeData *mime)
 } // namespace
 
 BatchController::BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList,
-                                 QWidget *window, Hooks hooks, bool windowRecords, QObject *parent)
+                                 QWidget *window, Hooks hooks, QObject *parent)
     : QObject(parent), m_pool(pool), m_rows(rows), m_list(searchList), m_window(window), m_hooks(std::move(hooks)),
-      m_windowRecords(windowRecords), m_engine(new BatchEngine(pool, this)),
+      m_engine(new BatchEngine(pool, this)),
       m_action(new QAction(tr("Fetch a parts list..."), this))
 {
     m_action->setObjectName(QStringLiteral("ActionFetchPartsList"));
@@ -226,11 +225,13 @@ bool BatchController::offer(const PartsList &read, const QString &source, std::f
     options.SaveFolder = folder;
     options.HistoryPath = DataPaths::HistoryFile();
     options.SavedInHistory = m_hooks.SavedInHistory;
-    options.RecordHistory = !m_windowRecords;
+    options.RecordHistory = false; // the window's completion handling records
     if (m_project) {
         options.Links = (*m_project)->Links;
         options.LocalFiles = (*m_project)->LocalFiles;
     }
+    if (m_project)
+        emit SavingIntoProjectFolder(folder); // before the first file lands: it is indexed as it comes
     m_engine->Start(list, options);
     report(ReportLines::Batch(list.Names.size(), source));
     fillRows();
@@ -280,51 +281,33 @@ void BatchController::showRow(int index)
 
 void BatchController::relayDownloads()
 {
-    // The Report's usual lines for this batch's downloads. " Start: " is the dispatcher's line,
-    // so it is written here; the rest only when the window's completion handling does not.
-    auto tasks = std::make_shared<QSet<int>>();
-    connect(m_pool, &DownloadPool::JobStarted, this, [this, tasks](DownloadJobId id, int task) {
-        const int index = m_engine->ItemOfJob(id);
-        if (index < 0)
-            return;
-        tasks->insert(task);
-        report(ReportLines::Start(m_pool->Task(task)->FileName(), m_engine->Items().at(index).PartNo));
+    // " Start: " is the dispatcher's line for a row, so a batch's job has it written here; the
+    // window's completion handling writes the rest.
+    connect(m_pool, &DownloadPool::JobStarted, this, [this](const DownloadJobStart &start) {
+        const int index = m_engine->ItemOfJob(start.Id);
+        if (index >= 0)
+            report(ReportLines::Start(start.FileName, m_engine->Items().at(index).PartNo));
     });
-    if (m_windowRecords) {
-        connect(m_engine, &BatchEngine::FileCopied, this, [this](int, const HistoryRecord &record) {
-            if (m_hooks.RecordCopy)
-                m_hooks.RecordCopy(record);
-            else
-                report(ReportLines::SaveAs(record.Name, record.Size));
-        });
-        return;
-    }
-    connect(m_pool, &DownloadPool::TaskStateChanged, this, [this, tasks](int task, int state) {
-        if (!tasks->contains(task))
-            return;
-        const MyDownLoad *t = m_pool->Task(task);
-        if (state == MyDownLoad::PagePartRead)
-            report(ReportLines::About(t->FileName(), t->FileSize()));
-        else if (state == MyDownLoad::Failed)
-            report(ReportLines::Failed(t->FileName(), t->FailureReason()));
-        if (state == MyDownLoad::FileSaved || state == MyDownLoad::Failed)
-            tasks->remove(task);
-    });
-    connect(m_engine, &BatchEngine::FileSaved, this, [this](int, const HistoryRecord &record) {
-        report(ReportLines::SaveAs(record.Name, record.Size));
+    connect(m_engine, &BatchEngine::FileCopied, this, [this](int, const HistoryRecord &record) {
+        if (m_hooks.RecordCopy)
+            m_hooks.RecordCopy(record);
+        else
+            report(ReportLines::SaveAs(record.Name, record.Size));
     });
 }
 
 void BatchController::finished()
 {
-    if (m_windowRecords && m_hooks.AfterRecorded) {
+    // From the event loop: the last job's end may reach the completion handling after this
+    // engine, and its record has to be asked for before AfterRecorded waits for the records.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_hooks.AfterRecorded)
+            return told();
         m_hooks.AfterRecorded([alive = QPointer<BatchController>(this)] {
             if (alive)
                 alive->told();
         });
-        return;
-    }
-    told();
+    }, Qt::QueuedConnection);
 }
 
 // The links of a project's saved and found datasheets into its schematics, each file's outcome

@@ -45,17 +45,16 @@ public:
         // Asks for another folder for a project's datasheets, from `start`; empty when cancelled.
         // Default: a folder dialog.
         std::function<QString(const QString &start)> ChooseFolder;
-        // With `windowRecords`: records and lists a datasheet copied from another folder, which
-        // the window's completion handling never sees. Default: only reported.
+        // Records and lists a datasheet copied from another folder, which the window's completion
+        // handling never sees. Default: only reported.
         std::function<void(const HistoryRecord &)> RecordCopy;
     };
 
-    // `pool` may be the window's. The batch's rows go into `rows`, the search list's model,
-    // shown by `searchList`. With `windowRecords` the window's own completion handling reports,
-    // lists and records each saved file; otherwise this controller reports them and the engine
-    // records them.
+    // `pool` is the window's. The batch's rows go into `rows`, the search list's model, shown by
+    // `searchList`. The window's own completion handling reports, lists and records each saved
+    // file.
     BatchController(DownloadPool *pool, SearchResultsModel *rows, QAbstractItemView *searchList, QWidget *window,
-                    Hooks hooks, bool windowRecords, QObject *parent = nullptr);
+                    Hooks hooks, QObject *parent = nullptr);
     ~BatchController() override;
 
     // Drop on `window`, Ctrl+V with line breaks in `partBox`, the context-menu entry on the
@@ -79,6 +78,8 @@ public:
 
 signals:
     void RunningChanged(bool running);
+    // A KiCad project's batch starts saving into `folder` (its datasheets folder or the one chosen).
+    void SavingIntoProjectFolder(const QString &folder);
     void BatchFinished();
 
 protected:
@@ -103,7 +104,6 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QLineEdit> m_partBox;
     Hooks m_hooks;
-    bool m_windowRecords;
     BatchEngine *m_engine;
     QAction *m_action;
     QString m_source;

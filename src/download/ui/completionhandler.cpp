@@ -1,6 +1,5 @@
 #include "completionhandler.h"
 
-#include "download/downloadpool.h"
 #include "download/mydownload.h"
 #include "history/ui/downloadedrows.h"
 #include "history/ui/historyrows.h"
@@ -18,50 +17,47 @@
 CompletionHandler::CompletionHandler(DownloadPool &pool, const QCheckBox *chkAutoOpen, DownloadedRows &files,
                                      HistoryRows &history, ActivityReport &report, PageSelector &pages,
                                      QObject *parent)
-    : QObject(parent), m_pool(pool), ChkAutoOpen(chkAutoOpen), m_files(files), m_history(history),
-      m_report(report), m_pages(pages)
+    : QObject(parent), ChkAutoOpen(chkAutoOpen), m_files(files), m_history(history), m_report(report), m_pages(pages)
 {
     // Directly: the task goes on to its next step once the handler returns.
-    connect(&m_pool, &DownloadPool::TaskStateChanged, this, &CompletionHandler::MyDownLoad_StateChanged);
+    connect(&pool, &DownloadPool::JobPartPageRead, this, [this](DownloadJobId, const QString &name, const QString &size) {
+        m_report.AddReport(ReportLines::About(name, size));
+    });
+    connect(&pool, &DownloadPool::JobFinished, this, &CompletionHandler::jobFinished);
 }
 
-void CompletionHandler::MyDownLoad_StateChanged(int index, int state)
+void CompletionHandler::jobFinished(const DownloadJobResult &result)
 {
-    const MyDownLoad *task = m_pool.Task(index);
-    if (!task)
-        return;
-    switch (state) {
-    case MyDownLoad::PagePartRead:
-        // No yielding here: the task moves on to its next step once this returns.
-        m_report.AddReport(ReportLines::About(task->FileName(), task->FileSize()));
-        break;
-    case MyDownLoad::FileSaved:
-        fileSaved(task->FileName(), task->FilePath(), task->PageUrl(), task->Locked());
-        break;
-    case MyDownLoad::Failed:
-        // Users who started a download must learn that it failed; nothing else changes.
-        m_report.AddReport(ReportLines::Failed(task->FileName(), task->FailureReason()));
-        break;
-    default:
-        break;
-    }
+    using Outcome = DownloadJobResult::Outcome;
+    if (result.State == Outcome::Saved)
+        fileSaved(result);
+    else if (result.State == Outcome::Failed && result.Started)
+        // Users who started a download must learn that it failed; nothing else changes. (One
+        // that never started is told by whoever started it.)
+        m_report.AddReport(ReportLines::Failed(result.FileName, result.FailureReason));
 }
 
-void CompletionHandler::fileSaved(const QString &name, const QString &path, const QString &pageUrl, bool locked)
+void CompletionHandler::showError(const QString &text)
 {
-    const QFileInfo saved(path);
+    QMetaObject::invokeMethod(this, [text] { MsgBoxEx(text, MsgBox::Error); }, Qt::QueuedConnection);
+}
+
+void CompletionHandler::fileSaved(const DownloadJobResult &result)
+{
+    const QFileInfo saved(result.FilePath);
     if (!saved.isFile()) {
-        MsgBoxEx(FileNotFoundText(path), MsgBox::Error);
+        showError(FileNotFoundText(result.FilePath));
         return;
     }
     const QString size = FormatFileSize(saved.size());
-    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), name, size, path, pageUrl};
+    const HistoryRecord record{TimeText::GeneralDate(QDateTime::currentDateTime()), result.FileName, size,
+                               result.FilePath, result.PageUrl};
     // Decided now: by the time the record is in the file, other downloads may have started.
     const bool maySwitch = !MaySwitchPage || MaySwitchPage();
     // The record goes into History.log first: once the Report says "Save As", a crash can no
     // longer lose it.
     m_history.AppendHistory(record, [alive = QPointer<CompletionHandler>(this), this, record, maySwitch,
-                                     locked](const Outcome<void> &appended) {
+                                     locked = result.Locked](const Outcome<void> &appended) {
         if (!alive)
             return;
         m_report.AddReport(ReportLines::SaveAs(record.Name, record.Size, locked ? MyDownLoad::LockedNote() : QString()));
@@ -73,6 +69,8 @@ void CompletionHandler::fileSaved(const QString &name, const QString &path, cons
             m_pages.SelectPage(Page::DownLoad);
         emit Completed(record);
         if (!appended)
-            MsgBoxEx(appended.reason(), MsgBox::Error);
+            showError(appended.reason());
     });
+    if (IndexFile)
+        IndexFile(record.Path);
 }

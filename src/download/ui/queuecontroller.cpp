@@ -47,9 +47,8 @@ QueueController::QueueController(QTreeView *listSearch, SearchResultsModel &mode
         QMenu *menu = MenuFor(ListSearch->indexAt(pos));
         menu->popup(ListSearch->viewport()->mapToGlobal(pos));
     });
-    connect(m_rows.get(), &RowDownloads::JobStarted, this, [this](int index, const QString &description) {
-        if (const MyDownLoad *task = m_pool.Task(index))
-            m_report.AddReport(ReportLines::Start(task->FileName(), description));
+    connect(m_rows.get(), &RowDownloads::JobStarted, this, [this](const QString &fileName, const QString &description) {
+        m_report.AddReport(ReportLines::Start(fileName, description));
     });
     connect(m_rows.get(), &RowDownloads::JobEnded, this, &QueueController::jobEnded);
     connect(m_burst.get(), &DownloadBurst::Ended, this, &QueueController::burstEnded);

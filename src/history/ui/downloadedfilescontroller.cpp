@@ -183,9 +183,9 @@ void DownloadedFilesController::RescanFolder()
     m_batches.Start(
         [folder = FEditPath->text()](const auto &feed, const auto &) {
             feed(ScanPdfFolder(folder));
-            return QString();
+            return Outcome<void>();
         },
-        [this](const QString &) { emit ScanDone(); });
+        [this](const Outcome<void> &) { emit ScanDone(); });
 }
 
 void DownloadedFilesController::TrashSelectedRow()

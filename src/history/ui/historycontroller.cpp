@@ -61,15 +61,15 @@ void HistoryController::LoadHistory()
                     return !cancelled();
                 });
             TextIndex::Sort(*index);
-            return read.reason();
+            return read;
         },
-        [this, index](const QString &error) {
+        [this, index](const Outcome<void> &read) {
             m_model->AdoptIndex(std::move(*index));
             if (m_model->rowCount() > 0)
                 selectRow(m_model->rowCount() - 1); // the file's last record, normally the newest
             emit Loaded();
-            if (!error.isEmpty())
-                MsgBoxEx(error, MsgBox::Error);
+            if (!read)
+                MsgBoxEx(read.reason(), MsgBox::Error);
         });
 }
 

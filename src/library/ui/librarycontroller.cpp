@@ -1,5 +1,6 @@
 #include "librarycontroller.h"
 
+#include "library/libraryfolders.h"
 #include "library/libraryresultmodel.h"
 #include "library/pdfviewer.h"
 #include "library/librarysearcher.h"
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QPointer>
 #include <QPromise>
 #include <QScrollArea>
@@ -29,6 +32,9 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
       m_debounce(new QTimer(this)),
       m_refresh(new QTimer(this)),
       m_folderPause(new QTimer(this)),
+      m_database(options.Database),
+      m_kept(LibraryFolders::Read(options.Database)),
+      m_folders(new LibraryFolderModel(this)),
       m_searcher(std::make_unique<LibrarySearcher>(options.Database), QStringLiteral("library search")),
       m_workerProgram(options.Program),
       m_previewTimeLimitMs(options.FileTimeLimitMs),
@@ -51,9 +57,15 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     m_refresh->setInterval(RefreshMs);
     m_folderPause->setSingleShot(true);
     m_folderPause->setInterval(FolderPauseMs);
-    connect(m_folderPause, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), folder = m_folder] { indexer->SetFolder(folder); });
-    });
+    connect(m_folderPause, &QTimer::timeout, this, &LibraryController::sendFolders);
+    m_folders->SetFolders(m_folder, m_kept);
+    m_page->ListLibraryFolders->setModel(m_folders);
+    connect(m_page->ListLibraryFolders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                m_page->PButtonDropLibraryFolder->setEnabled(current.data(LibraryFolderModel::DroppableRole).toBool());
+            });
+    connect(m_folders, &QAbstractItemModel::modelReset, this, [this] { m_page->PButtonDropLibraryFolder->setEnabled(false); });
+    connect(m_page->PButtonDropLibraryFolder, &QPushButton::clicked, this, &LibraryController::dropSelectedFolder);
     connect(m_debounce, &QTimer::timeout, this, &LibraryController::search);
     connect(m_refresh, &QTimer::timeout, this, &LibraryController::search);
     connect(m_page->FEditLibrary, &QLineEdit::textChanged, m_debounce, qOverload<>(&QTimer::start));
@@ -134,9 +146,42 @@ void LibraryController::IndexFile(const QString &path)
     if (m_folderPause->isActive()) {
         // The folder is taken first, so the file counts as one of its own.
         m_folderPause->stop();
-        QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), folder = m_folder] { indexer->SetFolder(folder); });
+        sendFolders();
     }
     QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), path] { indexer->IndexFile(path); });
+}
+
+Outcome<void> LibraryController::AddFolder(const QString &folder)
+{
+    if (!m_folder.isEmpty() && LibraryFolders::All(m_folder, {folder}).size() < 2)
+        return {}; // the save folder: held anyway
+    const Outcome<void> added = LibraryFolders::Add(m_database, folder);
+    const QStringList kept = LibraryFolders::Read(m_database);
+    m_kept = added ? kept : LibraryFolders::All(QString(), kept + m_kept + QStringList{folder});
+    m_folderPause->stop();
+    sendFolders();
+    return added;
+}
+
+QStringList LibraryController::Folders() const { return LibraryFolders::All(m_folder, m_kept); }
+
+void LibraryController::sendFolders()
+{
+    m_folders->SetFolders(m_folder, m_kept);
+    QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), folders = Folders()] { indexer->SetFolders(folders); });
+}
+
+void LibraryController::dropSelectedFolder()
+{
+    const QModelIndex current = m_page->ListLibraryFolders->currentIndex();
+    if (!current.data(LibraryFolderModel::DroppableRole).toBool())
+        return;
+    const QString folder = current.data(LibraryFolderModel::PathRole).toString();
+    if (const Outcome<void> dropped = LibraryFolders::Drop(m_database, folder); !dropped)
+        m_page->LblLibraryProgress->setText(dropped.reason());
+    m_kept.removeAll(folder);
+    m_folderPause->stop();
+    sendFolders();
 }
 
 void LibraryController::Refresh()
@@ -299,6 +344,7 @@ void LibraryController::onFinished(const Outcome<void> &pass)
 {
     // A library that cannot be written stays said in the corner until a pass moves on.
     m_progressText = std::exchange(m_writeError, {});
+    m_folders->Recheck(); // a pass follows a folder that came or went
     if (!pass)
         m_page->LblLibraryProgress->setText(pass.reason());
     emit ProgressTextChanged(m_progressText);

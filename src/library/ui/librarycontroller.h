@@ -1,5 +1,6 @@
 #pragma once
 #include "library/libraryindexer.h"
+#include "services/outcome.h"
 #include "services/threadowned.h"
 
 #include <QFutureWatcher>
@@ -11,6 +12,7 @@
 #include <optional>
 
 
+class LibraryFolderModel;
 class LibraryPage;
 class LibrarySearcher;
 struct LibraryResult;
@@ -32,6 +34,11 @@ public:
 
     // The save folder, at start-up and whenever it changes: the index is brought up to date.
     void SetFolder(const QString &folder);
+    // A project's datasheet folder a batch saves into: kept in Library.folders and indexed from
+    // now on, listed on the page. Fails (still indexed for this run) when the list cannot be written.
+    Outcome<void> AddFolder(const QString &folder);
+    // The folders the library holds, the save folder first.
+    QStringList Folders() const;
     // A saved download that just landed.
     void IndexFile(const QString &path);
     // Asked for by the user (F5): the folder is looked through again. Files that come and go
@@ -62,6 +69,8 @@ private:
     void showPreview(const QImage &image);
     void onProgress(int done, int total);
     void onFinished(const Outcome<void> &pass);
+    void sendFolders(); // to the indexer and the folder list
+    void dropSelectedFolder();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     LibraryPage *m_page;
@@ -70,6 +79,9 @@ private:
     QTimer *m_refresh;
     QTimer *m_folderPause;
     QString m_folder;
+    QString m_database;
+    QStringList m_kept; // the project folders, as in Library.folders
+    LibraryFolderModel *m_folders;
     std::optional<ThreadOwned<LibraryIndexer>> m_indexer;
     ThreadOwned<LibrarySearcher> m_searcher;
     quint64 m_generation = 0;    // of the newest query sent

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
@@ -93,6 +95,25 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
 
     connect(Splitter, &QSplitter::splitterMoved, this, &LibraryPage::PreviewResized);
 
+    ListLibraryFolders = new QListView(this);
+    ListLibraryFolders->setObjectName(QStringLiteral("ListLibraryFolders"));
+    ListLibraryFolders->setToolTip(tr("The folders whose PDFs the library holds: the save folder and the "
+                                      "datasheet folders of KiCad projects fetched into"));
+    ListLibraryFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListLibraryFolders->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListLibraryFolders->setUniformItemSizes(true);
+    // A few rows: the results keep the page.
+    ListLibraryFolders->setMaximumHeight(ListLibraryFolders->fontMetrics().height() * 4 + 8);
+    PButtonDropLibraryFolder = new QPushButton(tr("Drop Folder"), this);
+    PButtonDropLibraryFolder->setObjectName(QStringLiteral("PButtonDropLibraryFolder"));
+    PButtonDropLibraryFolder->setToolTip(tr("Takes the selected project folder's PDFs out of the library; "
+                                            "the files stay on disk"));
+    PButtonDropLibraryFolder->setEnabled(false);
+
+    auto *folders = new QHBoxLayout;
+    folders->addWidget(ListLibraryFolders, 1);
+    folders->addWidget(PButtonDropLibraryFolder, 0, Qt::AlignTop);
+
     auto *top = new QHBoxLayout;
     top->addWidget(FEditLibrary, 1);
     top->addWidget(LblLibraryProgress);
@@ -100,6 +121,7 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(Splitter, 1);
+    layout->addLayout(folders);
 }
 
 void LibraryPage::resizeEvent(QResizeEvent *event)

@@ -3,12 +3,15 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
+class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QTreeView;
 
 // The Library page's controls: the query box, the result list (file, page, snippet with the
-// matched words marked, size), the preview of the matched page and the indexing progress.
+// matched words marked, size), the preview of the matched page, the indexing progress and the
+// folders it holds.
 // LibraryController gives them their behaviour.
 class LibraryPage : public QWidget {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     QLabel *PicLibraryPreview;
     QLabel *LblLibraryProgress;
     QSplitter *Splitter;
+    QListView *ListLibraryFolders;          // the folders the library holds
+    QPushButton *PButtonDropLibraryFolder;  // drops the selected project folder from the library
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,7 +3,6 @@
 #include "batch/ui/batchcontroller.h"
 
 #include "download/downloadpool.h"
-#include "download/mydownload.h"
 #include "download/partfilesweep.h"
 #include "download/ui/completionhandler.h"
 #include "download/ui/downloaddispatcher.h"
@@ -404,8 +403,6 @@ void frmMain::createControllers()
     ListSearch->setItemDelegate(new StatusDelegate(ListSearch));
     m_history = std::make_unique<HistoryController>(ListHistory);
     m_files = std::make_unique<DownloadedFilesController>(ListDownLoad, FEditPath, PButtonPath, ChkAutoScanFolder, this);
-    // The queue (and its progress) before the completion handling: a task's events reach the
-    // handler first, the rows and the burst afterwards, when the pool lets go of the job.
     m_queue = std::make_unique<QueueController>(ListSearch, m_search->Model(), FEditPath, *m_pool, *this, Progress);
     // The library's indexing label gives way to the download progress while that shows.
     connect(m_queue.get(), &QueueController::ProgressDrawn, this, &frmMain::showIndexing);
@@ -431,11 +428,17 @@ void frmMain::createControllers()
 
     m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
-    // A saved datasheet is indexed as soon as it lands.
-    connect(m_pool.get(), &DownloadPool::TaskStateChanged, this, [this](int index, int state) {
-        if (state == MyDownLoad::FileSaved && !LibraryWorkerProgram.isEmpty() && m_pool->Task(index))
-            m_library->IndexFile(m_pool->Task(index)->FilePath());
+    connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
+        if (LibraryWorkerProgram.isEmpty())
+            return; // the library is off (test programs are no extraction workers)
+        if (const Outcome<void> added = m_library->AddFolder(folder); !added)
+            AddReport(QStringLiteral(" Library: "), added.reason());
     });
+    // A saved datasheet is indexed as soon as it lands.
+    m_completion->IndexFile = [this](const QString &path) {
+        if (!LibraryWorkerProgram.isEmpty())
+            m_library->IndexFile(path);
+    };
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
@@ -472,8 +475,7 @@ void frmMain::createBatchController()
         const QPersistentModelIndex row = m_history->FindLink(link);
         return row.isValid() ? std::optional<QString>(m_history->Model().Record(row.row()).Path) : std::nullopt;
     };
-    m_batch = std::make_unique<BatchController>(m_pool.get(), &m_search->Model(), ListSearch, this, std::move(hooks),
-                                                true);
+    m_batch = std::make_unique<BatchController>(m_pool.get(), &m_search->Model(), ListSearch, this, std::move(hooks));
     m_batch->Install(FEditPart);
     // The Search button is the search's busy flag: no search may clear the batch's rows.
     connect(m_batch.get(), &BatchController::RunningChanged, PButtonSearch,
