@@ -1,12 +1,25 @@
 // Reading a KiCad 8 schematic of 5,000 placed symbols (each with its properties, effects and pins,
 // the library copies and wires around them, as KiCad writes it: about 9 MB) as a parts list,
-// against the same file read and decoded as UTF-8, the least any reader of it pays.
+// against the same file read and decoded as UTF-8, the least any reader of it pays; and the same
+// file dropped on the window: the window thread's longest stall until its question shows (the
+// reading itself is the anchor: that is what the window would stall if it read the file).
 //   bench_schematic [--benchmark_* options]
-#include "batch/partslist.h"
-#include "kicad/sexpr.h"
+#include "benchsupport.h"
+#include "widgetbenchmain.h"
 
+#include "batch/partslist.h"
+#include "batch/ui/batchcontroller.h"
+#include "download/downloadpool.h"
+#include "kicad/sexpr.h"
+#include "search/searchresultsmodel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -105,9 +118,52 @@ void ReadAsPartsList(benchmark::State &state)
     }
     state.counters["names"] = double(names);
 }
+// Offered as a drop: from the offer until the question is shown (and answered No), the longest
+// the window's event loop was held up.
+void OfferedByTheWindow(benchmark::State &state)
+{
+    QWidget window;
+    auto *list = new QTreeView(&window);
+    auto *rows = new SearchResultsModel(list);
+    list->setModel(rows);
+    DownloadPool pool;
+    BatchController::Hooks hooks;
+    hooks.SaveFolder = [] { return fixture().dir.path(); };
+    hooks.Report = [](const QString &, const QString &) {};
+    hooks.Notify = [](const QString &, const QString &) {};
+    BatchController controller(&pool, rows, list, &window, hooks);
+    double worst = 0;
+    double shownMs = 0;
+    for (auto _ : state) {
+        bench::StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        bool asked = false;
+        QTimer answer;
+        answer.setInterval(1);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                asked = true;
+                shownMs = double(clock.nsecsElapsed()) / 1e6;
+                box->reject();
+            }
+        });
+        answer.start();
+        if (!controller.OfferFile(fixture().path)) {
+            state.SkipWithError("not offered");
+            return;
+        }
+        while (!asked || controller.IsReading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        worst = std::max(worst, meter.WorstLateMs());
+    }
+    state.counters["worst_stall_ms"] = worst;
+    state.counters["question_after_ms"] = shownMs;
+}
 } // namespace
 
 BENCHMARK(ReadAndDecode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 BENCHMARK(ParseTree)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 BENCHMARK(ReadAsPartsList)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
-BENCHMARK_MAIN();
+BENCHMARK(OfferedByTheWindow)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+VELLUMAR_WIDGET_BENCHMARK_MAIN()

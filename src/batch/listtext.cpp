@@ -86,6 +86,7 @@ bool LineSource::Next(Line *line)
             // Keep nothing of a line this long; its end is looked for in what follows.
             m_pending.clear();
             m_pos = 0;
+            m_scanned = 0;
             m_skipping = true;
         }
         if (!fill()) {
@@ -97,16 +98,21 @@ bool LineSource::Next(Line *line)
     }
 }
 
-qsizetype LineSource::lineEnd() const
+qsizetype LineSource::lineEnd()
 {
-    for (qsizetype i = m_pos; i < m_pending.size(); ++i) {
-        const QChar c = m_pending.at(i);
-        if (c == QLatin1Char('\n'))
-            return i;
-        // A lone CR ends a line too, but only once the next character is known.
-        if (c == QLatin1Char('\r') && i + 1 < m_pending.size())
-            return i;
-    }
+    // From where the last look stopped: a line that spans many pieces is scanned once, not
+    // from its start again at every piece.
+    const QStringView pending(m_pending);
+    const qsizetype from = std::max(m_pos, m_scanned);
+    const qsizetype lf = pending.indexOf(u'\n', from);
+    const qsizetype stop = lf < 0 ? pending.size() : lf;
+    const qsizetype cr = pending.sliced(from, stop - from).indexOf(u'\r');
+    // A lone CR ends a line too, but only once the next character is known.
+    if (cr >= 0 && from + cr + 1 < pending.size())
+        return from + cr;
+    if (lf >= 0)
+        return lf;
+    m_scanned = cr >= 0 ? from + cr : pending.size(); // a CR at the very end is looked at again
     return -1;
 }
 
@@ -126,6 +132,7 @@ void LineSource::take(qsizetype end, Line *line)
     if (m_pos > ChunkBytes) {
         m_pending.remove(0, m_pos);
         m_pos = 0;
+        m_scanned = 0;
     }
 }
 

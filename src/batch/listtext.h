@@ -34,7 +34,7 @@ public:
     bool Next(Line *line);
 
 private:
-    qsizetype lineEnd() const;
+    qsizetype lineEnd();
     void take(qsizetype end, Line *line);
     bool fill();
 
@@ -44,6 +44,7 @@ private:
     QByteArray m_carry;
     QString m_pending;
     qsizetype m_pos = 0;
+    qsizetype m_scanned = 0; // no line ends between m_pos and here
     qint64 m_lineNumber = 0;
     bool m_skipping = false;
 };

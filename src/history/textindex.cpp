@@ -18,7 +18,31 @@ quint32 TextIndex::Hash(QAnyStringView text)
 
 void TextIndex::Sort(std::vector<Entry> &entries)
 {
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.hash < b.hash; });
+    // A million records bring four million entries: first in place into buckets by the top
+    // bits of the hash (one pass, no second array), then each bucket, small enough for the
+    // cache, on its own. About a third of the time of one sort over the lot.
+    constexpr int bits = 11;
+    constexpr size_t buckets = size_t(1) << bits;
+    const auto bucketOf = [](const Entry &e) { return size_t(e.hash >> (32 - bits)); };
+    std::vector<size_t> start(buckets + 1, 0);
+    for (const Entry &e : entries)
+        ++start[bucketOf(e) + 1];
+    for (size_t b = 0; b < buckets; ++b)
+        start[b + 1] += start[b];
+    std::vector<size_t> next(start.begin(), start.end() - 1); // the first entry not yet in place
+    for (size_t b = 0; b < buckets; ++b) {
+        while (next[b] < start[b + 1]) {
+            // Carry the entry to its bucket, and the one it displaces to its own, until one
+            // belongs here.
+            Entry carried = entries[next[b]];
+            for (size_t to = bucketOf(carried); to != b; to = bucketOf(carried))
+                std::swap(carried, entries[next[to]++]);
+            entries[next[b]++] = carried;
+        }
+    }
+    const auto byHash = [](const Entry &a, const Entry &b) { return a.hash < b.hash; };
+    for (size_t b = 0; b < buckets; ++b)
+        std::sort(entries.begin() + std::ptrdiff_t(start[b]), entries.begin() + std::ptrdiff_t(start[b + 1]), byHash);
 }
 
 void TextIndex::Adopt(std::vector<Entry> &&sorted)

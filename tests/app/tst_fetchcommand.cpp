@@ -6,6 +6,7 @@
 #include "download/pdfcheck.h"
 #include "download/pdfchecker.h"
 #include "pdffixtures.h"
+#include "programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,6 @@
 #endif
 
 namespace {
-struct Run {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -63,8 +59,8 @@ private slots:
 
 private:
     QProcess *start(const QStringList &args, const QString &dataDir = {});
-    Run finish(QProcess *process, int timeoutMs = 60000);
-    Run fetch(const QStringList &args) { return finish(start(args)); }
+    ProgramRun finish(QProcess *process, int timeoutMs = 60000);
+    ProgramRun fetch(const QStringList &args) { return finish(start(args)); }
     QString file(const QString &name) const { return m_data->filePath(name); }
 
     std::unique_ptr<BatchSite> m_site;
@@ -87,26 +83,17 @@ void TestFetchCommand::init()
 QProcess *TestFetchCommand::start(const QStringList &args, const QString &dataDir)
 {
     auto *process = new QProcess(this);
-    process->setProcessEnvironment(m_environment);
     QStringList all = args;
     if (!args.isEmpty() && args.first() != QLatin1String("--data-dir") && !args.contains(QStringLiteral("--help")))
         all.insert(1, QStringLiteral("--data-dir")), all.insert(2, dataDir.isEmpty() ? m_data->path() : dataDir);
-    process->start(QStringLiteral(VELLUMAR_PROGRAM), all);
+    StartProgram(*process, QStringLiteral(VELLUMAR_PROGRAM), all, m_environment);
     return process;
 }
 
-Run TestFetchCommand::finish(QProcess *process, int timeoutMs)
+ProgramRun TestFetchCommand::finish(QProcess *process, int timeoutMs)
 {
-    // The site answers from this event loop: wait with it running, never block it.
-    if (process->state() != QProcess::NotRunning) {
-        QSignalSpy done(process, &QProcess::finished);
-        if (!done.wait(timeoutMs))
-            qWarning("the process did not end");
-    }
-    Run run;
-    run.Exit = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    run.Out = QString::fromUtf8(process->readAllStandardOutput());
-    run.Err = QString::fromUtf8(process->readAllStandardError());
+    // The site answers from this event loop, which FinishProgram keeps running.
+    const ProgramRun run = FinishProgram(*process, timeoutMs);
     process->deleteLater();
     return run;
 }
@@ -120,7 +107,7 @@ void TestFetchCommand::mixedList()
     writeFile(file(QStringLiteral("bom.csv")),
               "Ref,Value,MPN\r\nU1,x,VLM3021\r\nU2,x,vlm3021\r\nU3,x,VLR1117\r\nU4,x,ZZZ999\r\nU5,x,VLD2003\r\n"
               "U6,x,VLT0555\r\nU7,x,Q1\r\n");
-    const Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
+    const ProgramRun run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
                            file(QStringLiteral("bom.csv")), QStringLiteral("--report"), file(QStringLiteral("r.json"))});
     QCOMPARE(run.Exit, 1);
 
@@ -158,10 +145,10 @@ void TestFetchCommand::mixedList()
     QCOMPARE(urls, (QSet<QString>{m_site->PageUrl(QStringLiteral("VLM3021")), m_site->PageUrl(QStringLiteral("VLR1117-3.3"))}));
 
     // The table on standard output, a line per part on standard error.
-    QVERIFY(run.Out.startsWith(QStringLiteral("Name ")));
-    QVERIFY(run.Out.contains(QStringLiteral("VLR1117-3.3 (nearest)")));
-    QCOMPARE(run.Err.count(QLatin1Char('\n')), 8); // what was read, six parts and the counts line
-    QVERIFY(run.Err.contains(QStringLiteral("VLD2003: failed - search: HTTP 503")));
+    QVERIFY(run.out().startsWith(QStringLiteral("Name ")));
+    QVERIFY(run.out().contains(QStringLiteral("VLR1117-3.3 (nearest)")));
+    QCOMPARE(run.err().count(QLatin1Char('\n')), 8); // what was read, six parts and the counts line
+    QVERIFY(run.err().contains(QStringLiteral("VLD2003: failed - search: HTTP 503")));
 }
 
 // The PDF check runs in a child of the program: a locked datasheet is saved as it came and
@@ -186,7 +173,7 @@ void TestFetchCommand::pdfsCheckedInAChild()
     m_environment.insert(QLatin1String(PdfCheck::CrashOnVariable), QStringLiteral("crash-the-check"));
     m_environment.insert(QLatin1String(PdfCheck::HangOnVariable), QStringLiteral("hang-the-check"));
     m_environment.insert(QLatin1String(PdfChecker::TimeLimitVariable), QStringLiteral("2000"));
-    const Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLK1117"),
+    const ProgramRun run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLK1117"),
                            QStringLiteral("VLC2001"), QStringLiteral("VLH3001"), QStringLiteral("VLG4001"),
                            QStringLiteral("--report"), file(QStringLiteral("r.json"))});
     QCOMPARE(run.Exit, 1); // not everything was fetched
@@ -219,7 +206,7 @@ void TestFetchCommand::pdfsCheckedInAChild()
 void TestFetchCommand::everythingThere()
 {
     writeFile(file(QStringLiteral("History.log")), m_site->HistoryLineFor(QStringLiteral("VLT0555"), m_save));
-    Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021"),
+    ProgramRun run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021"),
                      QStringLiteral("VLT0555"), QStringLiteral("--report"), file(QStringLiteral("r.csv"))});
     QCOMPARE(run.Exit, 0);
     QCOMPARE(FileBytes(file(QStringLiteral("r.csv"))).left(3), QByteArray("\xEF\xBB\xBF"));
@@ -229,7 +216,7 @@ void TestFetchCommand::everythingThere()
     QVERIFY(QFile::remove(file(QStringLiteral("History.log"))));
     run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("VLM3021")});
     QCOMPARE(run.Exit, 0);
-    QVERIFY(run.Out.contains(QStringLiteral("in the save folder")));
+    QVERIFY(run.out().contains(QStringLiteral("in the save folder")));
     run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--again"), QStringLiteral("VLM3021")});
     QCOMPARE(run.Exit, 0);
     QCOMPARE(filesIn(m_save), (QStringList{"VLM3021(1).pdf", "VLM3021.pdf"}));
@@ -277,12 +264,12 @@ void TestFetchCommand::badInput()
     for (QString &a : args)
         if (a.startsWith(QLatin1Char('@')))
             a = file(a.mid(1));
-    const Run run = fetch(QStringList{QStringLiteral("fetch"), QStringLiteral("--report"), file(QStringLiteral("r.json"))} + args);
+    const ProgramRun run = fetch(QStringList{QStringLiteral("fetch"), QStringLiteral("--report"), file(QStringLiteral("r.json"))} + args);
     QCOMPARE(run.Exit, 2);
     QFETCH(QString, message);
-    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
-    QCOMPARE(run.Err.count(QLatin1Char('\n')), 1);
-    QVERIFY(run.Out.isEmpty());
+    QVERIFY2(run.err().contains(message), qPrintable(run.err()));
+    QCOMPARE(run.err().count(QLatin1Char('\n')), 1);
+    QVERIFY(run.out().isEmpty());
     const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("r.json")))).object();
     QCOMPARE(report.value(QStringLiteral("exitStatus")).toInt(), 2);
     QVERIFY(report.value(QStringLiteral("error")).toString().contains(message.section(QLatin1Char('.'), 0, 0)));
@@ -336,9 +323,9 @@ void TestFetchCommand::bomOutOfTable()
     writeFile(file(listName), list);
     const QString out = file(QStringLiteral("out/bom-out.csv"));
     QVERIFY(QDir().mkpath(file(QStringLiteral("out"))));
-    const Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
+    const ProgramRun run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
                            file(listName), QStringLiteral("--bom-out"), out});
-    QVERIFY2(run.Exit == 0 || run.Exit == 1, qPrintable(run.Err));
+    QVERIFY2(run.Exit == 0 || run.Exit == 1, qPrintable(run.err()));
     const QByteArray written = FileBytes(out);
     QVERIFY(written.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(QString::fromUtf8(written.mid(3)), expected.arg(m_save));
@@ -348,14 +335,14 @@ void TestFetchCommand::bomOutOfTable()
     // Refused before anything is fetched: a plain list has no rows to write, and the list itself
     // is never written over.
     writeFile(file(QStringLiteral("names.txt")), "VLM3021\n");
-    Run refused = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
+    ProgramRun refused = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"),
                          file(QStringLiteral("names.txt")), QStringLiteral("--bom-out"), out});
     QCOMPARE(refused.Exit, 2);
-    QVERIFY2(refused.Err.contains(QStringLiteral("--bom-out needs a KiCad project or a table (CSV, TSV)")), qPrintable(refused.Err));
+    QVERIFY2(refused.err().contains(QStringLiteral("--bom-out needs a KiCad project or a table (CSV, TSV)")), qPrintable(refused.err()));
     refused = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list"), file(listName),
                      QStringLiteral("--bom-out"), file(listName)});
     QCOMPARE(refused.Exit, 2);
-    QVERIFY2(refused.Err.contains(QStringLiteral("would overwrite the parts list")), qPrintable(refused.Err));
+    QVERIFY2(refused.err().contains(QStringLiteral("would overwrite the parts list")), qPrintable(refused.err()));
     QCOMPARE(FileBytes(file(listName)), list);
 }
 
@@ -364,10 +351,10 @@ void TestFetchCommand::hostileLists()
 {
     const QStringList base{QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--list")};
     writeFile(file(QStringLiteral("ragged.csv")), "Ref,Qty,MPN\nU1,1\nU2,1,VLM3021\nU3,1,\"VLC4051\nU4,1,VLT0555\n");
-    Run run = fetch(base + QStringList{file(QStringLiteral("ragged.csv"))});
+    ProgramRun run = fetch(base + QStringList{file(QStringLiteral("ragged.csv"))});
     QCOMPARE(run.Exit, 0);
-    QVERIFY2(run.Err.contains(QStringLiteral("ragged.csv: line 2: 2 fields, no \"MPN\" column")), qPrintable(run.Err));
-    QVERIFY(run.Err.contains(QStringLiteral("ragged.csv: line 4: unclosed quote")));
+    QVERIFY2(run.err().contains(QStringLiteral("ragged.csv: line 2: 2 fields, no \"MPN\" column")), qPrintable(run.err()));
+    QVERIFY(run.err().contains(QStringLiteral("ragged.csv: line 4: unclosed quote")));
     QCOMPARE(filesIn(m_save), (QStringList{"VLC4051.pdf", "VLM3021.pdf", "VLT0555.pdf"}));
 
     {
@@ -381,8 +368,8 @@ void TestFetchCommand::hostileLists()
     }
     run = fetch(base + QStringList{file(QStringLiteral("huge.csv"))});
     QCOMPARE(run.Exit, 0);
-    QVERIFY(run.Err.contains(QStringLiteral("huge.csv: line 2: longer than 65536 characters, skipped")));
-    QVERIFY(run.Out.contains(QStringLiteral("VLD2003")));
+    QVERIFY(run.err().contains(QStringLiteral("huge.csv: line 2: longer than 65536 characters, skipped")));
+    QVERIFY(run.out().contains(QStringLiteral("VLD2003")));
 
     // 100,000 names the site does not know: read and held at once, searched four at a time (a
     // whole run takes a while, the more so under the sanitizers: it is stopped once under way),
@@ -426,10 +413,10 @@ void TestFetchCommand::dryRunAndColumn()
               "  (symbol (lib_id \"x:U\") (in_bom yes) (on_board yes) (dnp yes)\n"
               "    (property \"Reference\" \"U2\" (at 0 0 0)) (property \"Value\" \"VLC4051\" (at 0 0 0)))\n"
               ")\n");
-    Run run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--list"), file(QStringLiteral("board.kicad_sch"))});
+    ProgramRun run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--list"), file(QStringLiteral("board.kicad_sch"))});
     QCOMPARE(run.Exit, 0);
-    QCOMPARE(run.Out, QStringLiteral("VLM3021\tsearch\n10k\tskipped (a value, not a part number)\nVLC4051\tskipped (not fitted)\n"));
-    QCOMPARE(run.Err, QStringLiteral("board.kicad_sch: KiCad schematic, 2 files, part numbers from symbol values, 1 name; "
+    QCOMPARE(run.out(), QStringLiteral("VLM3021\tsearch\n10k\tskipped (a value, not a part number)\nVLC4051\tskipped (not fitted)\n"));
+    QCOMPARE(run.err(), QStringLiteral("board.kicad_sch: KiCad schematic, 2 files, part numbers from symbol values, 1 name; "
                                      "1 not fitted, 1 value skipped\n"));
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
 
@@ -441,14 +428,14 @@ void TestFetchCommand::dryRunAndColumn()
     run = fetch({QStringLiteral("fetch"), QStringLiteral("--save-dir"), m_save, QStringLiteral("--column"), QStringLiteral("alt"),
                  QStringLiteral("--list"), file(QStringLiteral("bom.csv"))});
     QCOMPARE(run.Exit, 0);
-    QVERIFY2(run.Err.startsWith(QStringLiteral("bom.csv: CSV, part numbers from column \"Alt\" (header on row 2), 1 name\n")),
-             qPrintable(run.Err));
+    QVERIFY2(run.err().startsWith(QStringLiteral("bom.csv: CSV, part numbers from column \"Alt\" (header on row 2), 1 name\n")),
+             qPrintable(run.err()));
     QCOMPARE(filesIn(m_save), QStringList{"VLM3021.pdf"});
     run = fetch({QStringLiteral("fetch"), QStringLiteral("--dry-run"), QStringLiteral("--column"), QStringLiteral("Second"),
                  QStringLiteral("--list"), file(QStringLiteral("bom.csv"))});
     QCOMPARE(run.Exit, 2);
-    QVERIFY2(run.Err.contains(QStringLiteral("no column \"Second\" in the first 30 rows. The headers found are: \"Quote\", \"7\"")),
-             qPrintable(run.Err));
+    QVERIFY2(run.err().contains(QStringLiteral("no column \"Second\" in the first 30 rows. The headers found are: \"Quote\", \"7\"")),
+             qPrintable(run.err()));
 }
 
 // Ctrl+C while PDFs stream in: downloads cancelled, no part file left, summary and report.
@@ -471,12 +458,12 @@ void TestFetchCommand::ctrlC()
 #ifdef Q_OS_UNIX
     ::kill(pid_t(process->processId()), SIGINT);
 #endif
-    const Run run = finish(process);
+    const ProgramRun run = finish(process);
     QCOMPARE(run.Exit, 130);
     const QStringList left = filesIn(m_save);
     QVERIFY2(left.filter(QStringLiteral(".part")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     QVERIFY(!left.contains(QStringLiteral("VLM3021.pdf")));
-    QVERIFY(run.Out.contains(QStringLiteral("cancelled")));
+    QVERIFY(run.out().contains(QStringLiteral("cancelled")));
     const QJsonObject report = QJsonDocument::fromJson(FileBytes(file(QStringLiteral("r.json")))).object();
     QCOMPARE(report.value(QStringLiteral("cancelled")).toBool(), true);
     QCOMPARE(report.value(QStringLiteral("counts"))[QStringLiteral("cancelled")].toInt() >= 2, true);
@@ -532,33 +519,33 @@ void TestFetchCommand::saveFolderFromSettings()
     process->setProcessEnvironment(env);
     process->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_data->path(),
                                                   QStringLiteral("VLC4051")});
-    const Run run = finish(process);
+    const ProgramRun run = finish(process);
     QCOMPARE(run.Exit, 0);
-    QVERIFY2(QFile::exists(home.filePath(QStringLiteral("Desktop/VLC4051.pdf"))), qPrintable(run.Out));
+    QVERIFY2(QFile::exists(home.filePath(QStringLiteral("Desktop/VLC4051.pdf"))), qPrintable(run.out()));
 }
 
 void TestFetchCommand::searchCommand()
 {
-    Run run = finish(start({QStringLiteral("search"), QStringLiteral("VLM302")}));
+    ProgramRun run = finish(start({QStringLiteral("search"), QStringLiteral("VLM302")}));
     QCOMPARE(run.Exit, 0);
-    const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = run.out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.first(), QStringLiteral("1\tVLM3021\tDual low-noise operational amplifier\t") + m_site->PageUrl(QStringLiteral("VLM3021")));
 
     run = finish(start({QStringLiteral("search"), QStringLiteral("ZZZ999")}));
     QCOMPARE(run.Exit, 1);
-    QVERIFY(run.Out.isEmpty());
+    QVERIFY(run.out().isEmpty());
     m_site->Fail(QStringLiteral("VLM3021"), 500);
     run = finish(start({QStringLiteral("search"), QStringLiteral("VLM3021")}));
     QCOMPARE(run.Exit, 1);
-    QVERIFY(run.Err.contains(QStringLiteral("HTTP 500")));
+    QVERIFY(run.err().contains(QStringLiteral("HTTP 500")));
     run = finish(start({QStringLiteral("search"), QStringLiteral("AB")}));
     QCOMPARE(run.Exit, 2);
 
     run = finish(start({QStringLiteral("fetch"), QStringLiteral("--help")}));
     QCOMPARE(run.Exit, 0);
     for (const char *piece : {"--save-dir", "--again", "--report", "--list", "--data-dir", "Exit status", "130"})
-        QVERIFY2(run.Out.contains(QLatin1String(piece)), piece);
+        QVERIFY2(run.out().contains(QLatin1String(piece)), piece);
 }
 
 QTEST_GUILESS_MAIN(TestFetchCommand)

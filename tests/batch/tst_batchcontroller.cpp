@@ -82,6 +82,7 @@ private slots:
     void droppedFile();
     void pastedList();
     void answeredNo();
+    void readOffTheWindowThread();
     void contextMenuEntry();
     void questionShowsWhatWasRead();
     void valuesTickedInTheQuestion();
@@ -247,6 +248,28 @@ void TestBatchController::answeredNo()
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), 0);
 }
 
+// A dropped list is read on a pool thread: the offer returns at once, a second list (dropped or
+// pasted) meanwhile is refused, and the first one's question comes once it is read.
+void TestBatchController::readOffTheWindowThread()
+{
+    QByteArray rows = "Ref,MPN\n";
+    for (int i = 0; i < 5000; ++i)
+        rows += "U" + QByteArray::number(i) + ",VLP" + QByteArray::number(10000 + i) + "\n";
+    const QString list = data(QStringLiteral("big.csv"));
+    QVERIFY(writeFile(list, rows));
+    QVERIFY(writeFile(data(QStringLiteral("other.txt")), "VLM3021\n"));
+    QuestionSeen question;
+    AnswerBatchQuestion(&question, {false});
+    QVERIFY(m_controller->OfferFile(list));
+    QVERIFY(m_controller->IsReading());
+    QVERIFY(!m_controller->OfferFile(data(QStringLiteral("other.txt"))));
+    QVERIFY(!m_controller->OfferText(QStringLiteral("VLM3021\nVLC4051")));
+    QTRY_VERIFY(question.seen);
+    QCOMPARE(question.text, QStringLiteral("在 big.csv 里找到 5000 个型号，下载它们的数据手册吗？"));
+    QVERIFY(!m_controller->IsReading());
+    QVERIFY(!m_controller->IsRunning());
+}
+
 void TestBatchController::contextMenuEntry()
 {
     QCOMPARE(m_list->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -264,7 +287,7 @@ void TestBatchController::contextMenuEntry()
     ModalAnswer notice;
     AnswerNextBox(&notice, QMessageBox::Ok);
     m_controller->FetchListAction()->trigger();
-    QVERIFY(notice.seen);
+    QTRY_VERIFY(notice.seen); // read on a pool thread, told once read
     QVERIFY(notice.text.contains(list + QStringLiteral(": no part column. The headers found are: \"Ref\", \"Qty\"")));
     QVERIFY(!m_controller->IsRunning());
 }

@@ -1,3 +1,4 @@
+#include "batch/listtext.h"
 #include "batch/partslist.h"
 #include "kicad/schematic.h"
 #include "services/codepage.h"
@@ -19,6 +20,29 @@ Outcome<PartsList> readBytes(const QByteArray &bytes, const QString &label)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return PartsListReader::Read(&buffer, label);
+}
+
+// Comment lines (none beyond the line limit) up to offset `end` of `bytes`, the last one with no
+// line end yet: what the caller appends comes right at `end`.
+void commentUpTo(QByteArray &bytes, qsizetype end)
+{
+    while (end - bytes.size() > 60001)
+        bytes += '#' + QByteArray(59998, 'x') + '\n';
+    bytes += '#' + QByteArray(end - bytes.size() - 1, 'x');
+}
+
+// Line ends where the pieces the file is read in meet.
+QByteArray piecesMeetingAtLineEnds()
+{
+    const qsizetype piece = PartsListReader::detail::ChunkBytes;
+    QByteArray bytes = "LM317\n";
+    commentUpTo(bytes, piece - 1);
+    bytes += "\r\nNE555\n"; // CR last in the first piece, LF first in the second
+    commentUpTo(bytes, 2 * piece - 1);
+    bytes += "\rTL431\n"; // a lone CR last in a piece
+    commentUpTo(bytes, 3 * piece - 30000);
+    bytes += '#' + QByteArray(59999, 'x') + "\nLM358\n"; // a line across two pieces
+    return bytes;
 }
 
 QByteArray utf16le(const QString &text)
@@ -73,6 +97,9 @@ void TestPartsList::formats_data()
     QTest::newRow("plain text: blanks, comments, trimming, duplicates ignoring case, short names")
         << QByteArray("LM317\n\n# spares\n  NE555  \r\nlm317\nAB\n\tTL431\n") << "parts.txt" << "" << "text" << ""
         << QStringList{"LM317", "NE555", "TL431"} << QStringList{"AB"};
+    QTest::newRow("plain text, line ends where the pieces read meet")
+        << piecesMeetingAtLineEnds() << "parts.txt" << "" << "text" << ""
+        << QStringList{"LM317", "NE555", "TL431", "LM358"} << QStringList{};
     QTest::newRow("plain text, lone CR line ends, no final line end")
         << QByteArray("LM317\rNE555\rTL431") << "parts" << "" << "text" << ""
         << QStringList{"LM317", "NE555", "TL431"} << QStringList{};

@@ -133,6 +133,36 @@ private slots:
 
     // Every mix of adds, removals and sorts answers as the scan of the rows does, also after a
     // load whose records came packed and whose index was handed over in one piece.
+    void indexSortKeepsEveryEntry_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<quint32>("hashes"); // hashes are below this (0: any)
+        QTest::newRow("none") << 0 << 0u;
+        QTest::newRow("spread") << 100000 << 0u;
+        QTest::newRow("all in the lowest bucket") << 20000 << (1u << 20);
+        QTest::newRow("a few texts shared by many") << 20000 << 5u;
+    }
+    void indexSortKeepsEveryEntry()
+    {
+        QFETCH(int, count);
+        QFETCH(quint32, hashes);
+        QRandomGenerator random(7);
+        std::vector<TextIndex::Entry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back({hashes == 0 ? random.generate() : random.bounded(hashes), quint32(i)});
+        const auto byHashAndId = [](const TextIndex::Entry &a, const TextIndex::Entry &b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+        };
+        std::vector<TextIndex::Entry> expected = entries;
+        std::sort(expected.begin(), expected.end(), byHashAndId);
+        TextIndex::Sort(entries);
+        QVERIFY(std::is_sorted(entries.begin(), entries.end(),
+                               [](const TextIndex::Entry &a, const TextIndex::Entry &b) { return a.hash < b.hash; }));
+        std::sort(entries.begin(), entries.end(), byHashAndId);
+        QVERIFY(std::equal(entries.begin(), entries.end(), expected.begin(), expected.end(),
+                           [](const TextIndex::Entry &a, const TextIndex::Entry &b) { return a.hash == b.hash && a.id == b.id; }));
+    }
+
     void findLinkAgreesWithAScan_data()
     {
         QTest::addColumn<int>("loaded");

@@ -2,6 +2,7 @@
 // of tests/kicad/projects: the symbols' own links first, the datasheets folder, the links
 // written back byte for byte, and the schematics that must not be touched.
 #include "kicadprojects.h"
+#include "programrun.h"
 
 #include "history/historyfile.h"
 #include "kicad/projectparts.h"
@@ -11,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -21,11 +21,6 @@
 #endif
 
 namespace {
-struct Run {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
 
 QStringList pdfsIn(const QString &folder) { return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
 } // namespace
@@ -46,7 +41,7 @@ private:
     QString copyProject(const QString &version);
     QByteArray expected(const QString &path) const; // a fixture file, links pointed at the site
     QProcess *start(const QStringList &args);
-    Run finish(QProcess *process);
+    ProgramRun finish(QProcess *process);
 
     std::unique_ptr<BatchSite> m_site;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -75,23 +70,15 @@ QString TestFetchProject::copyProject(const QString &version)
 QProcess *TestFetchProject::start(const QStringList &args)
 {
     auto *process = new QProcess(this);
-    process->start(QStringLiteral(VELLUMAR_PROGRAM),
-                   QStringList{QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data"))} + args);
+    StartProgram(*process, QStringLiteral(VELLUMAR_PROGRAM),
+                 QStringList{QStringLiteral("fetch"), QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data"))} + args);
     return process;
 }
 
-Run TestFetchProject::finish(QProcess *process)
+ProgramRun TestFetchProject::finish(QProcess *process)
 {
-    // The site answers from this event loop: wait with it running.
-    if (process->state() != QProcess::NotRunning) {
-        QSignalSpy done(process, &QProcess::finished);
-        if (!done.wait(60000))
-            qWarning("the process did not end");
-    }
-    Run run;
-    run.Exit = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    run.Out = QString::fromUtf8(process->readAllStandardOutput());
-    run.Err = QString::fromUtf8(process->readAllStandardError());
+    // The site answers from this event loop, which FinishProgram keeps running.
+    const ProgramRun run = FinishProgram(*process);
     process->deleteLater();
     return run;
 }
@@ -121,8 +108,8 @@ void TestFetchProject::wholeProject()
     const QString ext = version == "v5" ? ".sch" : ".kicad_sch";
     const QByteArray rootBefore = FileBytes(project + "/amp" + ext);
     const QByteArray sheetBefore = FileBytes(project + "/power" + ext);
-    const Run run = finish(start({relink ? "--relink" : "--link", given.isEmpty() ? project : project + '/' + given}));
-    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
+    const ProgramRun run = finish(start({relink ? "--relink" : "--link", given.isEmpty() ? project : project + '/' + given}));
+    QVERIFY2(run.Exit == 0, qPrintable(run.err() + run.out()));
 
     const QString folder = project + "/datasheets";
     const QStringList want = version == "v5" ? QStringList{"LM317DCYR.pdf", "TL072CDR.pdf"}
@@ -137,15 +124,15 @@ void TestFetchProject::wholeProject()
     } else {
         QCOMPARE(FileBytes(project + "/amp" + ext), expected(version + "/expected/" + root));
     }
-    QVERIFY2(run.Err.contains(QStringLiteral("power%1: 2 datasheet links written").arg(ext)), qPrintable(run.Err));
+    QVERIFY2(run.err().contains(QStringLiteral("power%1: 2 datasheet links written").arg(ext)), qPrintable(run.err()));
 
     // The summary tells how each part was found.
     const QString base = m_site->Site.Site.BaseUrl();
-    QVERIFY2(run.Out.contains(QRegularExpression("TL072CDR .*saved .*TL072CDR.pdf \\(from its link\\)")), qPrintable(run.Out));
+    QVERIFY2(run.out().contains(QRegularExpression("TL072CDR .*saved .*TL072CDR.pdf \\(from its link\\)")), qPrintable(run.out()));
     if (version != "v5") {
-        QVERIFY(run.Out.contains(QRegularExpression("NE5532DR .*saved .*\\(link gave no PDF; found on the site\\)")));
-        QVERIFY(run.Out.contains(QRegularExpression("LM358DR .*saved .*\\(link: HTTP 404; found on the site\\)")));
-        QVERIFY(run.Out.contains(QRegularExpression("NE555DR .*already have .*docs/NE555DR.pdf \\(linked in the schematic\\)")));
+        QVERIFY(run.out().contains(QRegularExpression("NE5532DR .*saved .*\\(link gave no PDF; found on the site\\)")));
+        QVERIFY(run.out().contains(QRegularExpression("LM358DR .*saved .*\\(link: HTTP 404; found on the site\\)")));
+        QVERIFY(run.out().contains(QRegularExpression("NE555DR .*already have .*docs/NE555DR.pdf \\(linked in the schematic\\)")));
     }
     // One download for the part two symbols share; the linked file's record names its link.
     QCOMPARE(m_site->Site.Site.RequestCount(QStringLiteral("/view.jsp")), version == "v5" ? 1 : 3);
@@ -192,9 +179,9 @@ void TestFetchProject::refused()
                         WriteFileBytes(sheet, onDisk);
                 });
     }
-    const Run run = finish(start({QStringLiteral("--link"), project}));
+    const ProgramRun run = finish(start({QStringLiteral("--link"), project}));
     QCOMPARE(run.Exit, 1);
-    QVERIFY2(run.Err.contains(reason), qPrintable(run.Err));
+    QVERIFY2(run.err().contains(reason), qPrintable(run.err()));
     QCOMPARE(FileBytes(sheet), onDisk);
     QVERIFY(!QFileInfo::exists(sheet + ".vellumar-bak"));
     QCOMPARE(pdfsIn(project + "/datasheets").size(), 4); // the datasheets are saved all the same
@@ -222,7 +209,7 @@ void TestFetchProject::killedWhileWriting()
     // The backup is whole before the sheet is touched: kill the moment it is there.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sheet + ".vellumar-bak") || process->state() == QProcess::NotRunning, 60000);
     ::kill(pid_t(process->processId()), SIGKILL);
-    const Run run = finish(process);
+    const ProgramRun run = finish(process);
     QCOMPARE(FileBytes(sheet + ".vellumar-bak"), before);
     const QByteArray now = FileBytes(sheet);
     QVERIFY2(now == before || now == linked, "the sheet is neither the old file nor the new one");
@@ -245,8 +232,8 @@ void TestFetchProject::findSearchesTheDatasheetsFolder()
     QVERIFY(PdfFixtures::WriteTextPdf(scratch, {QStringLiteral("TL072CDR low-noise JFET-input operational amplifier")}));
     m_site->Site.Site.RouteStatic(QStringLiteral("/ds/TL072CDR.pdf"), FileBytes(scratch), "application/pdf");
     QVERIFY(QFile::remove(scratch));
-    Run run = finish(start({project}));
-    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
+    ProgramRun run = finish(start({project}));
+    QVERIFY2(run.Exit == 0, qPrintable(run.err() + run.out()));
     const QString saved = QDir(project + QStringLiteral("/datasheets")).absoluteFilePath(QStringLiteral("TL072CDR.pdf"));
     QVERIFY(QFileInfo::exists(saved));
     QCOMPARE(LibraryFolders::Read(m_dir->filePath(QStringLiteral("data/Library.db"))),
@@ -258,9 +245,9 @@ void TestFetchProject::findSearchesTheDatasheetsFolder()
     find->start(QStringLiteral(VELLUMAR_PROGRAM), {QStringLiteral("find"), QStringLiteral("--data-dir"), m_dir->filePath(QStringLiteral("data")),
                                                     QStringLiteral("--save-dir"), save, QStringLiteral("jfet")});
     run = finish(find);
-    QVERIFY2(run.Exit == 0, qPrintable(run.Err + run.Out));
-    QVERIFY2(run.Out.startsWith(saved + QStringLiteral("\t1\t")), qPrintable(run.Out));
-    QCOMPARE(run.Out.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.Exit == 0, qPrintable(run.err() + run.out()));
+    QVERIFY2(run.out().startsWith(saved + QStringLiteral("\t1\t")), qPrintable(run.out()));
+    QCOMPARE(run.out().count(QLatin1Char('\n')), 1);
 }
 
 QTEST_MAIN(TestFetchProject)

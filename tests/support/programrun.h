@@ -16,18 +16,24 @@ struct ProgramRun {
     QString err() const { return QString::fromUtf8(Err); }
 };
 
-inline ProgramRun RunProgram(const QString &program, const QStringList &args,
-                             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
-                             const QByteArray &input = {}, int timeoutMs = 60000)
+// Starts the program and leaves it running, for a test that acts meanwhile (a signal, a file
+// it writes); FinishProgram() then waits for it.
+inline void StartProgram(QProcess &process, const QString &program, const QStringList &args,
+                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, args);
+}
+
+// Waits for the program and takes what it wrote. One that did not start, or does not end in
+// time (it is killed), gives Exit -1 and no output.
+inline ProgramRun FinishProgram(QProcess &process, int timeoutMs = 60000)
+{
     ProgramRun run;
-    if (!process.waitForStarted())
+    if (process.state() == QProcess::Starting && !process.waitForStarted())
         return run;
-    process.write(input);
-    process.closeWriteChannel();
+    if (process.error() == QProcess::FailedToStart)
+        return run;
     if (process.state() != QProcess::NotRunning) {
         QSignalSpy done(&process, &QProcess::finished);
         if (!done.wait(timeoutMs)) {
@@ -40,6 +46,19 @@ inline ProgramRun RunProgram(const QString &program, const QStringList &args,
     run.Out = process.readAllStandardOutput();
     run.Err = process.readAllStandardError();
     return run;
+}
+
+inline ProgramRun RunProgram(const QString &program, const QStringList &args,
+                             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                             const QByteArray &input = {}, int timeoutMs = 60000)
+{
+    QProcess process;
+    StartProgram(process, program, args, env);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    return FinishProgram(process, timeoutMs);
 }
 
 // The environment of a session without any display: no X, no Wayland, no platform chosen.

@@ -19,10 +19,12 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QAbstractItemView>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // The first local file of a drag, or empty. A pipe or a device is taken too, to be refused with
@@ -134,32 +136,82 @@ bool BatchController::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+// A list as read on a pool thread, for the window's thread to offer.
+struct ListRead {
+    std::optional<PartsList> List;
+    QString Error;           // why it could not be read
+    bool ValuesOnly = false; // readable only with values on: offered with the reason
+};
+} // namespace
+
 bool BatchController::OfferFile(const QString &path)
 {
-    if (IsRunning())
+    if (IsRunning() || m_reading)
         return false;
-    if (path.endsWith(QLatin1String(".kicad_pro"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".pro"), Qt::CaseInsensitive)
-        || QFileInfo(path).isDir())
-        return offerProject(path);
-    m_project.reset();
-    const auto read = [path](bool values) { return PartsListReader::ReadFile(path, ListOptions{{}, values}); };
-    Outcome<PartsList> list = read(false);
-    if (!list) {
-        // A list of values alone is offered with its reason: ticking "values" reads it.
-        if (!read(true)) {
-            MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
-            return false;
+    const bool project = path.endsWith(QLatin1String(".kicad_pro"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".pro"), Qt::CaseInsensitive) || QFileInfo(path).isDir();
+    // The question's "values" box reads the list again; a project's reading keeps its parts.
+    auto parts = std::make_shared<std::optional<ProjectParts>>();
+    std::function<Outcome<PartsList>(bool)> read;
+    if (project)
+        read = [path, parts](bool values) -> Outcome<PartsList> {
+            Outcome<ProjectParts> got = ProjectBatch::Read(path, ListOptions{{}, values}, true);
+            if (!got)
+                return Outcome<PartsList>::Fail(got.reason());
+            *parts = *std::move(got);
+            return (*parts)->List;
+        };
+    else
+        read = [path](bool values) { return PartsListReader::ReadFile(path, ListOptions{{}, values}); };
+
+    // Read on a pool thread: a large list or a deep sheet hierarchy takes a while, and the window
+    // stays live meanwhile. Another list is refused until this one is offered.
+    m_reading = true;
+    auto *watcher = new QFutureWatcher<ListRead>(this);
+    connect(watcher, &QFutureWatcher<ListRead>::finished, this, [this, watcher, read, parts, project, path] {
+        watcher->deleteLater();
+        m_reading = false;
+        const ListRead got = watcher->result();
+        if (!got.List) {
+            MsgBoxEx(tr("无法读取型号列表: %1").arg(got.Error), MsgBox::OkOnly | MsgBox::WarningIcon);
+            return;
         }
-        PartsList empty;
-        empty.Notes << list.reason();
-        return offer(empty, QFileInfo(path).fileName(), read);
-    }
-    return offer(*list, QFileInfo(path).fileName(), read);
+        if (project) {
+            m_project = parts;
+            offer(*got.List, QFileInfo((*parts)->Project.RootSchematic).fileName(), read);
+            return;
+        }
+        m_project.reset();
+        if (got.ValuesOnly) {
+            PartsList empty;
+            empty.Notes << got.Error;
+            offer(empty, QFileInfo(path).fileName(), read);
+            return;
+        }
+        offer(*got.List, QFileInfo(path).fileName(), read);
+    });
+    watcher->setFuture(QtConcurrent::run([read, project] {
+        ListRead got;
+        Outcome<PartsList> list = read(false);
+        if (list) {
+            got.List = *std::move(list);
+            return got;
+        }
+        got.Error = list.reason();
+        // A list of values alone is offered with its reason: ticking "values" reads it.
+        if (!project && read(true)) {
+            got.List = PartsList();
+            got.ValuesOnly = true;
+        }
+        return got;
+    }));
+    return true;
 }
 
 bool BatchController::OfferText(const QString &text)
 {
-    if (IsRunning())
+    if (IsRunning() || m_reading)
         return false;
     m_project.reset();
     const PartsList list = PartsListReader::FromText(text);
@@ -177,25 +229,6 @@ void BatchController::ChooseFile()
     const QString path = m_hooks.ChooseListFile();
     if (!path.isEmpty())
         OfferFile(path);
-}
-
-bool BatchController::offerProject(const QString &path)
-{
-    auto project = std::make_shared<std::optional<ProjectParts>>();
-    const auto read = [path, project](bool values) -> Outcome<PartsList> {
-        Outcome<ProjectParts> parts = ProjectBatch::Read(path, ListOptions{{}, values}, true);
-        if (!parts)
-            return Outcome<PartsList>::Fail(parts.reason());
-        *project = *std::move(parts);
-        return (*project)->List;
-    };
-    const Outcome<PartsList> list = read(false);
-    if (!list) {
-        MsgBoxEx(tr("无法读取型号列表: %1").arg(list.reason()), MsgBox::OkOnly | MsgBox::WarningIcon);
-        return false;
-    }
-    m_project = project;
-    return offer(*list, QFileInfo((*project)->Project.RootSchematic).fileName(), read);
 }
 
 bool BatchController::offer(const PartsList &read, const QString &source, std::function<Outcome<PartsList>(bool)> reread)

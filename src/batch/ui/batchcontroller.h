@@ -66,10 +66,12 @@ public:
     void SetNotifier(std::function<void(const QString &, const QString &)> notify) { m_hooks.Notify = std::move(notify); }
     void SetFolderChooser(std::function<QString(const QString &)> choose) { m_hooks.ChooseFolder = std::move(choose); }
 
-    // Each reads the names, asks, and starts; false when nothing started (refused, answered No,
-    // unreadable, or a batch running).
+    // Each reads the names, asks, and starts. OfferFile reads on a pool thread and asks once the
+    // list is read; false when a batch runs or a list is being read. OfferText: false when
+    // nothing started (refused, answered No, a batch running).
     bool OfferFile(const QString &path);
     bool OfferText(const QString &text);
+    bool IsReading() const { return m_reading; }
     void ChooseFile();
 
     bool IsRunning() const { return m_engine->IsRunning(); }
@@ -87,8 +89,6 @@ protected:
 
 private:
     bool offer(const PartsList &list, const QString &source, std::function<Outcome<PartsList>(bool values)> reread);
-    // A KiCad project (its .kicad_pro or folder): its own datasheets folder, its symbols' links.
-    bool offerProject(const QString &path);
     void writeLinks();
     void fillRows();
     void showRow(int index);
@@ -113,4 +113,5 @@ private:
     bool m_filling = false;
     std::shared_ptr<std::optional<ProjectParts>> m_project; // the project being fetched, if one
     bool m_writeLinks = false;
+    bool m_reading = false; // a dropped or chosen list is being read
 };

@@ -5,7 +5,6 @@
 #include "library/pdfviewer.h"
 #include "library/librarysearcher.h"
 #include "librarypage.h"
-#include "library/pagepreview.h"
 #include "services/ui/emptylisttext.h"
 #include "services/ui/shellopen.h"
 
@@ -17,7 +16,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QPointer>
-#include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -80,11 +78,6 @@ LibraryController::LibraryController(LibraryPage *page, LibraryIndexer::Options 
     connect(m_page->ListLibrary, &QAbstractItemView::activated, this, &LibraryController::openCurrent);
     connect(m_page->ListLibrary->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &LibraryController::requestPreview);
-    connect(&m_preview, &QFutureWatcher<QImage>::finished, this, [this] {
-        if (m_previewPath.isEmpty())
-            return; // the empty future that ends a preview no longer wanted: nothing to draw
-        showPreview(m_preview.future().isValid() && m_preview.future().resultCount() > 0 ? m_preview.result() : QImage());
-    });
     m_previewTimer->setSingleShot(true);
     connect(m_previewTimer, &QTimer::timeout, this, [this] {
         if (m_previewWorker)
@@ -131,7 +124,6 @@ LibraryController::~LibraryController()
     m_indexer->Stop();
     m_searcher->disconnect(this);
     m_searcher.Stop();
-    m_preview.disconnect(this);
     stopPreviewWorker();
 }
 
@@ -259,24 +251,12 @@ void LibraryController::requestPreview()
     m_previewQuery = m_lastQuery;
     stopPreviewWorker();
     if (path.isEmpty()) {
-        m_preview.setFuture({});
         m_page->PicLibraryPreview->clear();
         return;
     }
     const QScrollArea *area = m_page->PreviewArea;
     const int width = std::max(120, area->viewport()->width() - area->verticalScrollBar()->sizeHint().width());
-    if (!m_workerProgram.isEmpty()) {
-        renderInWorker(path, page, width, m_previewQuery);
-        return;
-    }
-    // Drawn on a pool thread: a large page does not hold up typing.
-    auto promise = std::make_shared<QPromise<QImage>>();
-    m_preview.setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, path, page, width, query = m_previewQuery] {
-        promise->start();
-        promise->addResult(RenderPdfPage(path, page, width, query));
-        promise->finish();
-    });
+    renderInWorker(path, page, width, m_previewQuery);
 }
 
 void LibraryController::renderInWorker(const QString &path, int page, int width, const QString &query)

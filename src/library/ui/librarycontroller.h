@@ -3,7 +3,6 @@
 #include "services/outcome.h"
 #include "services/threadowned.h"
 
-#include <QFutureWatcher>
 #include <QProcess>
 #include <QImage>
 #include <QObject>
@@ -91,8 +90,7 @@ private:
     QString m_writeError; // of the pass under way
     QString m_rebuilt;    // why Library.db was made anew, until the pass after it ends
     QString m_lastQuery;
-    QFutureWatcher<QImage> m_preview;  // drawn here: no worker program (test programs)
-    QString m_workerProgram;           // draws previews in a process of its own
+    QString m_workerProgram; // draws previews in a process of its own
     int m_previewTimeLimitMs;
     QProcess *m_previewWorker = nullptr; // the newest request's
     QTimer *m_previewTimer;
