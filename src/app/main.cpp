@@ -278,8 +278,7 @@ int main(int argc, char *argv[])
     DesktopOpener opener;
     opener.Install();
 #endif
-    frmMain::LibraryWorkerProgram = QCoreApplication::applicationFilePath();
-    frmMain window;
+    frmMain window(QCoreApplication::applicationFilePath());
     shown = &window;
     // The session's end (and any other way out of the event loop) closes it the same way.
     auto closeAsTheCloseBox = [&window] {

@@ -184,6 +184,7 @@ private:
     std::optional<PdfCheckResult> m_spawnFailure;
 };
 
+// Process-wide: see services/processwide.h.
 struct Shared {
     QMutex Lock;
     QString Program;

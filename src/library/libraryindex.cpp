@@ -26,6 +26,7 @@ constexpr int SchemaVersion = 8;
 constexpr int BusyTimeoutMs = 5000;
 constexpr int PageBits = 20;
 
+// Process-wide: see services/processwide.h.
 QAtomicInteger<quint64> g_connections;
 
 qint64 firstRow(qint64 fileId) { return fileId << PageBits; }

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 namespace {
+// Process-wide: see services/processwide.h.
 AppConfig &current()
 {
     static AppConfig config = AppConfig::Defaults();

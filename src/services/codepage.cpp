@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 namespace {
+// Process-wide: see services/processwide.h.
 QString g_name;       // empty: the system's encoding
 int g_generation = 0; // bumped on every Select, so cached converters follow it
 

@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 
 namespace {
+// Process-wide: see services/processwide.h.
 QString g_dataFolder;
 
 bool writable(const QString &folder)

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 namespace {
+// Process-wide: see services/processwide.h.
 // The fetches in progress (nested ones too: a fetch lets timers run while it waits).
 QList<PageRequest *> &inFlight()
 {

@@ -1,5 +1,6 @@
 #include "pdflibrary.h"
 
+// Process-wide: see services/processwide.h.
 QMutex &PdfLibraryLock()
 {
     static QMutex lock;

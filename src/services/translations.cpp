@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+// Process-wide: see services/processwide.h.
 QString &installedLanguage()
 {
     static QString language;

@@ -146,6 +146,7 @@ QString WindowSaveFolder()
 }
 
 namespace {
+// Process-wide: see services/processwide.h.
 std::mutex g_lastKnownLock;
 std::optional<std::pair<QString, SettingsValues>> g_lastKnown;
 } // namespace

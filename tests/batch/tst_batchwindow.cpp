@@ -238,9 +238,7 @@ void TestBatchWindow::copiedFromAnotherFolder()
 void TestBatchWindow::projectFolderJoinsTheLibrary()
 {
     m_window.reset();
-    frmMain::LibraryWorkerProgram = QStringLiteral(VELLUMAR_PROGRAM);
-    const auto libraryOff = qScopeGuard([] { frmMain::LibraryWorkerProgram.clear(); });
-    m_window = StartWindow();
+    m_window = StartWindow(QStringLiteral(VELLUMAR_PROGRAM));
     m_window->Batch().SetNotifier([](const QString &, const QString &) {});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -47,9 +47,9 @@ inline bool PrepareDataFolder(const QString &dataDir, bool scanOn, const QString
     return true;
 }
 
-inline std::unique_ptr<frmMain> StartWindow()
+inline std::unique_ptr<frmMain> StartWindow(const QString &libraryWorker = {})
 {
-    auto window = OpenWindow();
+    auto window = OpenWindow(libraryWorker);
     WaitForLoad(*window);
     return window;
 }

@@ -62,7 +62,6 @@ private slots:
 
     void init()
     {
-        frmMain::LibraryWorkerProgram = QStringLiteral(VELLUMAR_PROGRAM);
         m_data = std::make_unique<QTemporaryDir>();
         DataPaths::Init(m_data->path());
         m_folder = QDir(m_data->path()).filePath(QStringLiteral("Datasheets"));
@@ -72,14 +71,13 @@ private slots:
         QVERIFY(m_datasheets->Start());
         m_datasheets->ServeParts();
         QVERIFY(WriteSettingsFile(DataPaths::SettingsFile(), {0, 0, 0, 0, m_folder}));
-        m_w = OpenWindow();
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
         WaitForLoad(*m_w);
     }
 
     void cleanup()
     {
         m_w.reset();
-        frmMain::LibraryWorkerProgram.clear();
         qunsetenv(ExtractWorker::HangOnVariable);
     }
 
@@ -89,7 +87,7 @@ private slots:
         m_w.reset();
         qputenv(ExtractWorker::HangOnVariable, "slow");
         QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("slow.pdf")), DatasheetPages(QStringLiteral("VLS1"), 1)));
-        m_w = OpenWindow();
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
         QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("indexed 1 of 2"), 30000);
         QVERIFY(m_w->LblIndexing->isVisible());
         QVERIFY(m_w->LblIndexing->geometry().right() < m_w->width());
@@ -116,7 +114,7 @@ private slots:
         QFile filler(QDir(data).filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         QVERIFY(filler.write(QByteArray(512 * 1024 - 96 * 1024, 'f')) > 0);
-        m_w = OpenWindow();
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
         QTRY_COMPARE_WITH_TIMEOUT(m_w->LblIndexing->text(), QStringLiteral("cannot write the library: No space left on device"), 30000);
         QVERIFY(m_w->LblIndexing->isVisible());
         m_w.reset(); // before its data folder goes
@@ -129,7 +127,7 @@ private slots:
         const QString database = LibraryDatabaseFile();
         QFile::remove(database);
         QCOMPARE(::mkfifo(QFile::encodeName(database).constData(), 0600), 0);
-        m_w = OpenWindow();
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
         WaitForLoad(*m_w);
         QTRY_VERIFY_WITH_TIMEOUT(m_w->LblIndexing->text().contains(QDir::toNativeSeparators(database)), 20000);
         QVERIFY(m_w->LblIndexing->isVisible());
@@ -232,7 +230,7 @@ private slots:
         QVERIFY(PdfFixtures::WriteTextPdf(project + QStringLiteral("/VLP8.pdf"), DatasheetPages(QStringLiteral("VLP8"), 1)));
         QVERIFY(LibraryFolders::Add(LibraryDatabaseFile(), project));
         QVERIFY(LibraryFolders::Add(LibraryDatabaseFile(), gone));
-        m_w = OpenWindow();
+        m_w = OpenWindow(QStringLiteral(VELLUMAR_PROGRAM));
         WaitForLoad(*m_w);
         m_w->SelectPage(frmMain::PageLibrary);
         QTRY_COMPARE_WITH_TIMEOUT(progress()->text(), QStringLiteral("indexed 2 of 2"), 30000);

@@ -162,9 +162,10 @@ inline bool DropOn(QWidget *target, const QPoint &at, QMimeData *mime)
 }
 
 // A window opened as the program opens it, that never ends the test process; its load runs on.
-inline std::unique_ptr<frmMain> OpenWindow()
+// Without `libraryWorker` the window indexes nothing.
+inline std::unique_ptr<frmMain> OpenWindow(const QString &libraryWorker = {})
 {
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(libraryWorker);
     window->SetTerminator([] {});
     window->Load();
     return window;

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 namespace {
+// Process-wide: see services/processwide.h.
 QPointer<QWidget> g_owner;
 
 QMessageBox::Icon iconOf(int flags)

@@ -102,7 +102,7 @@ W *named(W *widget, const char *name)
 }
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QWidget(parent)
+frmMain::frmMain(QString libraryWorker, QWidget *parent) : QWidget(parent), m_libraryWorker(std::move(libraryWorker))
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -426,17 +426,17 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), LibraryWorkerProgram});
+    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), m_libraryWorker});
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
-        if (LibraryWorkerProgram.isEmpty())
+        if (m_libraryWorker.isEmpty())
             return; // the library is off (test programs are no extraction workers)
         if (const Outcome<void> added = m_library->AddFolder(folder); !added)
             AddReport(QStringLiteral(" Library: "), added.reason());
     });
     // A saved datasheet is indexed as soon as it lands.
     m_completion->IndexFile = [this](const QString &path) {
-        if (!LibraryWorkerProgram.isEmpty())
+        if (!m_libraryWorker.isEmpty())
             m_library->IndexFile(path);
     };
 
@@ -530,7 +530,7 @@ void frmMain::showIndexing()
 void frmMain::saveFolderChanged(const QString &folder)
 {
     // The library follows the save folder (the controller waits for the typing to pause).
-    if (!LibraryWorkerProgram.isEmpty())
+    if (!m_libraryWorker.isEmpty())
         m_library->SetFolder(folder);
     // Part files left behind by a run that was killed are removed whenever a folder becomes
     // the save folder (a live copy's own part files are held, and stay).

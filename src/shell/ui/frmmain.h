@@ -46,14 +46,12 @@ public:
     enum Pages { PageSearch = Page::Search, PageDownLoad = Page::DownLoad, PageHistory = Page::History,
                  PageReport = Page::Report, PageOption = Page::Option, PageLibrary = Page::Library };
 
-    // The program that runs the library's text extraction (this executable, set by main). Left
-    // empty, the window indexes nothing: a test program is no extraction worker.
-    static inline QString LibraryWorkerProgram;
-
     // The size the places are drawn for; also the least size.
     static constexpr QSize DefaultSize{437, 409};
 
-    explicit frmMain(QWidget *parent = nullptr);
+    // `libraryWorker` runs the library's text extraction (this executable, given by main). Left
+    // empty, the window indexes nothing: a test program is no extraction worker.
+    explicit frmMain(QString libraryWorker = {}, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Start-up after construction: settings, save folder, show, update check, history.
@@ -151,6 +149,7 @@ private:
     void showIndexing();
 
     bool m_ended = false;
+    const QString m_libraryWorker;
     bool m_closeNow = false;
     bool m_historyLoadStarted = false;
     TypingWatch *m_typing = nullptr;
