@@ -298,9 +298,11 @@ void BM_IndexAgainstPdftotext(benchmark::State &state)
 BENCHMARK(BM_IndexAgainstPdftotext)->ArgName("words")->Arg(300)->Arg(1200)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
 // A large index, written directly (no PDFs): the pages as the worker would have sent them.
-QString queryIndex(int datasheets)
+// With `names`, each file is named by its part number and has a site description, as saved
+// datasheets are; without, its name is a number no query matches (the anchor).
+QString queryIndex(int datasheets, bool names)
 {
-    const QString database = scratch(QStringLiteral("query-%1.db").arg(datasheets));
+    const QString database = scratch(QStringLiteral("query-%1%2.db").arg(datasheets).arg(names ? "-named" : ""));
     if (QFile::exists(database + QStringLiteral(".done")) && LibraryIndex(database).OpenExisting())
         return database; // made by this layout of the index
     for (const char *suffix : {"", "-wal", "-shm", ".done"})
@@ -318,8 +320,9 @@ QString queryIndex(int datasheets)
         QList<std::pair<int, QString>> pages;
         for (int p = 1; p <= PagesPerFile; ++p)
             pages.append({p, LibraryText::PageText(maker.Page(part, p))});
-        LibraryFile file{0, QStringLiteral("/datasheets/%1-%2.pdf").arg(part).arg(i), 200000, 0,
-                         ExtractProtocol::FileState::Text, PagesPerFile};
+        LibraryFile file{0, names ? QStringLiteral("/datasheets/%1-%2.pdf").arg(part).arg(i) : QStringLiteral("/datasheets/%1.pdf").arg(i),
+                         200000, 0, ExtractProtocol::FileState::Text, PagesPerFile,
+                         names ? LibraryText::PageText(part + QStringLiteral(" low noise regulator, 1.5 A output")) : QString()};
         (void)index.Store(file, pages); // a file that failed is missing from the results, no more
     }
     (void)index.Commit();
@@ -330,7 +333,8 @@ QString queryIndex(int datasheets)
 void BM_Query(benchmark::State &state)
 {
     const int datasheets = setting("VELLUMAR_BENCH_DATASHEETS", 20000);
-    const QString database = queryIndex(datasheets);
+    const bool names = state.range(0) != 0;
+    const QString database = queryIndex(datasheets, names);
     LibraryIndex index(database);
     if (!index.OpenExisting()) {
         state.SkipWithError("no index");
@@ -386,6 +390,7 @@ void BM_Query(benchmark::State &state)
         fprintf(stderr, "%8.2f %9.2f  %s\n", ranged.PerQuery[i][ranged.PerQuery[i].size() / 2],
                 single.PerQuery[i][single.PerQuery[i].size() / 2], qPrintable(queries[i]));
     state.counters["datasheets"] = datasheets;
+    state.counters["names"] = names;
     state.counters["own_ranking"] = index.OwnRanking();
     state.counters["ranges"] = setting("VELLUMAR_BENCH_RANGES", LibraryReader::DefaultRanges());
     state.counters["p50_ms"] = ranged.At(0.50);
@@ -401,7 +406,8 @@ void BM_Query(benchmark::State &state)
     state.counters["text_MB"] = text / 1048576.0;
     state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
 }
-BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->Iterations(setting("VELLUMAR_BENCH_ROUNDS", 20));
+// names 0 is the anchor: the same pages, names and site fields that no query matches.
+BENCHMARK(BM_Query)->ArgName("names")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(setting("VELLUMAR_BENCH_ROUNDS", 20));
 // `vellumar find` as a process against recollq over the same folder of one-page PDFs (a hundred
 // distinct ones, copied), both indexed first; the queries in turns, so both see the same machine.
 //   VELLUMAR_BENCH_FIND_FILES  PDFs in the folder (default 20000)

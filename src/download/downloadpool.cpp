@@ -95,13 +95,13 @@ void DownloadPool::dispatch()
             continue;
         const Waiting job = m_waiting.front();
         m_waiting.pop_front();
-        const bool started = job.FileName.isEmpty() ? task.DownLoad(job.PageUrl, job.Folder)
-                                                    : task.DownLoadFile(job.PageUrl, job.Folder, job.FileName);
+        const Outcome<void> started = job.FileName.isEmpty() ? task.DownLoad(job.PageUrl, job.Folder)
+                                                             : task.DownLoadFile(job.PageUrl, job.Folder, job.FileName);
         if (started) {
             m_jobOnTask[i] = job.Id;
             emit JobStarted({job.Id, i, job.PageUrl, task.FileName()});
         } else {
-            finishJob(notStarted(job, DownloadJobResult::Outcome::Failed, task.FailureReason()));
+            finishJob(notStarted(job, DownloadJobResult::Outcome::Failed, started.reason()));
         }
         --i; // the same task may have stayed idle; try it again
     }

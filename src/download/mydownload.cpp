@@ -63,7 +63,7 @@ struct MyDownLoad::Impl {
     void stopRequest();
     void fail(const QString &reason);
     void reset(const QString &address, const QString &saveFolder, const QString &name);
-    bool refuse(const QString &reason); // a start that did not happen: idle again, false
+    Outcome<void> refuse(const QString &reason); // a start that did not happen: idle again
     void pageRead(quint64 id, const QByteArray &body);
     void partPageRead(const QByteArray &body);
     void hostPageRead(const QByteArray &body);
@@ -225,17 +225,17 @@ void MyDownLoad::Impl::reset(const QString &address, const QString &saveFolder, 
     filePath = FileNames::JoinPath(saveFolder, name);
 }
 
-bool MyDownLoad::Impl::refuse(const QString &reason)
+Outcome<void> MyDownLoad::Impl::refuse(const QString &reason)
 {
     failureReason = reason;
     step = 0;
-    return false;
+    return Outcome<void>::Fail(reason);
 }
 
-bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
+Outcome<void> MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
 {
     if (d->step > 0)
-        return false;
+        return Outcome<void>::Fail(BusyReason);
     d->step = 1;
     const auto name = FileNames::DerivedPdfName(pageUrl);
     d->reset(pageUrl, saveFolder, name.value_or(QString()));
@@ -243,13 +243,13 @@ bool MyDownLoad::DownLoad(const QString &pageUrl, const QString &saveFolder)
         return d->refuse(QStringLiteral("no file name in the page address"));
     if (!d->startPage(pageUrl, 1))
         return d->refuse(QStringLiteral("bad page address"));
-    return true;
+    return {};
 }
 
-bool MyDownLoad::DownLoadFile(const QString &fileUrl, const QString &saveFolder, const QString &name)
+Outcome<void> MyDownLoad::DownLoadFile(const QString &fileUrl, const QString &saveFolder, const QString &name)
 {
     if (d->step > 0)
-        return false;
+        return Outcome<void>::Fail(BusyReason);
     d->step = 3;
     // A part number may hold "/" ("LM317/NOPB"): one name, not a folder.
     QString base = name;
@@ -263,7 +263,7 @@ bool MyDownLoad::DownLoadFile(const QString &fileUrl, const QString &saveFolder,
         return d->refuse(created.reason());
     if (!d->startFile(fileUrl, std::move(part)))
         return d->refuse(QStringLiteral("bad file address"));
-    return true;
+    return {};
 }
 
 bool MyDownLoad::Cancel()

@@ -1,4 +1,6 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,12 +20,14 @@ public:
     explicit MyDownLoad(const QString &threadName = QStringLiteral("download"), QObject *parent = nullptr);
     ~MyDownLoad() override;
 
-    // Starts a download when idle; false when busy or when it cannot start (the task stays idle).
-    bool DownLoad(const QString &pageUrl, const QString &saveFolder);
+    // Starts a download when idle; fails when busy (BusyReason) or when it cannot start: the task
+    // stays idle, and a start refused for its address or folder is also its FailureReason.
+    Outcome<void> DownLoad(const QString &pageUrl, const QString &saveFolder);
     // A PDF fetched from its own address (a schematic's datasheet link), without the site's
     // pages: the same transfer, title rewrite and check, saved under the first free name made
-    // from `name` (a part number). Starts at step 3; false when busy or when it cannot start.
-    bool DownLoadFile(const QString &fileUrl, const QString &saveFolder, const QString &name);
+    // from `name` (a part number). Starts at step 3; fails as DownLoad does.
+    Outcome<void> DownLoadFile(const QString &fileUrl, const QString &saveFolder, const QString &name);
+    static inline const QString BusyReason = QStringLiteral("busy");
 
     // Ends the download in flight at once, without an event: the task is idle on return
     // (FailureReason "cancelled") and its part file is removed by the transfer thread right

@@ -338,6 +338,10 @@ Outcome<void> LibraryIndex::createSchema()
             && b.Exec(QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)"))
             // Pages per word for the ranking (see LibraryRank), kept with the pages.
             && b.Exec(QStringLiteral("CREATE TABLE terms(term TEXT PRIMARY KEY, pages INTEGER NOT NULL) WITHOUT ROWID"))
+            // What the site said of the files this program saved (SiteNotes), and the writer's settings.
+            && b.Exec(QStringLiteral("CREATE TABLE sites(path TEXT PRIMARY KEY, name TEXT NOT NULL, site TEXT NOT NULL, "
+                                     "added INTEGER NOT NULL)"))
+            && b.Exec(QStringLiteral("CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID"))
             && b.Exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId))
             && b.Exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     });
@@ -531,6 +535,127 @@ Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pag
         }
         return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
     });
+}
+
+Outcome<QList<LibraryFile>> LibraryIndex::UnhashedTwins() const
+{
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, path, size, mtime FROM files WHERE hash IS NULL AND size IN "
+                                   "(SELECT size FROM files GROUP BY size HAVING count(*) > 1)")))
+        return Outcome<QList<LibraryFile>>::Fail(query.lastError().text());
+    QList<LibraryFile> twins;
+    while (query.next()) {
+        LibraryFile file;
+        file.Id = query.value(0).toLongLong();
+        file.Path = query.value(1).toString();
+        file.Size = query.value(2).toLongLong();
+        file.MTime = query.value(3).toLongLong();
+        twins.append(std::move(file));
+    }
+    return twins;
+}
+
+Outcome<void> LibraryIndex::SetHash(qint64 id, const QByteArray &hash)
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("UPDATE files SET hash = ? WHERE id = ?"));
+    query.addBindValue(hash);
+    query.addBindValue(id);
+    if (!query.exec())
+        return Outcome<void>::Fail(query.lastError().text());
+    return {};
+}
+
+Outcome<void> LibraryIndex::SetSite(qint64 id, const QString &site)
+{
+    return inTransaction(Database(), m_batch, [&](Batch &b) {
+        QSqlQuery old(Database());
+        old.prepare(QStringLiteral("SELECT f.name, f.site, p.body FROM files AS f LEFT JOIN bodies AS p ON p.id = ? WHERE f.id = ?"));
+        old.addBindValue(firstRow(id) | 1);
+        old.addBindValue(id);
+        if (!old.exec())
+            return b.Fail(old.lastError().text());
+        if (!old.next())
+            return true; // gone meanwhile
+        PageRow before{firstRow(id) | 1, {}, old.value(0).toString(), old.value(1).toString()};
+        const bool hasRow = !old.value(2).isNull();
+        before.Page.Body = old.value(2).toByteArray();
+        old.finish();
+        if (before.Site == site)
+            return true;
+        Counts counts;
+        if (hasRow) {
+            if (m_forms)
+                before.Page.Forms = LibraryRank::Split(IndexPage::Unpack(before.Page.Body));
+            PageRow after = before;
+            after.Site = site;
+            QSqlQuery remove(Database());
+            QSqlQuery insert(Database());
+            if (!remove.prepare(QStringLiteral("INSERT INTO pages(pages, rowid, body, name, site) VALUES('delete', ?, ?, ?, ?)"))
+                || !insert.prepare(QStringLiteral("INSERT INTO pages(rowid, body, name, site) VALUES(?, ?, ?, ?)")))
+                return b.Fail(remove.lastError().text() + insert.lastError().text());
+            if (!indexPage(b, remove, before, -1, m_forms, counts) || !indexPage(b, insert, after, +1, m_forms, counts))
+                return false;
+        }
+        return b.Exec(QStringLiteral("UPDATE files SET site = ? WHERE id = ?"), {site.isNull() ? QStringLiteral("") : site, id})
+            && keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
+    });
+}
+
+Outcome<void> LibraryIndex::KeepSiteNote(const SiteNote &note)
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("INSERT INTO sites(path, name, site, added) VALUES(?, ?, ?, ?) ON CONFLICT(path) DO UPDATE "
+                                 "SET name = excluded.name, site = excluded.site, added = excluded.added"));
+    for (const QVariant &value : {QVariant(note.Path), QVariant(note.Name), QVariant(note.Site), QVariant(note.Added)})
+        query.addBindValue(value);
+    if (!query.exec())
+        return Outcome<void>::Fail(query.lastError().text());
+    return {};
+}
+
+Outcome<QList<SiteNote>> LibraryIndex::SiteNotes() const
+{
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT path, name, site, added FROM sites ORDER BY path")))
+        return Outcome<QList<SiteNote>>::Fail(query.lastError().text());
+    QList<SiteNote> notes;
+    while (query.next())
+        notes.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toLongLong()});
+    return notes;
+}
+
+Outcome<void> LibraryIndex::DropSiteNotes(const QStringList &paths)
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("DELETE FROM sites WHERE path = ?"));
+    for (const QString &path : paths) {
+        query.bindValue(0, path);
+        if (!query.exec())
+            return Outcome<void>::Fail(query.lastError().text());
+    }
+    return {};
+}
+
+QString LibraryIndex::Setting(const QString &key) const
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("SELECT value FROM settings WHERE key = ?"));
+    query.addBindValue(key);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+Outcome<void> LibraryIndex::SetSetting(const QString &key, const QString &value)
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+    query.addBindValue(key);
+    query.addBindValue(value);
+    if (!query.exec())
+        return Outcome<void>::Fail(query.lastError().text());
+    return {};
 }
 
 Outcome<void> LibraryIndex::Remove(const QList<qint64> &ids)
@@ -744,6 +869,16 @@ void FoldDuplicates(QList<LibraryResult> &results)
         shown.insert(result.Path);
         for (const QString &other : std::as_const(result.AlsoAt))
             shown.insert(other);
+        // Found in the bytes, any path would do: the shortest (a copy's name is the original's
+        // with something added), not whichever was indexed last. A name or site hit stays at
+        // the path whose name it is.
+        if (result.Field == LibraryField::Page && !result.AlsoAt.isEmpty()) {
+            result.AlsoAt.append(result.Path);
+            std::sort(result.AlsoAt.begin(), result.AlsoAt.end(), [](const QString &a, const QString &b) {
+                return a.size() != b.size() ? a.size() < b.size() : a < b;
+            });
+            result.Path = result.AlsoAt.takeFirst();
+        }
         kept.append(std::move(result));
     }
     results = std::move(kept);

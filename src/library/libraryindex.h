@@ -40,6 +40,16 @@ struct IndexPage {
     static QString Unpack(const QByteArray &body);
 };
 
+// What the site said of a datasheet saved by this program (SiteNotes), kept for the path it
+// was saved at, while its History record lasts.
+struct SiteNote {
+    QString Path;
+    QString Name; // the file name of Path, which also names a copy elsewhere in the folder
+    QString Site; // part number and description, in index form
+    qint64 Added = 0; // ms since the epoch
+    bool operator==(const SiteNote &) const = default;
+};
+
 // Where a result matched: the page's text, the file's name, or what the site said of it.
 enum class LibraryField { Page, Name, Site };
 
@@ -68,12 +78,17 @@ struct LibraryHit {
 };
 
 // `search(query)` for the query, and when that finds nothing, for the nearest part-number
-// family (LibraryQuery::Nearer): its results are marked with the number searched.
+// family (LibraryQuery::Nearer): its results are marked with the number searched. The same
+// bytes at several paths are one result (FoldDuplicates).
 template <typename Search>
 Outcome<QList<LibraryResult>> SearchOrNearest(const LibraryQuery &query, Search &&search)
 {
     Outcome<QList<LibraryResult>> results = search(query);
-    if (!results || !results->isEmpty())
+    if (results && !results->isEmpty()) {
+        FoldDuplicates(*results);
+        return results;
+    }
+    if (!results)
         return results;
     for (const auto &[nearer, number] : query.Nearer()) {
         results = search(nearer);
@@ -134,6 +149,18 @@ public:
     Outcome<void> Store(LibraryFile &file, const QList<IndexPage> &pages, const QHash<QByteArray, qint64> &counted = {});
     Outcome<void> Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages);
     Outcome<void> Remove(const QList<qint64> &ids);
+    // Files that share their size with another and whose bytes have no hash yet: only these
+    // can be the same bytes, so only these are read through (LibraryIndexer).
+    Outcome<QList<LibraryFile>> UnhashedTwins() const;
+    // Replaces what the site said of the file (page 1's site field) without taking its pages again.
+    Outcome<void> SetSite(qint64 id, const QString &site);
+    Outcome<void> KeepSiteNote(const SiteNote &note);
+    Outcome<QList<SiteNote>> SiteNotes() const;
+    Outcome<void> DropSiteNotes(const QStringList &paths);
+    // A small value the index keeps for its writer (empty when none).
+    QString Setting(const QString &key) const;
+    Outcome<void> SetSetting(const QString &key, const QString &value);
+    Outcome<void> SetHash(qint64 id, const QByteArray &hash);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
     // one transaction per file. A kill before Commit leaves the state before Begin.
     Outcome<void> Begin();

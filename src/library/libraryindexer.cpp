@@ -6,6 +6,7 @@
 #include "services/workerpipe.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QDir>
@@ -190,6 +191,12 @@ void LibraryIndexer::startPass()
         return;
     }
     if (const Outcome<void> opened = openIndex(); !opened) {
+        // A disk too full to lay out a new Library.db is a write that failed, said as one.
+        if (opened.reason().contains(QLatin1String("disk is full"), Qt::CaseInsensitive)) {
+            writeFailed(opened.reason());
+            finishPass(Outcome<void>::Fail(m_writeError));
+            return;
+        }
         finishPass(Outcome<void>::Fail(QStringLiteral("the library cannot be opened: %1").arg(opened.reason())));
         return;
     }
@@ -207,6 +214,8 @@ void LibraryIndexer::startPass()
         return;
     }
     m_known = std::move(*known);
+    if (const Outcome<void> followed = followSites(); !followed)
+        writeFailed(followed.reason());
     if (folderPass)
         queueFolder();
     queueFiles(files);
@@ -428,7 +437,7 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
 {
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
-        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount};
+        LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount, m_sites.For(job.Path)};
         if (const auto known = m_known.constFind(job.Path); known != m_known.cend())
             file.Id = known->Id;
         // A batch that cannot begin leaves the file stored on its own.
@@ -482,11 +491,56 @@ void LibraryIndexer::dropWorker(Worker *worker)
     worker->Timer->deleteLater();
 }
 
+void LibraryIndexer::SiteSaid(const QString &path, const QString &partNo, const QString &description)
+{
+    const QString clean = cleanPath(path);
+    const SiteNote note{clean, QFileInfo(clean).fileName(), SiteNotes::Text(partNo, description),
+                        QDateTime::currentMSecsSinceEpoch()};
+    // During a pass the index is ours to write; otherwise the next pass keeps it.
+    if (m_running) {
+        if (const Outcome<void> kept = m_sites.Add(*m_index, note); !kept)
+            writeFailed(kept.reason());
+    } else {
+        m_newNotes.append(note);
+    }
+    IndexFile(clean);
+}
+
+Outcome<void> LibraryIndexer::followSites()
+{
+    for (const SiteNote &note : std::exchange(m_newNotes, {}))
+        if (Outcome<void> kept = m_index->KeepSiteNote(note); !kept)
+            return kept;
+    return m_sites.Follow(*m_index, m_options.History, m_known);
+}
+
+void LibraryIndexer::hashTwins()
+{
+    // Files of one size are read through once each, so that the same bytes saved twice are
+    // listed once. A file changed since it was indexed waits for the pass that takes it again.
+    const Outcome<QList<LibraryFile>> twins = m_index->UnhashedTwins();
+    if (!twins)
+        return writeFailed(twins.reason());
+    for (const LibraryFile &twin : *twins) {
+        const QFileInfo info(twin.Path);
+        if (!IsRegularFile(twin.Path) || info.size() != twin.Size || mtimeOf(info) != twin.MTime)
+            continue;
+        QFile file(twin.Path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.size() != twin.Size)
+            continue;
+        if (const Outcome<void> kept = m_index->SetHash(twin.Id, hash.result()); !kept)
+            return writeFailed(kept.reason());
+    }
+}
+
 void LibraryIndexer::finishPass(const Outcome<void> &pass)
 {
     if (!m_running)
         return;
     commitBatch();
+    if (pass && m_index && m_index->Database().isOpen())
+        hashTwins();
     // A pass that ran to its end still fails when a write of it did.
     const Outcome<void> result = !pass || m_writeError.isEmpty() ? pass : Outcome<void>::Fail(m_writeError);
     for (const auto &worker : m_workers) {

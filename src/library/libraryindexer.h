@@ -1,5 +1,6 @@
 #pragma once
 #include "libraryindex.h"
+#include "sitenotes.h"
 
 #include <QHash>
 #include <QList>
@@ -37,6 +38,9 @@ public:
         bool CheckWholeDatabase = true;
         // Follows the folder as files come and go (FolderWatcher), for the window.
         bool Watch = false;
+        // History.log: what the site said of a saved file lasts as long as its record
+        // (SiteNotes). Empty: notes are not followed.
+        QString History;
     };
 
     explicit LibraryIndexer(Options options, QObject *parent = nullptr);
@@ -59,6 +63,9 @@ public slots:
     void Refresh();
     // Indexes one file of one of the folders now (a download that just landed).
     void IndexFile(const QString &path);
+    // A download saved at `path` from a search row with this part number and description: its
+    // words are indexed with the file (and with a file of the same name elsewhere in the folder).
+    void SiteSaid(const QString &path, const QString &partNo, const QString &description);
     // Ends the pass: workers killed, nothing half-written.
     void Stop();
 
@@ -115,6 +122,8 @@ private:
     static constexpr int FilesInFlight = 4;
     void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
+    void hashTwins();
+    Outcome<void> followSites();
     void dropWorker(Worker *worker);
     void writeFailed(const QString &sqlError);
     bool inFolder(const QString &path) const;
@@ -124,6 +133,8 @@ private:
     QStringList m_folders;
     QList<FolderWatcher *> m_watchers; // one a folder, made in the indexer's thread
     std::unique_ptr<LibraryIndex> m_index;
+    SiteNotes m_sites;
+    QList<SiteNote> m_newNotes; // told between passes, kept at the next one
     bool m_checked = false; // opened (and, when asked, checked) once
     bool m_damaged = false; // a write failed: check the file before the next pass
     bool m_retried = false; // the pass after a failed write ran

@@ -223,7 +223,7 @@ private slots:
         QFETCH(QString, name);
         MyDownLoad task;
         Watch watch(task);
-        const bool started = task.DownLoad(m_site->BaseUrl() + path, folder());
+        const bool started = task.DownLoad(m_site->BaseUrl() + path, folder()).ok();
         QCOMPARE(started, !name.isEmpty());
         if (!started) {
             QCOMPARE(task.Step(), 0);

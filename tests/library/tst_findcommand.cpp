@@ -4,6 +4,7 @@
 #include "shell/settingsfile.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -154,6 +155,7 @@ private slots:
         QVERIFY(PdfFixtures::WriteImagePdf(QDir(m_save).filePath(odd)));
         QVERIFY(PdfFixtures::WriteTextPdf(QDir(m_save).filePath(QStringLiteral("regulators.pdf")),
                                           {QStringLiteral("regulators"), QStringLiteral("the LM10 reference")}));
+        QVERIFY(QFile::copy(QDir(m_save).filePath(QStringLiteral("regulators.pdf")), QDir(m_save).filePath(QStringLiteral("regulators-copy.pdf"))));
         const ProgramRun run = RunProgram(QStringLiteral(VELLUMAR_PROGRAM),
                                           QStringList{QStringLiteral("find"), QStringLiteral("--json")} + folders()
                                               + QStringList{QStringLiteral("LM10")});
@@ -178,6 +180,12 @@ private slots:
         QVERIFY(first[QStringLiteral("score")].toDouble() > second[QStringLiteral("score")].toDouble());
         QVERIFY(second[QStringLiteral("score")].toDouble() > 0);
         QVERIFY(first[QStringLiteral("also_at")].toArray().isEmpty());
+        QCOMPARE(second[QStringLiteral("also_at")].toArray(),
+                 QJsonArray{QDir(m_save).absoluteFilePath(QStringLiteral("regulators-copy.pdf"))});
+
+        const Run lines = find(folders() + QStringList{QStringLiteral("reference")});
+        QCOMPARE(lines.Out, QDir(m_save).absoluteFilePath(QStringLiteral("regulators.pdf")) + QStringLiteral("\t2\tthe LM10 [reference]\talso at ")
+                                + QDir(m_save).absoluteFilePath(QStringLiteral("regulators-copy.pdf")) + u'\n');
 
         const ProgramRun none = RunProgram(QStringLiteral(VELLUMAR_PROGRAM),
                                            QStringList{QStringLiteral("find"), QStringLiteral("--json")} + folders()

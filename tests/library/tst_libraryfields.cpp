@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "history/historyfile.h"
 #include "library/libraryreader.h"
 #include "library/libraryresultmodel.h"
 
@@ -21,7 +22,8 @@ class tst_LibraryFields : public QObject {
     QString pdf(const QString &name) const { return QDir(m_folder).filePath(name); }
 
     // "name=text:WORDS" (one page of WORDS), "name=image" (a page without text),
-    // "name=copy:other" (the same bytes as an earlier file).
+    // "name=copy:other" (the same bytes as an earlier file), "name=altered:other" (its size,
+    // not its bytes).
     bool write(const QString &spec)
     {
         const QString name = spec.section(u'=', 0, 0);
@@ -32,6 +34,18 @@ class tst_LibraryFields : public QObject {
             return PdfFixtures::WriteTextPdf(pdf(name), {kind.mid(5)});
         if (kind.startsWith(QLatin1String("copy:")))
             return QFile::copy(pdf(kind.mid(5)), pdf(name));
+        if (kind.startsWith(QLatin1String("altered:"))) {
+            // Same size, other bytes: one byte of the header's binary comment changed.
+            QFile source(pdf(kind.mid(8)));
+            if (!source.open(QIODevice::ReadOnly))
+                return false;
+            QByteArray bytes = source.readAll();
+            const qsizetype comment = bytes.indexOf("\n%", 1);
+            if (comment < 0 || comment + 2 >= bytes.size())
+                return false;
+            bytes[comment + 2] = char(bytes[comment + 2] ^ 1);
+            return PdfFixtures::WriteBytes(pdf(name), bytes);
+        }
         return false;
     }
 
@@ -96,6 +110,18 @@ private slots:
             << QStringList{QStringLiteral("TPS7A4700-Q1.pdf:1")};
         QTest::newRow("the extension is no word") << QStringList{QStringLiteral("LM10_2.pdf=image")} << QString()
                                                   << QStringLiteral("pdf") << QStringList{};
+        QTest::newRow("duplicate listed once")
+            << QStringList{QStringLiteral("a.pdf=") + body, QStringLiteral("b.pdf=copy:a.pdf"), QStringLiteral("c.pdf=copy:a.pdf")}
+            << QString() << QStringLiteral("regulator") << QStringList{QStringLiteral("a.pdf:1+b.pdf+c.pdf")};
+        QTest::newRow("duplicate of a name hit, under another name")
+            << QStringList{QStringLiteral("LM10_2.pdf=image"), QStringLiteral("scan.pdf=copy:LM10_2.pdf")} << QString()
+            << QStringLiteral("LM10") << QStringList{QStringLiteral("LM10_2.pdf:name+scan.pdf")};
+        QTest::newRow("same size, other bytes")
+            << QStringList{QStringLiteral("a.pdf=") + body, QStringLiteral("b.pdf=altered:a.pdf")} << QString()
+            << QStringLiteral("regulator") << QStringList{QStringLiteral("b.pdf:1"), QStringLiteral("a.pdf:1")};
+        QTest::newRow("renamed copy stays one")
+            << QStringList{QStringLiteral("a.pdf=") + body, QStringLiteral("b.pdf=copy:a.pdf")} << QStringLiteral("b.pdf>d.pdf")
+            << QStringLiteral("regulator") << QStringList{QStringLiteral("a.pdf:1+d.pdf")};
         QTest::newRow("renamed: found by the new name")
             << QStringList{QStringLiteral("scan_0042.pdf=image")} << QStringLiteral("scan_0042.pdf>VLX77.pdf")
             << QStringLiteral("VLX77") << QStringList{QStringLiteral("VLX77.pdf:name")};
@@ -111,7 +137,10 @@ private slots:
         QFETCH(QStringList, expected);
         for (const QString &spec : files)
             QVERIFY2(write(spec), qPrintable(spec));
-        LibraryIndexer indexer(Options(m_db));
+        // One worker: files are indexed in the folder's order, so equal scores rank alike each run.
+        LibraryIndexer::Options options = Options(m_db);
+        options.Workers = 1;
+        LibraryIndexer indexer(options);
         QCOMPARE(RunPass(indexer, m_folder), QString());
         if (!rename.isEmpty()) {
             QVERIFY(QFile::rename(pdf(rename.section(u'>', 0, 0)), pdf(rename.section(u'>', 1))));
@@ -127,6 +156,85 @@ private slots:
         const Outcome<QList<LibraryResult>> ranged = reader.Search(LibraryQuery::Parse(query));
         QVERIFY(ranged);
         QCOMPARE(described(*ranged), expected);
+    }
+
+    // Words of the search row a file was saved from, while its History record lasts.
+    void foundByWhatTheSiteSaid_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("savedAt"); // in the folder, or under "elsewhere/"
+        QTest::addColumn<QString>("partNo");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("recorded"); // History.log holds the download's record
+        QTest::addColumn<bool>("forget");   // the record is forgotten after the first pass
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        const QString opAmp = QStringLiteral("Dual op amp, rail-to-rail");
+        QTest::newRow("description of a saved file")
+            << QStringList{QStringLiteral("LM358.pdf=image")} << QStringLiteral("LM358.pdf") << QStringLiteral("LM358") << opAmp
+            << true << false << QStringLiteral("rail-to-rail") << QStringList{QStringLiteral("LM358.pdf:site")};
+        QTest::newRow("part number the name does not hold")
+            << QStringList{QStringLiteral("ds_0042.pdf=image")} << QStringLiteral("ds_0042.pdf") << QStringLiteral("NE5532")
+            << QStringLiteral("Low noise dual op amp") << true << false << QStringLiteral("NE5532")
+            << QStringList{QStringLiteral("ds_0042.pdf:site")};
+        QTest::newRow("a file named as a record saved elsewhere")
+            << QStringList{QStringLiteral("LM358.pdf=image")} << QStringLiteral("elsewhere/LM358.pdf") << QStringLiteral("LM358")
+            << opAmp << true << false << QStringLiteral("rail-to-rail") << QStringList{QStringLiteral("LM358.pdf:site")};
+        QTest::newRow("forgotten record drops its words")
+            << QStringList{QStringLiteral("LM358.pdf=image")} << QStringLiteral("LM358.pdf") << QStringLiteral("LM358") << opAmp
+            << true << true << QStringLiteral("rail-to-rail") << QStringList{};
+        QTest::newRow("forgotten record keeps the name")
+            << QStringList{QStringLiteral("LM358.pdf=image")} << QStringLiteral("LM358.pdf") << QStringLiteral("LM358") << opAmp
+            << true << true << QStringLiteral("LM358") << QStringList{QStringLiteral("LM358.pdf:name")};
+        // History.log last written before the note: the record may still be on its way.
+        QTest::newRow("record on its way")
+            << QStringList{QStringLiteral("LM358.pdf=image")} << QStringLiteral("LM358.pdf") << QStringLiteral("LM358") << opAmp
+            << false << false << QStringLiteral("rail-to-rail") << QStringList{QStringLiteral("LM358.pdf:site")};
+        QTest::newRow("site description above body")
+            << QStringList{QStringLiteral("a.pdf=text:rail-to-rail output and rail-to-rail input, rail-to-rail"),
+                           QStringLiteral("b.pdf=") + QStringLiteral("text:an amplifier")}
+            << QStringLiteral("b.pdf") << QStringLiteral("VLA2") << opAmp << true << false << QStringLiteral("rail-to-rail")
+            << QStringList{QStringLiteral("b.pdf:site"), QStringLiteral("a.pdf:1")};
+    }
+    void foundByWhatTheSiteSaid()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, savedAt);
+        QFETCH(QString, partNo);
+        QFETCH(QString, description);
+        QFETCH(bool, recorded);
+        QFETCH(bool, forget);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        for (const QString &spec : files)
+            QVERIFY2(write(spec), qPrintable(spec));
+        const QString history = QDir(m_dir->path()).filePath(QStringLiteral("History.log"));
+        const QString saved = QDir::toNativeSeparators(QDir(savedAt.startsWith(QLatin1String("elsewhere/")) ? m_dir->path() : m_folder)
+                                                           .filePath(savedAt));
+        const HistoryRecord record{QStringLiteral("2027-1-3 21:00:00"), QFileInfo(saved).fileName(), QStringLiteral("1KB"), saved,
+                                   QStringLiteral("http://127.0.0.1/part/1")};
+        const HistoryRecord other{QStringLiteral("2027-1-3 20:00:00"), QStringLiteral("other.pdf"), QStringLiteral("1KB"),
+                                  pdf(QStringLiteral("other.pdf")), QStringLiteral("http://127.0.0.1/part/2")};
+        QVERIFY(AppendHistoryRecord(history, other));
+        if (recorded)
+            QVERIFY(AppendHistoryRecord(history, record));
+
+        LibraryIndexer::Options options = Options(m_db);
+        options.Workers = 1;
+        options.History = history;
+        LibraryIndexer indexer(options);
+        indexer.SiteSaid(saved, partNo, description);
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        if (forget) {
+            QVERIFY(ForgetHistoryRecords(history, {record}));
+            indexer.Refresh();
+            QCOMPARE(RunPass(indexer, m_folder), QString());
+        }
+        LibraryIndex index(m_db);
+        QVERIFY(index.OpenExisting());
+        const Outcome<QList<LibraryResult>> found = index.Search(LibraryQuery::Parse(query));
+        QVERIFY(found);
+        QCOMPARE(described(*found), expected);
     }
 };
 

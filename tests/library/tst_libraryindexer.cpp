@@ -95,8 +95,9 @@ private slots:
             QVERIFY(PdfFixtures::WriteBytes(pdf(name), PdfFixtures::QpdfEncrypted(text, QStringLiteral("secret"))));
         else
             QVERIFY(PdfFixtures::WriteImagePdf(pdf(name)));
-        // A good file beside it is indexed whatever the other one does.
-        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("good.pdf")), text));
+        // A good file beside it is indexed whatever the other one does (bytes of its own: the
+        // same bytes twice would be one result).
+        QVERIFY(PdfFixtures::WriteBytes(pdf(QStringLiteral("good.pdf")), textPdfBytes(DatasheetPages(QStringLiteral("VLR2117"), 3))));
 
         LibraryIndexer indexer(Options(m_db));
         QCOMPARE(RunPass(indexer, m_folder), QString());

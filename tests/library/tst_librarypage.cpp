@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -109,6 +110,30 @@ private slots:
         QTest::mouseClick(m_page->ListLibrary->viewport(), Qt::LeftButton, {}, rowRect(0).center());
         QTest::mouseDClick(m_page->ListLibrary->viewport(), Qt::LeftButton, {}, rowRect(0).center());
         QCOMPARE(catcher.Opened.size(), 2);
+    }
+
+    // A name hit says so where the page number goes; the same bytes elsewhere are named after
+    // the snippet rather than given a row of their own.
+    void nameHitAndCopiesShown()
+    {
+        QVERIFY(PdfFixtures::WriteImagePdf(pdf(QStringLiteral("LM10_2.pdf"))));
+        QVERIFY(QFile::copy(pdf(QStringLiteral("LM10_2.pdf")), pdf(QStringLiteral("scan.pdf"))));
+        QVERIFY(QFile::copy(pdf(QStringLiteral("VLR1117.pdf")), pdf(QStringLiteral("VLR1117 (1).pdf"))));
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->LblLibraryProgress->text(), QStringLiteral("indexed 5 of 5"), 30000);
+        type(QStringLiteral("LM10"));
+        QTRY_COMPARE(m_controller->Model()->rowCount(), 1);
+        QCOMPARE(cell(0, LibraryResultModel::ColumnName), QStringLiteral("LM10_2.pdf"));
+        QCOMPARE(cell(0, LibraryResultModel::ColumnPage), QStringLiteral("文件名"));
+        QVERIFY2(cell(0, LibraryResultModel::ColumnSnippet).endsWith(QStringLiteral("另见：") + pdf(QStringLiteral("scan.pdf"))),
+                 qPrintable(cell(0, LibraryResultModel::ColumnSnippet)));
+        type(QStringLiteral("marker3word"));
+        QTRY_COMPARE(cell(0, LibraryResultModel::ColumnPage), QStringLiteral("3"));
+        QCOMPARE(m_controller->Model()->rowCount(), 1);
+        QVERIFY(m_controller->Model()->index(0, LibraryResultModel::ColumnSnippet)
+                    .data(LibraryResultModel::SnippetHtmlRole)
+                    .toString()
+                    .endsWith(QStringLiteral("<i>另见：%1</i>").arg(pdf(QStringLiteral("VLR1117 (1).pdf")).toHtmlEscaped())));
     }
 
     void typingRulesAndSelection()

@@ -72,5 +72,5 @@ void CompletionHandler::fileSaved(const DownloadJobResult &result)
             showError(appended.reason());
     });
     if (IndexFile)
-        IndexFile(record.Path);
+        IndexFile(record.Path, record.Url);
 }

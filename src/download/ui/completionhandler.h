@@ -23,8 +23,9 @@ public:
     // Whether a completion may bring the DownLoad page forward (while a burst runs, it may not);
     // always when not set. Asked when the job has ended.
     std::function<bool()> MaySwitchPage;
-    // Hands a saved file to the library's index; nothing when not set.
-    std::function<void(const QString &path)> IndexFile;
+    // Hands a saved file (and the part page it came from) to the library's index; nothing when
+    // not set.
+    std::function<void(const QString &path, const QString &pageUrl)> IndexFile;
 
 signals:
     // A saved datasheet has been handled: recorded, reported, listed.

@@ -139,6 +139,8 @@ void HistoryController::ForgetHistoryRow(const QPersistentModelIndex &row)
     // The file as it is now loses this record only: records another copy appended stay.
     if (const Outcome<void> forgot = ForgetHistoryRecords(DataPaths::HistoryFile(), {forgotten}); !forgot)
         MsgBoxEx(forgot.reason(), MsgBox::Error);
+    else
+        emit Forgotten();
 }
 
 void HistoryController::ListHistory_ColumnClick(int column)

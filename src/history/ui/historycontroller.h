@@ -41,6 +41,8 @@ public:
 
 signals:
     void Loaded();
+    // A record left History.log (the user forgot it).
+    void Forgotten();
 
 private:
     void selectRow(int row);

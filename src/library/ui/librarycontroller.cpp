@@ -133,14 +133,19 @@ void LibraryController::SetFolder(const QString &folder)
     m_folderPause->start();
 }
 
-void LibraryController::IndexFile(const QString &path)
+void LibraryController::IndexFile(const QString &path, const QString &partNo, const QString &description)
 {
     if (m_folderPause->isActive()) {
         // The folder is taken first, so the file counts as one of its own.
         m_folderPause->stop();
         sendFolders();
     }
-    QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), path] { indexer->IndexFile(path); });
+    if (partNo.isEmpty() && description.isEmpty())
+        QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), path] { indexer->IndexFile(path); });
+    else
+        QMetaObject::invokeMethod(m_indexer->get(), [indexer = m_indexer->get(), path, partNo, description] {
+            indexer->SiteSaid(path, partNo, description);
+        });
 }
 
 Outcome<void> LibraryController::AddFolder(const QString &folder)

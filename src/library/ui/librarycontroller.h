@@ -38,8 +38,9 @@ public:
     Outcome<void> AddFolder(const QString &folder);
     // The folders the library holds, the save folder first.
     QStringList Folders() const;
-    // A saved download that just landed.
-    void IndexFile(const QString &path);
+    // A saved download that just landed; with what the site's search row said of it, the
+    // library finds it by those words too, while its History record lasts.
+    void IndexFile(const QString &path, const QString &partNo = {}, const QString &description = {});
     // Asked for by the user (F5): the folder is looked through again. Files that come and go
     // are followed without it.
     void Refresh();

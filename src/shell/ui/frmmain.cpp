@@ -426,7 +426,9 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    m_library = std::make_unique<LibraryController>(PanelLibrary, LibraryIndexer::Options{LibraryDatabaseFile(), m_libraryWorker});
+    LibraryIndexer::Options libraryOptions{LibraryDatabaseFile(), m_libraryWorker};
+    libraryOptions.History = DataPaths::HistoryFile();
+    m_library = std::make_unique<LibraryController>(PanelLibrary, libraryOptions);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
     connect(m_batch.get(), &BatchController::SavingIntoProjectFolder, this, [this](const QString &folder) {
         if (m_libraryWorker.isEmpty())
@@ -435,10 +437,21 @@ void frmMain::createControllers()
             AddReport(QStringLiteral(" Library: "), added.reason());
     });
     // A saved datasheet is indexed as soon as it lands.
-    m_completion->IndexFile = [this](const QString &path) {
-        if (!m_libraryWorker.isEmpty())
-            m_library->IndexFile(path);
+    // With what the search row said of it, while that search is still listed.
+    m_completion->IndexFile = [this](const QString &path, const QString &pageUrl) {
+        if (m_libraryWorker.isEmpty())
+            return;
+        const SearchResultsModel &rows = m_search->Model();
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            if (const SearchResultsModel::Row &row = rows.RowAt(i); row.Url == pageUrl) {
+                m_library->IndexFile(path, row.PartNo, row.Description);
+                return;
+            }
+        }
+        m_library->IndexFile(path);
     };
+    // A forgotten record takes what the site said of its file out of the library.
+    connect(m_history.get(), &HistoryController::Forgotten, m_library.get(), &LibraryController::Refresh);
 
     connect(m_files.get(), &DownloadedFilesController::SaveFolderChanged, this, &frmMain::saveFolderChanged);
     const auto loadStep = [this] {
