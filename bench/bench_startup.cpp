@@ -1,7 +1,9 @@
 // Start-up with a big library against an empty one, each in a fresh process (peak memory is the
 // process's own): the time until the window takes its first input, the time until the folder
 // scan and the history load are complete, the longest stall of the event loop meanwhile, and
-// the peak memory. Run without arguments; it prints medians and ratios to the empty start-up.
+// the peak memory; then the first showing of the History page (the list lays out its rows only
+// once it is shown): its longest stall and the peak after it. Run without arguments; it prints
+// medians and ratios to the empty start-up.
 // VELLUMAR_BENCH_SLOWEST=1 also names the slowest event of each run on stderr.
 //   bench_startup [pdfs records [records-for-memory]]   (default 20000 100000 1000000)
 // For a profiler: `bench_startup --write DIR records` writes a data folder, and
@@ -13,6 +15,7 @@
 #include "services/datapaths.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/frmmain.h"
+#include "shell/ui/tabcontrol.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +64,8 @@ struct Figures {
     double loadMs = 0;  // construction to both lists complete
     double stallMs = 0; // longest gap between two turns of the event loop until then
     double peakMb = 0;  // VmHWM
+    double showStallMs = 0; // longest gap while the History page is first shown
+    double shownPeakMb = 0; // VmHWM after that
 };
 
 double peakMb() { return Mb(double(std::max<qint64>(0, PeakRss()))); }
@@ -98,21 +103,35 @@ int child(const QString &dataDir)
     // The user's first key, queued the moment the window is up.
     QCoreApplication::postEvent(window.FEditPart, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     qint64 lastTurn = clock.nsecsElapsed();
+    qint64 shownAt = -1;
+    int historyPage = -1;
+    for (int i = 0; i < window.TControlShow->Count(); ++i)
+        if (window.TControlShow->Page(i) == window.HistoryPage)
+            historyPage = i;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        f.stallMs = std::max(f.stallMs, (now - lastTurn) / 1e6);
+        const double gap = (now - lastTurn) / 1e6;
         lastTurn = now;
+        if (shownAt >= 0) {
+            f.showStallMs = std::max(f.showStallMs, gap);
+            if (now - shownAt > 300'000'000) // the page painted and settled
+                QCoreApplication::quit();
+            return;
+        }
+        f.stallMs = std::max(f.stallMs, gap);
         if (inputTaken && window.LoadDone()) {
             f.loadMs = now / 1e6;
-            QCoreApplication::quit();
+            f.peakMb = peakMb();
+            shownAt = lastTurn = clock.nsecsElapsed(); // the switch itself counts
+            window.TControlShow->SetCurrentIndex(historyPage);
         }
     });
     probe.start();
     QCoreApplication::exec();
-    f.peakMb = peakMb();
-    std::printf("%.3f %.3f %.3f %.1f\n", f.inputMs, f.loadMs, f.stallMs, f.peakMb);
+    f.shownPeakMb = peakMb();
+    std::printf("%.3f %.3f %.3f %.1f %.3f %.1f\n", f.inputMs, f.loadMs, f.stallMs, f.peakMb, f.showStallMs, f.shownPeakMb);
     if (qEnvironmentVariableIsSet("VELLUMAR_BENCH_SLOWEST"))
         if (auto *timed = dynamic_cast<TimedApplication *>(QCoreApplication::instance()))
             std::fprintf(stderr, "slowest event: %s, %.1f ms\n", timed->slowest.constData(), timed->slowestMs);
@@ -155,14 +174,18 @@ bool writeData(const QString &dataDir, const QString &saveFolder, int pdfs, int 
 
 Figures runChild(const QString &dataDir)
 {
+    // Each start on the default page: the window remembers the page it was left on, and the
+    // last run ends on the History page.
+    QFile::remove(QDir(dataDir).filePath(QStringLiteral("Window.ini")));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), dataDir});
     process.waitForFinished(600000);
     const QList<QByteArray> parts = process.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 4)
+    if (parts.size() != 6)
         return {};
-    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
+    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble(), parts[4].toDouble(),
+            parts[5].toDouble()};
 }
 
 // `sort -f` of the history file, in the environment's locale and in C's: seconds and peak MB
@@ -197,20 +220,23 @@ double median(std::vector<double> v)
 }
 
 struct Summary {
-    double input, load, stall, stallMax, peak;
+    double input, load, stall, stallMax, peak, showStall, shownPeak;
 };
 
 Summary measure(const QString &dataDir, int rounds)
 {
-    std::vector<double> input, load, stall, peak;
+    std::vector<double> input, load, stall, peak, showStall, shownPeak;
     for (int i = 0; i < rounds; ++i) {
         const Figures f = runChild(dataDir);
         input.push_back(f.inputMs);
         load.push_back(f.loadMs);
         stall.push_back(f.stallMs);
         peak.push_back(f.peakMb);
+        showStall.push_back(f.showStallMs);
+        shownPeak.push_back(f.shownPeakMb);
     }
-    return {median(input), median(load), median(stall), *std::max_element(stall.begin(), stall.end()), median(peak)};
+    return {median(input),  median(load), median(stall), *std::max_element(stall.begin(), stall.end()), median(peak),
+            *std::max_element(showStall.begin(), showStall.end()), median(shownPeak)};
 }
 } // namespace
 
@@ -258,6 +284,8 @@ int main(int argc, char **argv)
     out << QStringLiteral("%1 records:       first input %2 ms (%3 x empty), complete %4 ms, stall median %5 ms, max %6 ms, peak %7 MB (+%8 MB)\n")
                .arg(bigRecords).arg(b.input, 0, 'f', 1).arg(b.input / e.input, 0, 'f', 2).arg(b.load, 0, 'f', 1)
                .arg(b.stall, 0, 'f', 1).arg(b.stallMax, 0, 'f', 1).arg(b.peak, 0, 'f', 1).arg(b.peak - e.peak, 0, 'f', 1);
+    out << QStringLiteral("  then the History page shown: longest stall %1 ms (max of the runs), peak %2 MB (+%3 MB)\n")
+               .arg(b.showStall, 0, 'f', 1).arg(b.shownPeak, 0, 'f', 1).arg(b.shownPeak - e.shownPeak, 0, 'f', 1);
     const double locale = median(sortLocale) * 1000, c = median(sortC) * 1000;
     out << QStringLiteral("sort -f of that History.log: %1 ms (locale %2), %3 ms (LC_ALL=C), peak %4 MB; "
                           "complete / sort: %5 x (locale), %6 x (C)\n")

@@ -1,6 +1,7 @@
 // Parts-list reader on arbitrary bytes, under each name kind and code page. Whatever it reads
 // must keep the list's promises: names trimmed, at least three characters, each once ignoring
-// case, within the limits; and a refusal always says why.
+// case, within the limits; and a refusal always says why. Read again keeping a table's rows (for
+// --bom-out), it gives the same names, and a name list, a state for every row kept.
 #include "batch/partslist.h"
 #include "services/codepage.h"
 
@@ -42,5 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &name : list->Names)
         if (name.size() < 3)
             __builtin_trap();
+
+    ListOptions keep;
+    keep.KeepRows = true;
+    buffer.seek(0);
+    const Outcome<PartsList> kept = PartsListReader::Read(&buffer, QLatin1String(label), keep);
+    if (!kept || kept->Names != list->Names || kept->TooShort != list->TooShort)
+        __builtin_trap();
+    if (kept->Table) {
+        const PartsTable &table = *kept->Table;
+        if (table.Names.size() != table.Rows.size() || table.Skipped.size() != table.Rows.size())
+            __builtin_trap();
+        for (qsizetype row = 0; row < table.Rows.size(); ++row)
+            if (table.Names.at(row).isEmpty() == table.Skipped.at(row).isEmpty())
+                __builtin_trap();
+    } else if (kept->HeaderRow > 0) {
+        __builtin_trap(); // a table read without its rows
+    }
     return 0;
 }

@@ -512,7 +512,7 @@ int RunSearchCommand(int argc, char *argv[])
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &app, [&app] { app.exit(Interrupted); });
     if (const int status = app.exec(); status != 0)
         return status;
-    const PageRequest::Outcome &outcome = request.Result();
+    const PageRequest::Answer &outcome = request.Result();
     if (!outcome.Failure.isEmpty()) {
         complain("search", QStringLiteral("the site failed: ") + outcome.Failure);
         return SomeMissing;

@@ -143,7 +143,7 @@ void BatchEngine::searchDone(int index, PageRequest *request)
         it->second.release()->deleteLater();
         m_searches.erase(it);
     }
-    const PageRequest::Outcome &outcome = request->Result();
+    const PageRequest::Answer &outcome = request->Result();
     if (!outcome.Failure.isEmpty()) {
         end(index, BatchState::Failed, QStringLiteral("search: ") + outcome.Failure);
     } else if (outcome.Text.isEmpty()) {

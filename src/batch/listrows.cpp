@@ -323,8 +323,9 @@ void readTable(QIODevice *device, Encoding encoding, qint64 bom, const TableShap
             return QStringLiteral("no part number");
         }
         for (const QString &name : PartFields::SplitCell(part))
-            *taken << name.trimmed();
-        return {};
+            if (!name.trimmed().isEmpty())
+                *taken << name.trimmed();
+        return taken->isEmpty() ? QStringLiteral("no part number") : QString();
     };
     while (records.Next(&fields, &number)) {
         QStringList taken;

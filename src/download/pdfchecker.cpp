@@ -1,4 +1,5 @@
 #include "pdfchecker.h"
+#include "services/threadowned.h"
 #include "services/workerpipe.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@ struct Request {
 class CheckService : public QObject {
 public:
     CheckService(QString program, int timeLimitMs) : m_program(std::move(program)), m_timeLimitMs(timeLimitMs) {}
+    // Deleted in its thread (ThreadOwned): the children go with it.
+    ~CheckService() override { Shutdown(); }
 
     void Enqueue(Request request)
     {
@@ -190,8 +193,7 @@ struct Shared {
     QString Program;
     bool ThisProgram = false;
     int TimeLimitMs = 0; // 0: not yet set
-    QThread *Thread = nullptr;
-    CheckService *Service = nullptr;
+    std::unique_ptr<ThreadOwned<CheckService>> Service;
     int StartedBefore = 0; // by services already ended
 };
 
@@ -204,24 +206,16 @@ Shared &shared()
 void stopService()
 {
     Shared &s = shared();
-    QThread *thread = nullptr;
-    CheckService *service = nullptr;
+    std::unique_ptr<ThreadOwned<CheckService>> service;
     {
         const QMutexLocker locker(&s.Lock);
-        thread = std::exchange(s.Thread, nullptr);
-        service = std::exchange(s.Service, nullptr);
+        service = std::move(s.Service);
         if (service)
-            s.StartedBefore += service->Started;
+            s.StartedBefore += (*service)->Started;
     }
     if (!service)
         return;
-    QMetaObject::invokeMethod(service, [service] {
-        service->Shutdown();
-        delete service;
-    }, Qt::BlockingQueuedConnection);
-    thread->quit();
-    thread->wait();
-    delete thread;
+    service.reset(); // shut down and deleted in its thread, then joined
 }
 
 QString programLocked(Shared &s)
@@ -245,14 +239,11 @@ int timeLimitLocked(Shared &s)
 CheckService *serviceLocked(Shared &s)
 {
     if (!s.Service) {
-        s.Thread = new QThread;
-        s.Thread->setObjectName(QStringLiteral("PDF check"));
-        s.Service = new CheckService(s.Program, timeLimitLocked(s));
-        s.Service->moveToThread(s.Thread);
-        s.Thread->start();
+        s.Service = std::make_unique<ThreadOwned<CheckService>>(
+            std::make_unique<CheckService>(s.Program, timeLimitLocked(s)), QStringLiteral("PDF check"));
         qAddPostRoutine(stopService);
     }
-    return s.Service;
+    return s.Service->get();
 }
 } // namespace
 
@@ -315,7 +306,7 @@ int PdfChecker::ChildrenStarted()
 {
     Shared &s = shared();
     const QMutexLocker locker(&s.Lock);
-    return s.StartedBefore + (s.Service ? int(s.Service->Started) : 0);
+    return s.StartedBefore + (s.Service ? int((*s.Service)->Started) : 0);
 }
 
 std::shared_ptr<PdfCheckTicket> PdfChecker::Check(const QString &path, QObject *context,

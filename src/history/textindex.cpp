@@ -1,6 +1,7 @@
 #include "textindex.h"
 
 #include <algorithm>
+#include <array>
 
 quint32 TextIndex::Hash(QAnyStringView text)
 {
@@ -16,34 +17,41 @@ quint32 TextIndex::Hash(QAnyStringView text)
     return static_cast<quint32>(h ^ (h >> 32));
 }
 
-void TextIndex::Sort(std::vector<Entry> &entries)
+namespace {
+// In place, by the hash's bytes from the top (a million records bring four million entries:
+// about half the time of one comparison sort over the lot, and no second array). Each pass
+// moves every entry of the range to its byte's bucket, carrying the one it displaces on.
+void radixSort(TextIndex::Entry *first, TextIndex::Entry *last, int shift)
 {
-    // A million records bring four million entries: first in place into buckets by the top
-    // bits of the hash (one pass, no second array), then each bucket, small enough for the
-    // cache, on its own. About a third of the time of one sort over the lot.
-    constexpr int bits = 11;
-    constexpr size_t buckets = size_t(1) << bits;
-    const auto bucketOf = [](const Entry &e) { return size_t(e.hash >> (32 - bits)); };
-    std::vector<size_t> start(buckets + 1, 0);
-    for (const Entry &e : entries)
-        ++start[bucketOf(e) + 1];
-    for (size_t b = 0; b < buckets; ++b)
+    const auto byHash = [](const TextIndex::Entry &a, const TextIndex::Entry &b) { return a.hash < b.hash; };
+    if (last - first <= 512) {
+        std::sort(first, last, byHash);
+        return;
+    }
+    const auto digit = [shift](const TextIndex::Entry &e) { return (e.hash >> shift) & 0xFFu; };
+    std::array<size_t, 257> start{};
+    for (const TextIndex::Entry *e = first; e != last; ++e)
+        ++start[digit(*e) + 1];
+    for (size_t b = 0; b < 256; ++b)
         start[b + 1] += start[b];
-    std::vector<size_t> next(start.begin(), start.end() - 1); // the first entry not yet in place
-    for (size_t b = 0; b < buckets; ++b) {
+    std::array<size_t, 256> next; // the first entry of each bucket not yet in place
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    for (unsigned b = 0; b < 256; ++b) {
         while (next[b] < start[b + 1]) {
-            // Carry the entry to its bucket, and the one it displaces to its own, until one
-            // belongs here.
-            Entry carried = entries[next[b]];
-            for (size_t to = bucketOf(carried); to != b; to = bucketOf(carried))
-                std::swap(carried, entries[next[to]++]);
-            entries[next[b]++] = carried;
+            TextIndex::Entry carried = first[next[b]];
+            for (unsigned to = digit(carried); to != b; to = digit(carried))
+                std::swap(carried, first[next[to]++]);
+            first[next[b]++] = carried;
         }
     }
-    const auto byHash = [](const Entry &a, const Entry &b) { return a.hash < b.hash; };
-    for (size_t b = 0; b < buckets; ++b)
-        std::sort(entries.begin() + std::ptrdiff_t(start[b]), entries.begin() + std::ptrdiff_t(start[b + 1]), byHash);
+    if (shift == 0)
+        return;
+    for (size_t b = 0; b < 256; ++b)
+        radixSort(first + start[b], first + start[b + 1], shift - 8);
 }
+} // namespace
+
+void TextIndex::Sort(std::vector<Entry> &entries) { radixSort(entries.data(), entries.data() + entries.size(), 24); }
 
 void TextIndex::Adopt(std::vector<Entry> &&sorted)
 {

@@ -27,7 +27,7 @@ void AbortPageFetches()
             fetch->Stop();
 }
 
-PageRequest::Outcome FetchPage(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs, FetchInput input)
+PageRequest::Answer FetchPage(const QString &url, int idleTimeoutMs, qint64 maxBytes, int deadlineMs, FetchInput input)
 {
     // A manager per call: nothing (connections, cookies, cache) carries over to the next fetch.
     QNetworkAccessManager manager;

@@ -15,7 +15,8 @@ class QNetworkReply;
 class PageRequest : public QObject {
     Q_OBJECT
 public:
-    struct Outcome {
+    // Not an Outcome: a failed fetch still gives the part of the page that came.
+    struct Answer {
         QString Text;    // decoded body, or the part that arrived before a failure
         QString Failure; // empty when the whole body arrived: "HTTP 500", "timed out", ...
         int Status = 0;  // the HTTP status, 0 when there was no answer
@@ -31,11 +32,11 @@ public:
     // Ends it now with what has arrived ("stopped"), and tells Finished at once; nothing when
     // it has finished already.
     void Stop();
-    const Outcome &Result() const { return m_outcome; }
+    const Answer &Result() const { return m_outcome; }
 
 signals:
     // Sent once, from the event loop (never from inside the constructor).
-    void Finished(const PageRequest::Outcome &outcome);
+    void Finished(const PageRequest::Answer &outcome);
 
 private:
     void take();
@@ -50,12 +51,12 @@ private:
     bool m_late = false;
     bool m_stopped = false;
     bool m_done = false;
-    Outcome m_outcome;
+    Answer m_outcome;
 };
 
 // GetUrlStr with the way it ended: the body, and the failure ("connection refused", "HTTP 500",
 // "stopped" when AbortPageFetches ended it) for a caller that tells the user why a page is empty.
-PageRequest::Outcome FetchPage(const QString &url, int idleTimeoutMs = DefaultPageIdleMs,
+PageRequest::Answer FetchPage(const QString &url, int idleTimeoutMs = DefaultPageIdleMs,
                                qint64 maxBytes = DefaultPageLimitBytes, int deadlineMs = DefaultPageDeadlineMs,
                                FetchInput input = FetchInput::Held);
 

@@ -92,6 +92,36 @@ private slots:
         }
     }
 
+    // Loaded, or found by the duplicate check, while another page is shown: the current row is
+    // in view once the History page is.
+    void theCurrentRowIsInViewWhenThePageIsShown_data()
+    {
+        QTest::addColumn<int>("found"); // the row the duplicate check selects; -1: none
+        QTest::newRow("the newest, as loaded") << -1;
+        QTest::newRow("a row found in the middle") << 1500;
+    }
+    void theCurrentRowIsInViewWhenThePageIsShown()
+    {
+        QFETCH(int, found);
+        constexpr int count = 3000;
+        std::vector<HistoryRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back(record(QStringLiteral("t%1").arg(i), QStringLiteral("p%1.pdf").arg(i), "1", "/p"));
+        QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path(), lines(records)));
+        m_window = StartWindow();
+        QTreeView *list = m_window->ListHistory;
+        QVERIFY(!list->isVisible());
+        if (found >= 0)
+            m_window->History().SelectHistoryRow(m_window->History().FindLink(records[size_t(found)].Url));
+        const int current = found >= 0 ? found : count - 1;
+        QCOMPARE(list->currentIndex().row(), current);
+        QTest::keyClick(m_window.get(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(m_window->TControlShow->CurrentIndex(), int(frmMain::PageHistory));
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->model()->index(current, 0))));
+        QCOMPARE(SelectedRows(list), QList<ListRow>{TopRow(list, current)});
+    }
+
     void noFileGivesAnEmptyListAndNoMessage()
     {
         QVERIFY(PrepareDataFolder(m_data->path(), false, m_files->path()));

@@ -8,7 +8,10 @@
 #include "services/ui/shellopen.h"
 
 #include <QFileInfo>
+#include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include <algorithm>
@@ -24,6 +27,7 @@ HistoryController::HistoryController(QTreeView *listHistory, QObject *parent)
     // Time by the moment it names, Size by bytes: as texts they sort wrongly.
     m_model->SetSortByValue(true);
     ListHistory->setModel(m_model);
+    ListHistory->installEventFilter(this);
     connect(ListHistory, &QAbstractItemView::doubleClicked, this, [this] { ListHistory_DblClick(); });
     connect(ListHistory->header(), &QHeaderView::sectionClicked, this, &HistoryController::ListHistory_ColumnClick);
 }
@@ -73,11 +77,39 @@ void HistoryController::LoadHistory()
         });
 }
 
-void HistoryController::selectRow(int row)
+void HistoryController::selectRow(int row) { makeCurrent(m_model->index(row, 0)); }
+
+void HistoryController::makeCurrent(const QModelIndex &index)
 {
-    const QModelIndex index = m_model->index(row, 0);
-    ListHistory->setCurrentIndex(index);
-    ListHistory->scrollTo(index);
+    if (ListHistory->isVisible()) {
+        ListHistory->setCurrentIndex(index);
+        ListHistory->scrollTo(index);
+        return;
+    }
+    // On a page not shown, the list would lay out every row at once only to repaint the old and
+    // the new current row: with a long history, the longest stall of the start-up. The
+    // selection takes the row quietly; the list lays out and scrolls to it once it is shown.
+    {
+        const QSignalBlocker quiet(ListHistory->selectionModel());
+        ListHistory->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                  | QItemSelectionModel::Rows);
+    }
+    m_scrollOnShow = true;
+}
+
+bool HistoryController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListHistory && event->type() == QEvent::Show && m_scrollOnShow) {
+        m_scrollOnShow = false;
+        // The last row (the newest record, as loaded) needs no search of the laid-out rows for
+        // it: a million of them take milliseconds.
+        const QModelIndex current = ListHistory->currentIndex();
+        if (current.isValid() && current.row() == m_model->rowCount() - 1)
+            ListHistory->scrollToBottom();
+        else if (current.isValid())
+            ListHistory->scrollTo(current);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void HistoryController::AppendHistory(const HistoryRecord &record, std::function<void(const Outcome<void> &)> done)
@@ -107,7 +139,7 @@ QPersistentModelIndex HistoryController::FindLink(const QString &link)
 void HistoryController::SelectHistoryRow(const QPersistentModelIndex &row)
 {
     if (row.isValid())
-        ListHistory->setCurrentIndex(row);
+        makeCurrent(row);
 }
 
 void HistoryController::ListHistory_DblClick()

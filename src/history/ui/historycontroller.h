@@ -44,8 +44,12 @@ signals:
     // A record left History.log (the user forgot it).
     void Forgotten();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void selectRow(int row);
+    void makeCurrent(const QModelIndex &index);
 
     QTreeView *ListHistory;
     HistoryModel *m_model;
@@ -53,4 +57,5 @@ private:
     HistoryWriter m_writer;
     int m_sortKey = 0;   // sort column
     int m_sortOrder = 0; // 0 ascending, 1 descending
+    bool m_scrollOnShow = false; // a row became current while the list was hidden
 };

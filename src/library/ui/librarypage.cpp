@@ -103,7 +103,7 @@ LibraryPage::LibraryPage(QWidget *parent) : QWidget(parent)
     ListLibraryFolders->setSelectionMode(QAbstractItemView::SingleSelection);
     ListLibraryFolders->setUniformItemSizes(true);
     // A few rows: the results keep the page.
-    ListLibraryFolders->setMaximumHeight(ListLibraryFolders->fontMetrics().height() * 4 + 8);
+    ListLibraryFolders->setMaximumHeight(ListLibraryFolders->fontMetrics().height() * 3 + 8);
     PButtonDropLibraryFolder = new QPushButton(tr("Drop Folder"), this);
     PButtonDropLibraryFolder->setObjectName(QStringLiteral("PButtonDropLibraryFolder"));
     PButtonDropLibraryFolder->setToolTip(tr("Takes the selected project folder's PDFs out of the library; "

@@ -81,7 +81,7 @@ void SearchController::SearchCommand()
     const QString url = SearchPageUrl(FEditPart->text());
     // The window takes input while the page comes, so Escape can end a slow one; what else may
     // happen meanwhile may also happen between the rows below.
-    const PageRequest::Outcome fetched =
+    const PageRequest::Answer fetched =
         FetchPage(url, DefaultPageIdleMs, DefaultPageLimitBytes, DefaultPageDeadlineMs, FetchInput::Allowed);
     if (m_stopped)
         return; // closed during the fetch: no rows, no download

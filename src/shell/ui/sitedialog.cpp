@@ -131,7 +131,7 @@ void SiteDialog::test()
     showResult(tr("Asking %1 ...").arg(url), false);
     PButtonTest->setEnabled(false);
     m_request = new PageRequest(m_network, url, TestIdleMs, DefaultPageLimitBytes, DefaultPageDeadlineMs, this);
-    connect(m_request, &PageRequest::Finished, this, [this, url](const PageRequest::Outcome &outcome) {
+    connect(m_request, &PageRequest::Finished, this, [this, url](const PageRequest::Answer &outcome) {
         PButtonTest->setEnabled(true);
         m_request->deleteLater();
         if (outcome.Status >= 400) {

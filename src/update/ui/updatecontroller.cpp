@@ -24,7 +24,7 @@ void UpdateController::UpdateCheck()
 {
     const AppConfig &config = AppConfig::Current();
     const QString url = config.UpdateServerBase + QStringLiteral("/file.htm");
-    const PageRequest::Outcome page = FetchPage(url);
+    const PageRequest::Answer page = FetchPage(url);
     if (m_ended())
         return; // closed during the fetch
     const auto announcement = ReadAnnouncement(page.Text);
