@@ -125,7 +125,9 @@ bool updateIndex(const QStringList &folders, bool *written)
 {
     bool upToDate = false;
     // No read-through check: it would cost every run a second per gigabyte of index.
-    LibraryIndexer::Options options{LibraryDatabaseFile(), {}, {}, 0, 60000, false};
+    LibraryIndexer::Options options;
+    options.Database = LibraryDatabaseFile();
+    options.CheckWholeDatabase = false;
     options.History = DataPaths::HistoryFile();
     LibraryIndexer indexer(options);
     QEventLoop loop;

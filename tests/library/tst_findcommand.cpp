@@ -382,6 +382,7 @@ private slots:
 
         // The database opens as it is (not rebuilt), and every file it holds is whole.
         const QString database = QDir(m_data).filePath(QStringLiteral("Library.db"));
+        qsizetype wholeBeforeRun = 0;
         {
             LibraryIndex index(database);
             const Outcome<void> opened = index.Open(true);
@@ -393,11 +394,14 @@ private slots:
                 QCOMPARE(file.State, ExtractProtocol::FileState::Text);
                 QCOMPARE(pageRows(index, file.Id), Pages);
             }
+            wholeBeforeRun = files->size();
         }
         // A run after it completes the index.
         const Run run = find(folders() + QStringList{QStringLiteral("marker3word")});
         QCOMPARE(run.Exit, 0);
-        QVERIFY2(run.Err.endsWith(QStringLiteral("indexed %1 of %1\n").arg(Files)), qPrintable(run.Err));
+        // A kill that lands after the last commit leaves nothing for this run to index.
+        if (wholeBeforeRun < Files)
+            QVERIFY2(run.Err.endsWith(QStringLiteral("indexed %1 of %1\n").arg(Files)), qPrintable(run.Err));
         LibraryIndex index(database);
         QVERIFY(index.Open(false));
         QCOMPARE(index.Files()->size(), Files);

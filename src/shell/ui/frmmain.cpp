@@ -426,7 +426,9 @@ void frmMain::createControllers()
                                                   [this] { return m_ended; });
     createBatchController();
 
-    LibraryIndexer::Options libraryOptions{LibraryDatabaseFile(), m_libraryWorker};
+    LibraryIndexer::Options libraryOptions;
+    libraryOptions.Database = LibraryDatabaseFile();
+    libraryOptions.Program = m_libraryWorker;
     libraryOptions.History = DataPaths::HistoryFile();
     m_library = std::make_unique<LibraryController>(PanelLibrary, libraryOptions);
     connect(m_library.get(), &LibraryController::ProgressTextChanged, this, &frmMain::showIndexing);
