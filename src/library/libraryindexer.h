@@ -98,6 +98,8 @@ private:
         // its way, so it goes on while this process writes the last one's text.
         QList<Job> Jobs;
         QList<IndexPage> Pages; // of the first
+        QHash<QByteArray, qint64> Counts; // of its split pages, when the worker sent them
+        bool Counted = false;
         bool Busy() const { return !Jobs.isEmpty(); }
     };
 
@@ -114,8 +116,10 @@ private:
     void onOutput(Worker *worker);
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
-    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<IndexPage> &pages);
-    static constexpr int FilesInFlight = 2; // per worker
+    void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<IndexPage> &pages,
+               const QHash<QByteArray, qint64> &counts = {});
+    // Per worker: its next files are there while this thread is busy writing a batch.
+    static constexpr int FilesInFlight = 4;
     void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
     void hashTwins();
@@ -142,7 +146,7 @@ private:
     QSet<QString> m_queued;
     std::vector<std::unique_ptr<Worker>> m_workers;
     // Finished files are written in batches of up to BatchMs or BatchText characters.
-    static constexpr int BatchMs = 500;
+    static constexpr int BatchMs = 2000;
     static constexpr qsizetype BatchText = 16 * 1024 * 1024;
     QTimer *m_commitTimer = nullptr;
     qsizetype m_batchText = 0;
