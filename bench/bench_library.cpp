@@ -27,7 +27,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -118,7 +123,8 @@ QString pdfFolder(int files, int words)
         for (int p = 1; p <= PagesPerFile; ++p)
             pages.append(maker.Page(part, p, words));
         const QString path = QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0')));
-        PdfFixtures::WriteTextPdf(path, pages);
+        // Heavy pages in small print, as dense tables are: all of it on the page.
+        PdfFixtures::WriteTextPdf(path, pages, words > 300 ? 5 : 11);
         originals.append(path);
     }
     for (int i = Distinct; i < files; ++i)
@@ -145,16 +151,17 @@ qint64 familyRssKB()
     return total;
 }
 
+// Of this thread, where the indexer writes.
 double cpuSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 struct Pass {
     double Seconds = 0;
-    double WriterCpu = 0; // this process (the writer), not its workers
+    double WriterCpu = 0; // the writer's thread, not its workers
     qint64 PeakSelfKB = 0;
     qint64 PeakFamilyKB = 0;
 };
@@ -166,13 +173,19 @@ Pass indexPass(const QString &folder, const QString &database, int workers)
     LibraryIndexer indexer({database, QStringLiteral(VELLUMAR_PROGRAM), {}, workers, 600000});
     Pass pass;
     QEventLoop loop;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&pass] {
-        pass.PeakSelfKB = std::max(pass.PeakSelfKB, rssKB(QStringLiteral("self")));
-        pass.PeakFamilyKB = std::max(pass.PeakFamilyKB, familyRssKB());
+    // Memory is sampled on a thread of its own: a walk through /proc takes milliseconds that
+    // would otherwise be the writer's, and pdftotext's pass has no such walk.
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool done = false;
+    std::thread sampler([&] {
+        std::unique_lock lock(mutex);
+        while (!stop.wait_for(lock, std::chrono::milliseconds(100), [&done] { return done; })) {
+            pass.PeakSelfKB = std::max(pass.PeakSelfKB, rssKB(QStringLiteral("self")));
+            pass.PeakFamilyKB = std::max(pass.PeakFamilyKB, familyRssKB());
+        }
     });
     QObject::connect(&indexer, &LibraryIndexer::Finished, &loop, &QEventLoop::quit);
-    sampler.start(100);
     QElapsedTimer clock;
     clock.start();
     const double cpu = cpuSeconds();
@@ -180,6 +193,12 @@ Pass indexPass(const QString &folder, const QString &database, int workers)
     loop.exec();
     pass.Seconds = clock.nsecsElapsed() / 1e9;
     pass.WriterCpu = cpuSeconds() - cpu;
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    stop.notify_one();
+    sampler.join();
     return pass;
 }
 

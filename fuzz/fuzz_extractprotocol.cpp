@@ -11,7 +11,17 @@ using namespace ExtractProtocol;
 namespace {
 QByteArray encoded(const Frame &frame)
 {
-    return frame.Type == Frame::Page ? EncodePage(frame.PageNumber, frame.Text) : EncodeDone(frame.State, frame.PageCount);
+    switch (frame.Type) {
+    case Frame::Page:
+        return EncodePage(frame.PageNumber, frame.Text);
+    case Frame::Split:
+        return EncodeSplit(frame.PageNumber, frame.TextSize, frame.Body, frame.Forms);
+    case Frame::Counts:
+        return EncodeCounts(frame.FormPages);
+    case Frame::Done:
+        break;
+    }
+    return EncodeDone(frame.State, frame.PageCount);
 }
 } // namespace
 
@@ -41,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Text that was valid UTF-8 comes back as the same bytes.
         QByteArray again = encoded(once[i]);
         QList<Frame> back;
-        if (!Decode(again, back) || back.size() != 1 || back[0].Text != once[i].Text || !again.isEmpty())
+        if (!Decode(again, back) || back.size() != 1 || back[0].Text != once[i].Text || back[0].Body != once[i].Body
+            || back[0].Forms != once[i].Forms || back[0].FormPages != once[i].FormPages || !again.isEmpty())
             __builtin_trap();
     }
     return 0;

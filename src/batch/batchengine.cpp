@@ -39,10 +39,9 @@ bool BatchEngine::Start(const PartsList &list, const Options &options)
     m_items.clear();
     m_items.reserve(list.Names.size() + list.TooShort.size());
     for (const QString &name : list.Names)
-        m_items.append({name});
+        m_items.append({name, BatchState::Waiting, MatchKind::None, {}, {}, {}, {}, {}});
     for (const QString &name : list.TooShort)
-        m_items.append({name, BatchState::Skipped, MatchKind::None, {}, {}, {},
-                        QStringLiteral("shorter than 3 characters")});
+        m_items.append({name, BatchState::Skipped, MatchKind::None, {}, {}, {}, QStringLiteral("shorter than 3 characters"), {}});
     m_next = 0;
     m_ended = int(list.TooShort.size());
     for (BatchItem &item : m_items) {

@@ -39,8 +39,6 @@ bool isPartName(const QString &name)
 }
 
 #ifdef Q_OS_UNIX
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 // Process-wide: see services/processwide.h.
 // The part files open in this process, for RemoveLivePartFiles: each by the folder descriptor it
 // was made in and its name there. An entry goes before its descriptor is closed.

@@ -70,7 +70,7 @@ QList<FileLinks> plan(const ProjectParts &parts, const LinkRule &rule, const std
     QList<FileLinks> plans;
     for (const QString &path : parts.FileOrder)
         if (const auto it = changes.constFind(path); it != changes.cend())
-            plans.append({path, *it});
+            plans.append({path, *it, false, {}, {}});
     return plans;
 }
 } // namespace

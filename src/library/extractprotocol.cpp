@@ -2,6 +2,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <limits>
+
 namespace ExtractProtocol {
 
 namespace {
@@ -13,6 +16,24 @@ void appendInt(QByteArray &out, quint32 value)
 }
 
 quint32 intAt(const char *data) { return qFromBigEndian<quint32>(data); }
+
+// Entries of pages (4 bytes), length (4) and form; false when they do not fill the frame.
+bool readCounts(const char *p, quint32 size, QHash<QByteArray, qint64> &counts)
+{
+    quint32 at = 0;
+    while (at < size) {
+        if (size - at < 8)
+            return false;
+        const quint32 pages = intAt(p + at);
+        const quint32 length = intAt(p + at + 4);
+        if (pages > quint32(std::numeric_limits<qint32>::max()) || length == 0 || length > size - at - 8)
+            return false;
+        qint64 &sum = counts[QByteArray(p + at + 8, length)];
+        sum = std::min<qint64>(sum + pages, std::numeric_limits<qint32>::max());
+        at += 8 + length;
+    }
+    return true;
+}
 
 QByteArray framed(const QByteArray &payload)
 {
@@ -49,6 +70,19 @@ QByteArray EncodeSplit(int pageNumber, int textSize, const QByteArray &body, con
     if (payload.size() + body.size() + forms.size() > MaxFrame)
         return {};
     return framed(payload + body + forms);
+}
+
+QByteArray EncodeCounts(const QHash<QByteArray, qint64> &formPages)
+{
+    QByteArray payload(1, char(Frame::Counts));
+    for (auto it = formPages.cbegin(); it != formPages.cend(); ++it) {
+        if (payload.size() + 8 + it.key().size() > MaxFrame)
+            return {};
+        appendInt(payload, quint32(std::clamp<qint64>(it.value(), 0, std::numeric_limits<qint32>::max())));
+        appendInt(payload, quint32(it.key().size()));
+        payload += it.key();
+    }
+    return framed(payload);
 }
 
 QByteArray EncodeDone(FileState state, int pageCount)
@@ -90,6 +124,11 @@ bool Decode(QByteArray &buffer, QList<Frame> &frames)
             const quint32 body = intAt(p + 9);
             frame.Body = QByteArray(p + 13, body);
             frame.Forms = QByteArray(p + 13 + body, length - 13 - body);
+        } else if (frame.Type == Frame::Counts) {
+            if (!readCounts(p + 1, length - 1, frame.FormPages)) {
+                ok = false;
+                break;
+            }
         } else if (frame.Type == Frame::Scan && length == 5) {
             frame.PageNumber = int(intAt(p + 1));
         } else if (frame.Type == Frame::Done && length == 6 && quint8(p[1]) <= quint8(FileState::Last)) {

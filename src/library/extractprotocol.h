@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -19,13 +20,15 @@ enum class FileState : quint8 {
 
 struct Frame {
     // A Split page is made ready for the index by the worker (IndexPage); a Page carries text.
-    enum Kind : quint8 { Page = 1, Done = 2, Split = 3, Scan = 4 };
+    // Counts, after a file's Split pages: pages per form over them, summed by the worker.
+    enum Kind : quint8 { Page = 1, Done = 2, Split = 3, Counts = 4, Scan = 5 };
     Kind Type = Done;
     int PageNumber = 0;   // Page, Split, Scan: counts from 1
     QString Text;         // Page: index-form text
     QByteArray Body;      // Split: the text compressed
     QByteArray Forms;     // Split: its words as the index takes them
     int TextSize = 0;     // Split: characters of the text
+    QHash<QByteArray, qint64> FormPages; // Counts
     FileState State = FileState::Unreadable; // Done
     int PageCount = 0;    // Done
 };
@@ -35,6 +38,8 @@ constexpr qsizetype MaxFrame = 8 * 1024 * 1024;
 QByteArray EncodePage(int pageNumber, const QString &text);
 // Null when the page does not fit in a frame.
 QByteArray EncodeSplit(int pageNumber, int textSize, const QByteArray &body, const QByteArray &forms);
+// Null when the counts do not fit in a frame: the indexer then counts itself.
+QByteArray EncodeCounts(const QHash<QByteArray, qint64> &formPages);
 QByteArray EncodeDone(FileState state, int pageCount);
 QByteArray EncodeScan(int pageNumber);
 

@@ -2,6 +2,7 @@
 
 #include "extractprotocol.h"
 #include "libraryindex.h"
+#include "libraryrank.h"
 #include "librarytext.h"
 #include "services/pdflibrary.h"
 #include "services/regularfile.h"
@@ -10,6 +11,11 @@
 #include <poppler-qt6.h>
 
 #include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +33,17 @@ bool send(const QByteArray &frame)
     return std::fwrite(frame.constData(), 1, size_t(frame.size()), stdout) == size_t(frame.size());
 }
 
-// The page compressed and split here, where there are several of us, rather than by the one
-// writer; a page too large for a frame loses its end, as a page of text would.
-bool sendPage(int number, QString text)
+// The page compressed, split and counted here, where there are several of us, rather than by
+// the one writer; a page too large for a frame loses its end, as a page of text would.
+bool sendPage(int number, QString text, LibraryRank::FormCounts &counts)
 {
     for (;;) {
         const IndexPage page = IndexPage::Of(number, text);
         const QByteArray frame = ExtractProtocol::EncodeSplit(number, int(page.TextSize), page.Body, page.Forms);
-        if (!frame.isNull() || text.isEmpty())
+        if (!frame.isNull() || text.isEmpty()) {
+            LibraryRank::CountForms(counts, {&page.Forms}, +1);
             return send(frame);
+        }
         qsizetype cut = text.size() / 2;
         if (cut > 0 && text[cut - 1].isHighSurrogate())
             --cut;
@@ -82,6 +90,7 @@ bool extract(const QString &path)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Locked, 0));
     const int pages = std::max(0, document->numPages());
     qsizetype kept = 0;
+    LibraryRank::FormCounts counts;
     for (int i = 0; i < pages && kept < MaxFileText; ++i) {
         const std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
@@ -94,9 +103,11 @@ bool extract(const QString &path)
             continue;
         }
         kept += text.size();
-        if (!sendPage(i + 1, text))
+        if (!sendPage(i + 1, text, counts))
             return false;
     }
+    if (const QByteArray frame = ExtractProtocol::EncodeCounts(counts); kept > 0 && !frame.isNull() && !send(frame))
+        return false;
     return send(ExtractProtocol::EncodeDone(kept > 0 ? ExtractProtocol::FileState::Text : ExtractProtocol::FileState::NoText, pages));
 }
 } // namespace
@@ -104,6 +115,11 @@ bool extract(const QString &path)
 int Run()
 {
     Poppler::setDebugErrorFunction(quiet, QVariant());
+#ifdef Q_OS_LINUX
+    // Room for a few files' pages while the indexer commits, rather than waiting on it with
+    // the next file to read (64 KB is two files); not a pipe, or no room: as it is.
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
     return WorkerPipe::Serve(extract);
 }
 

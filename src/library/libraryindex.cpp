@@ -89,35 +89,7 @@ Outcome<void> inTransaction(const QSqlDatabase &db, bool nested, Body body)
     return Outcome<void>::Fail(batch.Error());
 }
 
-using Counts = QHash<QByteArray, qint64>;
-
-void addCount(Counts &counts, const char *form, qsizetype size, int sign)
-{
-    // Looked up without a copy: most forms of a batch are there already.
-    if (const auto it = counts.find(QByteArray::fromRawData(form, size)); it != counts.end())
-        *it += sign;
-    else
-        counts.insert(QByteArray(form, size), sign);
-}
-
-// Pages per form, as the terms table counts them: one for each row a form is in, whichever of
-// the row's fields (LibraryRank::Split of each) holds it.
-void countForms(Counts &counts, std::initializer_list<const QByteArray *> fields, int sign)
-{
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(size_t(fields.begin()[0]->size() / 8));
-    for (const QByteArray *forms : fields) {
-        const char *data = forms->constData();
-        qsizetype begin = forms->startsWith(LibraryRank::SplitMark) ? 1 : 0;
-        for (qsizetype i = begin; i <= forms->size(); ++i) {
-            if (i < forms->size() && data[i] != ' ')
-                continue;
-            if (i > begin && seen.emplace(data + begin, size_t(i - begin)).second)
-                addCount(counts, data + begin, i - begin, sign);
-            begin = i + 1;
-        }
-    }
-}
+using Counts = LibraryRank::FormCounts;
 
 // The same for an index without the forms tokenizer, which splits the text itself.
 void countWords(Counts &counts, QStringView body, int sign)
@@ -126,7 +98,7 @@ void countWords(Counts &counts, QStringView body, int sign)
     for (const LibraryText::Token &t : LibraryText::Tokens(body))
         words.insert(LibraryRank::Fold(body.sliced(t.Begin, t.End - t.Begin)).toUtf8());
     for (const QByteArray &word : words)
-        addCount(counts, word.constData(), word.size(), sign);
+        LibraryRank::AddCount(counts, word.constData(), word.size(), sign);
 }
 
 // One row of the pages table. The name and site fields are given for page 1 and are empty on
@@ -154,7 +126,11 @@ bool indexPage(Batch &b, QSqlQuery &statement, const PageRow &row, int sign, boo
         statement.bindValue(1, row.Page.Forms);
         statement.bindValue(2, name.isEmpty() ? QVariant(QString()) : QVariant(name));
         statement.bindValue(3, site.isEmpty() ? QVariant(QString()) : QVariant(site));
-        countForms(counts, {&row.Page.Forms, &name, &site}, sign);
+        // A worker's file comes with its pages' counts: only what the name and site add is left.
+        if (!row.Page.Counted)
+            LibraryRank::CountForms(counts, {&row.Page.Forms, &name, &site}, sign);
+        else if (!name.isEmpty() || !site.isEmpty())
+            LibraryRank::CountForms(counts, {&name, &site}, sign, &row.Page.Forms);
     } else {
         const QString body = IndexPage::Unpack(row.Page.Body);
         statement.bindValue(1, body);
@@ -355,6 +331,9 @@ Outcome<void> LibraryIndex::createSchema()
             && b.Exec(QStringLiteral("CREATE VIRTUAL TABLE pages USING fts5(body, name, site, tokenize = \"%1\", "
                                      "%2content = '')")
                           .arg(tokenizer, prefixes))
+            // Segments merged eight at a time rather than four: a tenth less work for the one
+            // writer, for queries that read a few more segments.
+            && b.Exec(QStringLiteral("INSERT INTO pages(pages, rank) VALUES('automerge', 8)"))
             // For bm25() where the program's own ranking is not installed.
             && b.Exec(QStringLiteral("INSERT INTO pages(pages, rank) VALUES('rank', 'bm25(1.0, %1, %2)')")
                           .arg(LibraryIndex::NameWeight)
@@ -509,9 +488,9 @@ Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<std::pair<int, 
     return Store(file, ready);
 }
 
-Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages)
+Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pages, const LibraryRank::FormCounts &counted)
 {
-    Counts counts;
+    Counts counts = counted;
     const QString name = LibraryText::NameText(QFileInfo(file.Path).fileName());
     return inTransaction(Database(), m_batch, [&](Batch &b) {
         QSqlQuery idQuery(Database());

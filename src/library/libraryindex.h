@@ -33,6 +33,7 @@ struct IndexPage {
     QByteArray Body;
     QByteArray Forms;
     qsizetype TextSize = 0; // characters of the text
+    bool Counted = false;   // its forms are in the counts given with the file (Store)
 
     static IndexPage Of(int number, const QString &text);
     static QByteArray Pack(const QString &text);
@@ -155,7 +156,8 @@ public:
     Outcome<QHash<QString, LibraryFile>> Files() const;
     // Replaces the file's row and pages in one transaction; a kill leaves the previous state.
     // Sets file.Id.
-    Outcome<void> Store(LibraryFile &file, const QList<IndexPage> &pages);
+    // `counted`: pages per form of the pages marked Counted, as their worker summed them.
+    Outcome<void> Store(LibraryFile &file, const QList<IndexPage> &pages, const QHash<QByteArray, qint64> &counted = {});
     Outcome<void> Store(LibraryFile &file, const QList<std::pair<int, QString>> &pages);
     Outcome<void> Remove(const QList<qint64> &ids);
     // The file's pages without a text layer wait for OCR (until the file is stored again).

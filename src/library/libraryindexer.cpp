@@ -397,14 +397,20 @@ void LibraryIndexer::onOutput(Worker *worker)
     for (ExtractProtocol::Frame &frame : frames) {
         if (!worker->Busy())
             break;
-        if (frame.Type == ExtractProtocol::Frame::Split)
-            worker->Pages.append({frame.PageNumber, std::move(frame.Body), std::move(frame.Forms), frame.TextSize});
-        else if (frame.Type == ExtractProtocol::Frame::Page)
+        // Split pages are taken as counted by their worker: complete() says otherwise if no
+        // counts came.
+        if (frame.Type == ExtractProtocol::Frame::Split) {
+            worker->Pages.append({frame.PageNumber, std::move(frame.Body), std::move(frame.Forms), frame.TextSize, true});
+        } else if (frame.Type == ExtractProtocol::Frame::Counts) {
+            worker->Counts = std::move(frame.FormPages);
+            worker->Counted = true;
+        } else if (frame.Type == ExtractProtocol::Frame::Page) {
             worker->Pages.append(IndexPage::Of(frame.PageNumber, frame.Text));
-        else if (frame.Type == ExtractProtocol::Frame::Scan)
+        } else if (frame.Type == ExtractProtocol::Frame::Scan) {
             worker->Scans.append(frame.PageNumber);
-        else
+        } else {
             complete(worker, frame.State, frame.PageCount);
+        }
     }
     if (!ok)
         worker->Process->kill(); // it lost the protocol; the file it worked on counts as unreadable
@@ -437,13 +443,17 @@ void LibraryIndexer::onExit(Worker *worker)
 void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 {
     const Job job = worker->Jobs.takeFirst();
-    const QList<IndexPage> pages = std::exchange(worker->Pages, {});
+    QList<IndexPage> pages = std::exchange(worker->Pages, {});
+    const QHash<QByteArray, qint64> counts = std::exchange(worker->Counts, {});
+    if (!std::exchange(worker->Counted, false))
+        for (IndexPage &page : pages)
+            page.Counted = false;
     const QList<int> scans = std::exchange(worker->Scans, {});
     if (worker->Busy())
         worker->Timer->start(m_options.FileTimeLimitMs); // the next file's time starts now
     else
         worker->Timer->stop();
-    store(job, state, pageCount, pages, scans);
+    store(job, state, pageCount, pages, counts, scans);
     if (worker->Process->state() != QProcess::NotRunning)
         feed(worker);
     // The last file of the pass is kept at once, not when its worker has ended.
@@ -452,7 +462,7 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 }
 
 void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<IndexPage> &pages,
-                           const QList<int> &scans)
+                           const QHash<QByteArray, qint64> &counts, const QList<int> &scans)
 {
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
@@ -462,7 +472,7 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
         // A batch that cannot begin leaves the file stored on its own.
         if (!m_index->InBatch() && m_index->Begin())
             m_commitTimer->start();
-        Outcome<void> stored = m_index->Store(file, pages);
+        Outcome<void> stored = m_index->Store(file, pages, counts);
         if (stored)
             stored = m_index->MarkScans(file.Id, scans);
         if (stored) {

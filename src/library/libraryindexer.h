@@ -109,7 +109,9 @@ private:
         // its way, so it goes on while this process writes the last one's text.
         QList<Job> Jobs;
         QList<IndexPage> Pages; // of the first
-        QList<int> Scans;       // of the first: its pages without a text layer
+        QHash<QByteArray, qint64> Counts; // of its split pages, when the worker sent them
+        bool Counted = false;
+        QList<int> Scans; // of the first: its pages without a text layer
         bool Busy() const { return !Jobs.isEmpty(); }
     };
 
@@ -127,7 +129,7 @@ private:
     void onExit(Worker *worker);
     void complete(Worker *worker, ExtractProtocol::FileState state, int pageCount);
     void store(const Job &job, ExtractProtocol::FileState state, int pageCount, const QList<IndexPage> &pages,
-               const QList<int> &scans = {});
+               const QHash<QByteArray, qint64> &counts = {}, const QList<int> &scans = {});
     void textDone();
     void feedScan();
     Worker *spawnScanWorker();
@@ -137,7 +139,8 @@ private:
     void dropScanWorker(bool kill);
     void releaseWorker(std::unique_ptr<Worker> worker, bool kill);
     bool textBusy() const;
-    static constexpr int FilesInFlight = 2; // per worker
+    // Per worker: its next files are there while this thread is busy writing a batch.
+    static constexpr int FilesInFlight = 4;
     void finishPass(const Outcome<void> &pass = {});
     void commitBatch();
     void hashTwins();
@@ -171,7 +174,7 @@ private:
     int m_scanDone = 0;
     int m_scanTotal = 0;
     // Finished files are written in batches of up to BatchMs or BatchText characters.
-    static constexpr int BatchMs = 500;
+    static constexpr int BatchMs = 2000;
     static constexpr qsizetype BatchText = 16 * 1024 * 1024;
     QTimer *m_commitTimer = nullptr;
     qsizetype m_batchText = 0;

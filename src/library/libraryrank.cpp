@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 void appendUtf8(std::string &out, QStringView text)
@@ -353,6 +355,44 @@ QByteArray LibraryRank::Split(QStringView indexForm)
     Q_UNUSED(indexForm);
     return {};
 #endif
+}
+
+void LibraryRank::AddCount(FormCounts &counts, const char *form, qsizetype size, qint64 add)
+{
+    // Looked up without a copy: most forms of a batch are there already.
+    if (const auto it = counts.find(QByteArray::fromRawData(form, size)); it != counts.end())
+        *it += add;
+    else
+        counts.insert(QByteArray(form, size), add);
+}
+
+namespace {
+template <typename Take>
+void forEachSplitForm(const QByteArray &forms, Take &&take)
+{
+    const char *data = forms.constData();
+    qsizetype begin = forms.startsWith(LibraryRank::SplitMark) ? 1 : 0;
+    for (qsizetype i = begin; i <= forms.size(); ++i) {
+        if (i < forms.size() && data[i] != ' ')
+            continue;
+        if (i > begin)
+            take(std::string_view(data + begin, size_t(i - begin)));
+        begin = i + 1;
+    }
+}
+} // namespace
+
+void LibraryRank::CountForms(FormCounts &counts, std::initializer_list<const QByteArray *> fields, int sign, const QByteArray *skip)
+{
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(size_t(fields.begin()[0]->size() / 8));
+    if (skip)
+        forEachSplitForm(*skip, [&seen](std::string_view form) { seen.insert(form); });
+    for (const QByteArray *forms : fields)
+        forEachSplitForm(*forms, [&](std::string_view form) {
+            if (seen.insert(form).second)
+                AddCount(counts, form.data(), qsizetype(form.size()), sign);
+        });
 }
 
 QString LibraryRank::Fold(QStringView token)

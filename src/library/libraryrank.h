@@ -1,8 +1,11 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
+
+#include <initializer_list>
 
 // BM25 over the library's pages with the page counts the index keeps in its `terms` table.
 // FTS5's own bm25() counts the pages holding each phrase on every query, a walk through the
@@ -32,6 +35,13 @@ bool InstallTokenizer(const QSqlDatabase &db);
 // the one writer of the index only inserts. Empty in builds without the tokenizer.
 inline constexpr char SplitMark = '\x01'; // text never starts so: control characters are dropped
 QByteArray Split(QStringView indexForm);
+
+// Pages per form (UTF-8), as the index's `terms` table keeps them.
+using FormCounts = QHash<QByteArray, qint64>;
+// Adds `sign` for each form found in any of one row's fields (each as Split gives it), once;
+// forms also in `skip` (a Split field) are left out.
+void CountForms(FormCounts &counts, std::initializer_list<const QByteArray *> fields, int sign, const QByteArray *skip = nullptr);
+void AddCount(FormCounts &counts, const char *form, qsizetype size, qint64 add);
 
 // Call before any database is opened. SQLite otherwise keeps allocation statistics under one
 // process-wide lock, on which the library reader's parallel connections would queue (a query

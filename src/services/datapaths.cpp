@@ -10,12 +10,14 @@ namespace {
 // Process-wide: see services/processwide.h.
 QString g_dataFolder;
 
+#ifdef Q_OS_WIN
 bool writable(const QString &folder)
 {
     // A real probe: permissions bits alone do not tell about read-only mounts.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vellumar-probe-XXXXXX")));
     return probe.open();
 }
+#endif
 } // namespace
 
 namespace DataPaths {

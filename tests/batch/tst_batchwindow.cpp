@@ -79,14 +79,34 @@ void TestBatchWindow::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
+// Remembers whether a control was ever disabled: a short batch can start and end between two polls.
+class DisabledSeen : public QObject {
+public:
+    explicit DisabledSeen(QWidget *control) : m_control(control) { control->installEventFilter(this); }
+    ~DisabledSeen() override { m_control->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control && event->type() == QEvent::EnabledChange && !m_control->isEnabled())
+            seen = true;
+        return false;
+    }
+
+private:
+    QWidget *m_control;
+};
+
 void TestBatchWindow::runToSummary(const std::function<void()> &start, SummarySeen *summary, const QString &csv)
 {
     QuestionSeen question;
     AnswerBatchQuestion(&question);
     HandleSummary(summary, csv);
+    DisabledSeen searchDisabled(m_window->PButtonSearch);
     start();
     QTRY_VERIFY(question.seen);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->PButtonSearch->isEnabled(), 5000); // no search mid-batch
+    QTRY_VERIFY_WITH_TIMEOUT(searchDisabled.seen, 5000); // no search mid-batch
     QTRY_VERIFY_WITH_TIMEOUT(summary->seen, 30000);
     QTRY_VERIFY(m_window->PButtonSearch->isEnabled());
     m_lastQuestion = question.text;

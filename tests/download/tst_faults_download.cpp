@@ -295,7 +295,7 @@ private slots:
         startWindow();
         QTRY_COMPARE(RowCount(m_w->ListHistory), 1);
 
-        for (const QString partNo : {QStringLiteral("LM317"), QStringLiteral("NE555")}) {
+        for (const QString &partNo : {QStringLiteral("LM317"), QStringLiteral("NE555")}) {
             const int rows = RowCount(m_w->ListDownLoad);
             ModalAnswer stop;
             AnswerNextBox(&stop, QMessageBox::Ok);

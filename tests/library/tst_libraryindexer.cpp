@@ -191,6 +191,41 @@ private slots:
         QCOMPARE(count.value(0).toInt(), 2 + 1 + 1);
     }
 
+    // The workers count their pages' words; the index's counts still match its pages, with a
+    // name that repeats the text, a file written again and one removed.
+    void wordCountsFromTheWorkers()
+    {
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("LM317 regulator.pdf")),
+                                          {QStringLiteral("LM317 adjustable regulator"), QStringLiteral("regulator noise LM317T")}));
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("b.pdf")), {QStringLiteral("low noise regulators")}));
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("c.pdf")), {QStringLiteral("buck converter noise")}));
+        LibraryIndexer indexer(Options(m_db));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("b.pdf")), {QStringLiteral("ripple"), QStringLiteral("ripple noise")}));
+        {
+            QFile touched(pdf(QStringLiteral("b.pdf")));
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFile::remove(pdf(QStringLiteral("c.pdf"))));
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false));
+        QSqlQuery q(index.Database());
+        QVERIFY(q.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.vocab USING fts5vocab(main, pages, row)")));
+        QMap<QString, qint64> truth;
+        QMap<QString, qint64> kept;
+        for (q.exec(QStringLiteral("SELECT term, doc FROM temp.vocab")); q.next();)
+            truth.insert(q.value(0).toString(), q.value(1).toLongLong());
+        for (q.exec(QStringLiteral("SELECT term, pages FROM terms")); q.next();)
+            kept.insert(q.value(0).toString(), q.value(1).toLongLong());
+        QCOMPARE(kept, truth);
+        QCOMPARE(kept.value(QStringLiteral("noise")), 2);
+        QCOMPARE(kept.value(QStringLiteral("regulator")), 2); // page 1 once, its name and text alike
+        QVERIFY(!kept.contains(QStringLiteral("converter")));
+    }
+
     void oneFileAfterItLands()
     {
         LibraryIndexer indexer(Options(m_db));

@@ -10,7 +10,7 @@
 
 namespace PdfFixtures {
 
-bool WriteTextPdf(const QString &path, const QStringList &pages)
+bool WriteTextPdf(const QString &path, const QStringList &pages, int pointSize)
 {
     QPdfWriter writer(path);
     writer.setResolution(72);
@@ -19,7 +19,7 @@ bool WriteTextPdf(const QString &path, const QStringList &pages)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), pointSize));
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
             writer.newPage();

@@ -8,8 +8,9 @@
 // PDFs for the library tests, written by the tests themselves.
 namespace PdfFixtures {
 
-// One page per text, the text set in lines on an A4 page; true when the file was written.
-bool WriteTextPdf(const QString &path, const QStringList &pages);
+// One page per text, the text set in lines on an A4 page in `pointSize` type; true when the
+// file was written.
+bool WriteTextPdf(const QString &path, const QStringList &pages, int pointSize = 11);
 
 // A PDF whose only page holds a picture and no text.
 bool WriteImagePdf(const QString &path);
