@@ -31,7 +31,7 @@ RowDownloads::StartResult RowDownloads::StartRow(int row, const QString &folder)
     if (row < 0 || row >= m_model.rowCount())
         return StartResult::Gone;
     const SearchResultsModel::Row &r = m_model.RowAt(row);
-    return queue(r.Url, r.Description, row, folder);
+    return queue(r.Url, r.DownloadDescription(), row, folder);
 }
 
 RowDownloads::StartResult RowDownloads::StartLink(const QString &link, const QString &description,

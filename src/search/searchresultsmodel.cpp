@@ -33,7 +33,7 @@ QString SearchResultsModel::Status::Text() const
 
 SearchResultsModel::Row SearchResultsModel::FromSearchRow(const SearchRow &row)
 {
-    return {QString::number(row.Number) + QLatin1Char('*'), row.PartNo, row.Description, row.Url, {}};
+    return {QString::number(row.Number) + QLatin1Char('*'), row.PartNo, row.Description, row.Url, {}, {}};
 }
 
 SearchResultsModel::SearchResultsModel(QObject *parent) : QAbstractTableModel(parent) {}

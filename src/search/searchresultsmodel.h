@@ -38,7 +38,11 @@ public:
         QString Description;
         QString Url;
         Status State;
+        // What a download of the row is described as (its " Start: " line, the library's site
+        // words); empty: the Description column. A parts list's row shows its state there instead.
+        QString DownloadAs;
 
+        const QString &DownloadDescription() const { return DownloadAs.isEmpty() ? Description : DownloadAs; }
         bool operator==(const Row &) const = default;
     };
 

@@ -223,6 +223,22 @@ private slots:
         QCOMPARE(m_burst->Current().Cancelled, 1);
     }
 
+    // A row that shows something else in its Description column (a parts list's state) is
+    // described by what it was found as, never by that text.
+    void describedAsFound()
+    {
+        parts(1, {.PdfFile = R::NeverAnswer()});
+        list(1);
+        SearchResultsModel::Row row = m_model->RowAt(0);
+        row.Description = QStringLiteral("failed: search: HTTP 502");
+        row.DownloadAs = name(0);
+        m_model->SetRow(0, row);
+        QSignalSpy started(m_rows.get(), &RowDownloads::JobStarted);
+        QCOMPARE(m_rows->StartRow(0, folder()), RowDownloads::StartResult::Queued);
+        QTRY_COMPARE(started.size(), 1);
+        QCOMPARE(started[0][1].toString(), name(0));
+    }
+
     // Several rows in order through a check per row; a row the check turns down is skipped, and a
     // row gone while the check ran (a new search) is left.
     void startRowsInOrder()

@@ -1,6 +1,7 @@
 #include "library/libraryindex.h"
 #include "library/libraryreader.h"
 #include "library/librarytext.h"
+#include "wordcounts.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -47,15 +48,7 @@ class tst_LibraryIndex : public QObject {
     // Pages per word as the index's own tokenizer sees them, beside the counts Library.db keeps.
     std::pair<QMap<QString, qint64>, QMap<QString, qint64>> wordCounts()
     {
-        QSqlQuery q(m_index->Database());
-        q.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocab USING fts5vocab(main, pages, row)"));
-        QMap<QString, qint64> truth;
-        QMap<QString, qint64> kept;
-        for (q.exec(QStringLiteral("SELECT term, doc FROM temp.vocab")); q.next();)
-            truth.insert(q.value(0).toString(), q.value(1).toLongLong());
-        for (q.exec(QStringLiteral("SELECT term, pages FROM terms")); q.next();)
-            kept.insert(q.value(0).toString(), q.value(1).toLongLong());
-        return {truth, kept};
+        return LibraryFixture::WordCounts(m_index->Database());
     }
 
 private slots:

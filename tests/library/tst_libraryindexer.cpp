@@ -1,4 +1,5 @@
 #include "libraryfixture.h"
+#include "wordcounts.h"
 #include "library/extractworker.h"
 #include "randombytes.h"
 
@@ -212,14 +213,7 @@ private slots:
 
         LibraryIndex index(m_db);
         QVERIFY(index.Open(false));
-        QSqlQuery q(index.Database());
-        QVERIFY(q.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.vocab USING fts5vocab(main, pages, row)")));
-        QMap<QString, qint64> truth;
-        QMap<QString, qint64> kept;
-        for (q.exec(QStringLiteral("SELECT term, doc FROM temp.vocab")); q.next();)
-            truth.insert(q.value(0).toString(), q.value(1).toLongLong());
-        for (q.exec(QStringLiteral("SELECT term, pages FROM terms")); q.next();)
-            kept.insert(q.value(0).toString(), q.value(1).toLongLong());
+        const auto [truth, kept] = WordCounts(index.Database());
         QCOMPARE(kept, truth);
         QCOMPARE(kept.value(QStringLiteral("noise")), 2);
         QCOMPARE(kept.value(QStringLiteral("regulator")), 2); // page 1 once, its name and text alike

@@ -303,7 +303,7 @@ SearchResultsModel::Row BatchController::rowOf(int index) const
             said << part;
     if (!said.isEmpty())
         state += QStringLiteral(": ") + said.join(QStringLiteral(", "));
-    return {QString::number(index + 1), item.Name, state, item.PageUrl, {}};
+    return {QString::number(index + 1), item.Name, state, item.PageUrl, {}, item.PartNo.isEmpty() ? item.Name : item.PartNo};
 }
 
 void BatchController::showRow(int index)

@@ -455,7 +455,7 @@ void frmMain::createControllers()
         const SearchResultsModel &rows = m_search->Model();
         for (int i = 0; i < rows.rowCount(); ++i) {
             if (const SearchResultsModel::Row &row = rows.RowAt(i); row.Url == pageUrl) {
-                m_library->IndexFile(path, row.PartNo, row.Description);
+                m_library->IndexFile(path, row.PartNo, row.DownloadDescription());
                 return;
             }
         }
