@@ -12,6 +12,12 @@
 
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,6 +56,72 @@ bool sendPage(int number, QString text, LibraryRank::FormCounts &counts)
         text.truncate(cut);
     }
 }
+// Frames sent in order by a thread of their own, so the next page is read from the PDF while the
+// last one is split and compressed: the reading is the limit of a pass, the rest comes free on
+// another core. A few pages wait at most; a failed write stops the rest of the file.
+class FrameSender {
+public:
+    FrameSender() : m_thread([this] { run(); }) {}
+    ~FrameSender()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    // False once a write has failed.
+    bool Post(std::function<bool()> work)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < MaxWaiting || m_failed; });
+        if (m_failed)
+            return false;
+        m_queue.push_back(std::move(work));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits for everything posted; true when every write went through.
+    bool Drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_failed; });
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t MaxWaiting = 4;
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+            if (m_queue.empty())
+                return;
+            std::function<bool()> work = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            const bool sent = work();
+            lock.lock();
+            m_busy = false;
+            if (!sent) {
+                m_failed = true;
+                m_queue.clear();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<bool()>> m_queue;
+    bool m_busy = false;
+    bool m_failed = false;
+    bool m_closing = false;
+    std::thread m_thread; // last: started once the rest is there
+};
 } // namespace
 
 void HonourTestHooks(const QString &path)
@@ -90,20 +162,25 @@ bool extract(const QString &path)
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Locked, 0));
     const int pages = std::max(0, document->numPages());
     qsizetype kept = 0;
-    LibraryRank::FormCounts counts;
-    for (int i = 0; i < pages && kept < MaxFileText; ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
-            continue;
-        const QString text = LibraryText::PageText(page->text(QRectF()).left(MaxFileText - kept));
-        if (text.trimmed().isEmpty()) {
-            // No text layer: a scan, read by OCR once the folder's text is in.
-            if (!send(ExtractProtocol::EncodeScan(i + 1)))
+    LibraryRank::FormCounts counts; // the sender's until it is drained
+    {
+        FrameSender sender;
+        for (int i = 0; i < pages && kept < MaxFileText; ++i) {
+            const std::unique_ptr<Poppler::Page> page = document->page(i);
+            if (!page)
+                continue;
+            QString text = LibraryText::PageText(page->text(QRectF()).left(MaxFileText - kept));
+            if (text.trimmed().isEmpty()) {
+                // No text layer: a scan, read by OCR once the folder's text is in.
+                if (!sender.Post([i] { return send(ExtractProtocol::EncodeScan(i + 1)); }))
+                    return false;
+                continue;
+            }
+            kept += text.size();
+            if (!sender.Post([i, text = std::move(text), &counts] { return sendPage(i + 1, text, counts); }))
                 return false;
-            continue;
         }
-        kept += text.size();
-        if (!sendPage(i + 1, text, counts))
+        if (!sender.Drain())
             return false;
     }
     if (const QByteArray frame = ExtractProtocol::EncodeCounts(counts); kept > 0 && !frame.isNull() && !send(frame))
