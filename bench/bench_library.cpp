@@ -10,6 +10,7 @@
 #include "library/libraryreader.h"
 #include "library/librarytext.h"
 #include "benchsupport.h"
+#include "librarybenchmain.h"
 #include "pdffixtures.h"
 
 #include <QDir>
@@ -496,14 +497,4 @@ void BM_FindAgainstRecollq(benchmark::State &state)
 BENCHMARK(BM_FindAgainstRecollq)->Unit(benchmark::kMillisecond)->Iterations(setting("VELLUMAR_BENCH_ROUNDS", 10));
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // the PDFs are drawn without a display
-    LibraryRank::ConfigureSqlite(); // as the program does
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELLUMAR_LIBRARY_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 #include "library/libraryrank.h"
 #include "library/ocrworker.h"
 #include "benchsupport.h"
+#include "librarybenchmain.h"
 #include "pdffixtures.h"
 
 #include <QDir>
@@ -106,14 +107,4 @@ BENCHMARK(BM_OcrAgainstTextLayer)->Unit(benchmark::kSecond)->UseManualTime()->It
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // the PDFs are drawn without a display
-    LibraryRank::ConfigureSqlite(); // as the program does
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELLUMAR_LIBRARY_BENCHMARK_MAIN()

@@ -5,10 +5,13 @@
 #include "pdffixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <functional>
 
 // The library tests' common steps: datasheets written into a save folder, the program itself
 // as the index worker, a pass run to its end.
@@ -61,6 +64,29 @@ inline QStringList Found(LibraryIndex &index, const QString &query)
     for (const LibraryResult &r : *results)
         hits.append(QStringLiteral("%1:%2").arg(QFileInfo(r.Path).fileName()).arg(r.Page));
     return hits;
+}
+
+// The bytes a fixture writer makes, through a scratch file in `folder`; empty when it failed.
+inline QByteArray FixtureBytes(const QString &folder, const std::function<bool(const QString &path)> &write)
+{
+    const QString scratch = QDir(folder).filePath(QStringLiteral("scratch.pdf"));
+    if (!write(scratch))
+        return {};
+    QFile file(scratch);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QFile::remove(scratch);
+    return bytes;
+}
+
+// The index's row of a file; a default one when the index or the row is not there.
+inline LibraryFile FileRow(const QString &database, const QString &path)
+{
+    LibraryIndex index(database);
+    if (!index.Open(false))
+        return {};
+    return index.Files()->value(path);
 }
 
 } // namespace LibraryFixture

@@ -30,24 +30,9 @@ class tst_LibraryIndexer : public QObject {
 
     QByteArray textPdfBytes(const QStringList &pages)
     {
-        const QString scratch = QDir(m_dir->path()).filePath(QStringLiteral("scratch.pdf"));
-        if (!PdfFixtures::WriteTextPdf(scratch, pages))
-            return {};
-        QFile file(scratch);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        file.close();
-        QFile::remove(scratch);
-        return bytes;
+        return FixtureBytes(m_dir->path(), [&](const QString &path) { return PdfFixtures::WriteTextPdf(path, pages); });
     }
-
-    LibraryFile fileRow(const QString &name)
-    {
-        LibraryIndex index(m_db);
-        if (!index.Open(false))
-            return {};
-        return index.Files()->value(pdf(name));
-    }
+    LibraryFile fileRow(const QString &name) { return FileRow(m_db, pdf(name)); }
 
 private slots:
     void init()

@@ -22,24 +22,9 @@ class tst_LibraryOcr : public QObject {
 
     QByteArray scanBytes(const QStringList &pages)
     {
-        const QString scratch = QDir(m_dir->path()).filePath(QStringLiteral("scratch.pdf"));
-        if (!PdfFixtures::WriteScannedPdf(scratch, pages))
-            return {};
-        QFile file(scratch);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        file.close();
-        QFile::remove(scratch);
-        return bytes;
+        return FixtureBytes(m_dir->path(), [&](const QString &path) { return PdfFixtures::WriteScannedPdf(path, pages); });
     }
-
-    LibraryFile fileRow(const QString &name)
-    {
-        LibraryIndex index(m_db);
-        if (!index.Open(false))
-            return {};
-        return index.Files()->value(pdf(name));
-    }
+    LibraryFile fileRow(const QString &name) { return FileRow(m_db, pdf(name)); }
 
     // Words and marks: "name:page" and " (OCR)" after a page read by OCR.
     QStringList found(const QString &query)
