@@ -24,10 +24,10 @@ class tst_LibraryFields : public QObject {
     // "name=text:WORDS" (one page of WORDS), "name=image" (a page without text),
     // "name=copy:other" (the same bytes as an earlier file), "name=altered:other" (its size,
     // not its bytes).
-    bool write(const QString &spec)
+    bool write(const QString &entry)
     {
-        const QString name = spec.section(u'=', 0, 0);
-        const QString kind = spec.section(u'=', 1);
+        const QString name = entry.section(u'=', 0, 0);
+        const QString kind = entry.section(u'=', 1);
         if (kind == QLatin1String("image"))
             return PdfFixtures::WriteImagePdf(pdf(name));
         if (kind.startsWith(QLatin1String("text:")))
@@ -135,8 +135,8 @@ private slots:
         QFETCH(QString, rename);
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        for (const QString &spec : files)
-            QVERIFY2(write(spec), qPrintable(spec));
+        for (const QString &entry : files)
+            QVERIFY2(write(entry), qPrintable(entry));
         // One worker: files are indexed in the folder's order, so equal scores rank alike each run.
         LibraryIndexer::Options options = Options(m_db);
         options.Workers = 1;
@@ -206,8 +206,8 @@ private slots:
         QFETCH(bool, forget);
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        for (const QString &spec : files)
-            QVERIFY2(write(spec), qPrintable(spec));
+        for (const QString &entry : files)
+            QVERIFY2(write(entry), qPrintable(entry));
         const QString history = QDir(m_dir->path()).filePath(QStringLiteral("History.log"));
         const QString saved = QDir::toNativeSeparators(QDir(savedAt.startsWith(QLatin1String("elsewhere/")) ? m_dir->path() : m_folder)
                                                            .filePath(savedAt));
