@@ -630,6 +630,9 @@ void LibraryIndexer::textDone()
 {
     commitBatch(); // the text is found at once, whatever OCR then takes
     if (!m_scanning) {
+        // Copies are folded now rather than after OCR, which may take minutes.
+        if (m_index && m_index->Database().isOpen())
+            hashTwins();
         if (!m_options.Ocr || !OcrWorker::Available()) {
             finishPass({});
             return;
