@@ -131,8 +131,9 @@ private slots:
         QCOMPARE(cell(0, LibraryResultModel::ColumnPage), QStringLiteral("文件名"));
         // The copies are known once the text pass has read them through; the query is asked
         // again when the pass ends, which may be after OCR of the two scans.
-        QTRY_VERIFY2_WITH_TIMEOUT(cell(0, LibraryResultModel::ColumnSnippet).endsWith(QStringLiteral("另见：") + pdf(QStringLiteral("scan.pdf"))),
-                                  qPrintable(cell(0, LibraryResultModel::ColumnSnippet)), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            cell(0, LibraryResultModel::ColumnSnippet).endsWith(QStringLiteral("另见：") + pdf(QStringLiteral("scan.pdf"))),
+            qPrintable(cell(0, LibraryResultModel::ColumnSnippet)), 30000);
         type(QStringLiteral("marker3word"));
         QTRY_COMPARE(cell(0, LibraryResultModel::ColumnPage), QStringLiteral("3"));
         QCOMPARE(m_controller->Model()->rowCount(), 1);
