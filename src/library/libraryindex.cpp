@@ -420,8 +420,22 @@ Outcome<void> LibraryIndex::Begin()
     return Outcome<void>::Fail(query.lastError().text());
 }
 
+std::function<Outcome<void>()> LibraryIndex::TakeCommit()
+{
+    if (!m_batch)
+        return {};
+    std::function<Outcome<void>()> work = LibraryRank::CommitWork(Database(), m_pendingCounts);
+    if (work) {
+        m_batch = false;
+        m_pendingCounts.clear();
+    }
+    return work;
+}
+
 Outcome<void> LibraryIndex::Commit()
 {
+    if (const std::function<Outcome<void>()> work = TakeCommit())
+        return work();
     if (!std::exchange(m_batch, false))
         return {};
     Batch counts(Database());

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 // One PDF as the index knows it; a file is extracted again when its size or time changed.
@@ -183,6 +184,10 @@ public:
     // one transaction per file. A kill before Commit leaves the state before Begin.
     Outcome<void> Begin();
     Outcome<void> Commit();
+    // Hands the open batch's commit over as work for another thread; until that work has run,
+    // nothing else may use this index. Null when no batch is open, or when the commit cannot
+    // leave this thread (the batch is then still open, for Commit).
+    std::function<Outcome<void>()> TakeCommit();
     bool InBatch() const { return m_batch; }
     // Whether queries rank with the counts kept in Library.db (LibraryRank) rather than bm25().
     bool OwnRanking() const { return m_ownRank; }

@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstring>
@@ -56,7 +57,8 @@ LibraryIndexer::LibraryIndexer(Options options, QObject *parent) : QObject(paren
     m_commitTimer = new QTimer(this);
     m_commitTimer->setSingleShot(true);
     m_commitTimer->setInterval(BatchMs);
-    connect(m_commitTimer, &QTimer::timeout, this, &LibraryIndexer::commitBatch);
+    connect(m_commitTimer, &QTimer::timeout, this, &LibraryIndexer::commitInBackground);
+    m_commitThread.setMaxThreadCount(1);
 }
 
 LibraryIndexer::~LibraryIndexer() { Stop(); }
@@ -182,6 +184,7 @@ void LibraryIndexer::startPass()
 {
     if (m_running || (!m_wantFolder && m_wantFiles.isEmpty()))
         return;
+    settleCommit();
     const bool folderPass = m_wantFolder;
     const QStringList files = std::exchange(m_wantFiles, {});
     m_wantFolder = false;
@@ -297,6 +300,9 @@ void LibraryIndexer::queueIfChanged(const Job &job, bool front)
         for (const Job &sent : worker->Jobs)
             if (sent.Path == job.Path)
                 return;
+    for (const Held &held : m_held)
+        if (held.File.Path == job.Path)
+            return;
     m_queued.insert(job.Path);
     if (front)
         m_queue.prepend(job);
@@ -464,6 +470,10 @@ void LibraryIndexer::complete(Worker *worker, FileState state, int pageCount)
 void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const QList<IndexPage> &pages,
                            const QHash<QByteArray, qint64> &counts, const QList<int> &scans)
 {
+    if (m_committing) {
+        m_held.append({job, state, pageCount, pages, counts, scans});
+        return;
+    }
     if (QFileInfo::exists(job.Path)) {
         // The size and time seen before extraction: a file changed meanwhile is taken again.
         LibraryFile file{0, job.Path, job.Size, job.MTime, state, pageCount, m_sites.For(job.Path)};
@@ -489,13 +499,14 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
         m_known.erase(known);
     }
     if (m_batchText >= BatchText)
-        commitBatch();
+        commitInBackground();
     ++m_done;
     emit Progress(m_done, m_total);
 }
 
 void LibraryIndexer::commitBatch()
 {
+    settleCommit();
     m_commitTimer->stop();
     m_batchText = 0;
     const QList<std::pair<QString, int>> files = std::exchange(m_batchFiles, {});
@@ -507,6 +518,53 @@ void LibraryIndexer::commitBatch()
     }
     for (const auto &[path, state] : files)
         emit FileIndexed(path, state);
+}
+
+void LibraryIndexer::commitInBackground()
+{
+    if (m_committing || !m_index || !m_index->InBatch())
+        return;
+    std::function<Outcome<void>()> work = m_index->TakeCommit();
+    if (!work) {
+        commitBatch();
+        return;
+    }
+    m_commitTimer->stop();
+    m_batchText = 0;
+    m_commitFiles = std::exchange(m_batchFiles, {});
+    m_committing = true;
+    const quint64 number = ++m_commitNumber;
+    m_commit = QtConcurrent::run(&m_commitThread, std::move(work));
+    m_commit.then(this, [this, number](const Outcome<void> &result) {
+        if (m_committing && number == m_commitNumber)
+            committed(result);
+    });
+}
+
+void LibraryIndexer::settleCommit()
+{
+    // The files held meanwhile may start another: that one is waited for too.
+    while (m_committing) {
+        m_commit.waitForFinished();
+        committed(m_commit.result());
+    }
+}
+
+void LibraryIndexer::committed(const Outcome<void> &result)
+{
+    m_committing = false;
+    const QList<std::pair<QString, int>> files = std::exchange(m_commitFiles, {});
+    if (!result)
+        writeFailed(result.reason()); // the rows of m_known are read again at the next pass
+    else
+        for (const auto &[path, state] : files)
+            emit FileIndexed(path, state);
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &file : held)
+        store(file.File, file.State, file.PageCount, file.Pages, file.Counts, file.Scans);
+    // At the pass's tail, what the last file leaves to commit stays small.
+    if (m_running && m_queue.isEmpty() && !m_committing && m_index && m_index->InBatch())
+        commitInBackground();
 }
 
 void LibraryIndexer::dropWorker(Worker *worker)
@@ -530,6 +588,7 @@ void LibraryIndexer::SiteSaid(const QString &path, const QString &partNo, const 
                         QDateTime::currentMSecsSinceEpoch()};
     // During a pass the index is ours to write; otherwise the next pass keeps it.
     if (m_running) {
+        settleCommit();
         if (const Outcome<void> kept = m_sites.Add(*m_index, note); !kept)
             writeFailed(kept.reason());
     } else {
@@ -735,6 +794,7 @@ void LibraryIndexer::onScanExit(Worker *worker)
 
 void LibraryIndexer::completeScan(ScanState state, const IndexPage &text)
 {
+    settleCommit();
     if (!m_index->InBatch() && m_index->Begin())
         m_commitTimer->start();
     if (const Outcome<void> stored = m_index->StoreScan(m_scanPage.Row, state, text)) {

@@ -2,12 +2,14 @@
 #include "libraryindex.h"
 #include "sitenotes.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <memory>
 #include <utility>
@@ -142,7 +144,14 @@ private:
     // Per worker: its next files are there while this thread is busy writing a batch.
     static constexpr int FilesInFlight = 4;
     void finishPass(const Outcome<void> &pass = {});
+    // The batch committed here and now, after a commit under way has ended.
     void commitBatch();
+    // The batch committed on the commit thread while this one goes on reading the workers;
+    // files that finish meanwhile are held (m_held) and stored once it has ended.
+    void commitInBackground();
+    // Waits for a commit under way and takes its end (committed), so the index may be used.
+    void settleCommit();
+    void committed(const Outcome<void> &result);
     void hashTwins();
     Outcome<void> followSites();
     void dropWorker(Worker *worker);
@@ -179,6 +188,20 @@ private:
     QTimer *m_commitTimer = nullptr;
     qsizetype m_batchText = 0;
     QList<std::pair<QString, int>> m_batchFiles; // announced once committed
+    struct Held {
+        Job File;
+        ExtractProtocol::FileState State;
+        int PageCount;
+        QList<IndexPage> Pages;
+        QHash<QByteArray, qint64> Counts;
+        QList<int> Scans;
+    };
+    bool m_committing = false;
+    quint64 m_commitNumber = 0; // a late end of a commit already settled is told by it
+    QFuture<Outcome<void>> m_commit;
+    QList<std::pair<QString, int>> m_commitFiles; // of the commit under way
+    QList<Held> m_held;
+    QThreadPool m_commitThread; // one thread; after m_index, so it is gone first
     bool m_running = false;
     bool m_startScheduled = false;
     bool m_wantFolder = false;

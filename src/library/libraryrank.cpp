@@ -333,10 +333,57 @@ bool LibraryRank::InstallTokenizer(const QSqlDatabase &db)
     return api && api->xCreateTokenizer(api, TokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
 }
 void LibraryRank::ConfigureSqlite() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
+std::function<Outcome<void>()> LibraryRank::CommitWork(const QSqlDatabase &db, FormCounts counts)
+{
+    sqlite3 *handle = sharedHandle(db);
+    if (!handle)
+        return {};
+    return [handle, counts = std::move(counts)]() -> Outcome<void> {
+        sqlite3_stmt *add = nullptr;
+        sqlite3_stmt *drop = nullptr;
+        const auto fail = [&] {
+            const QString reason = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(add);
+            sqlite3_finalize(drop);
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            return Outcome<void>::Fail(reason);
+        };
+        if (sqlite3_prepare_v2(handle,
+                               "INSERT INTO terms(term, pages) VALUES(?, ?) "
+                               "ON CONFLICT(term) DO UPDATE SET pages = pages + excluded.pages",
+                               -1, &add, nullptr)
+                != SQLITE_OK
+            || sqlite3_prepare_v2(handle, "DELETE FROM terms WHERE term = ? AND pages <= 0", -1, &drop, nullptr) != SQLITE_OK)
+            return fail();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() == 0)
+                continue;
+            sqlite3_bind_text(add, 1, it.key().constData(), int(it.key().size()), SQLITE_STATIC);
+            sqlite3_bind_int64(add, 2, it.value());
+            if (sqlite3_step(add) != SQLITE_DONE)
+                return fail();
+            sqlite3_reset(add);
+            if (it.value() < 0) {
+                sqlite3_bind_text(drop, 1, it.key().constData(), int(it.key().size()), SQLITE_STATIC);
+                if (sqlite3_step(drop) != SQLITE_DONE)
+                    return fail();
+                sqlite3_reset(drop);
+            }
+        }
+        sqlite3_finalize(add);
+        sqlite3_finalize(drop);
+        add = drop = nullptr;
+        if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail();
+        return {};
+    };
+}
 #else
 bool LibraryRank::Install(const QSqlDatabase &) { return false; }
 bool LibraryRank::InstallTokenizer(const QSqlDatabase &) { return false; }
 void LibraryRank::ConfigureSqlite() {}
+std::function<Outcome<void>()> LibraryRank::CommitWork(const QSqlDatabase &, FormCounts) { return {}; }
 #endif
 
 QByteArray LibraryRank::Split(QStringView indexForm)

@@ -1,10 +1,13 @@
 #pragma once
+#include "services/outcome.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <initializer_list>
 
 // BM25 over the library's pages with the page counts the index keeps in its `terms` table.
@@ -38,6 +41,12 @@ QByteArray Split(QStringView indexForm);
 
 // Pages per form (UTF-8), as the index's `terms` table keeps them.
 using FormCounts = QHash<QByteArray, qint64>;
+
+// A batch's end on the connection itself: the counts added to `terms` (a form whose count
+// falls to 0 or below goes), then COMMIT, or ROLLBACK when either fails. It may run on another
+// thread while nothing else uses the connection, so that a commit does not hold up the thread
+// that reads the workers. Null where the connection is not this build's to use (as for Install).
+std::function<Outcome<void>()> CommitWork(const QSqlDatabase &db, FormCounts counts);
 // Adds `sign` for each form found in any of one row's fields (each as Split gives it), once;
 // forms also in `skip` (a Split field) are left out.
 void CountForms(FormCounts &counts, std::initializer_list<const QByteArray *> fields, int sign, const QByteArray *skip = nullptr);
