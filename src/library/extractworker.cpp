@@ -12,6 +12,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -56,6 +57,21 @@ bool sendPage(int number, QString text, LibraryRank::FormCounts &counts)
         text.truncate(cut);
     }
 }
+// On the sender's thread, in page order: the page cleaned (so what is kept is counted after its
+// blanks are folded), a page without text said to be a scan, and nothing once the file's text is
+// full, as if the reading had stopped there. The reader looks at `kept` only to stop early.
+bool sendText(int number, const QString &raw, std::atomic<qsizetype> &kept, LibraryRank::FormCounts &counts)
+{
+    const qsizetype have = kept.load();
+    if (have >= MaxFileText)
+        return true;
+    QString text = LibraryText::PageText(QStringView(raw).left(MaxFileText - have));
+    if (text.trimmed().isEmpty())
+        return send(ExtractProtocol::EncodeScan(number)); // no text layer: read by OCR later
+    kept.store(have + text.size());
+    return sendPage(number, std::move(text), counts);
+}
+
 // Frames sent in order by a thread of their own, so the next page is read from the PDF while the
 // last one is split and compressed: the reading is the limit of a pass, the rest comes free on
 // another core. A few pages wait at most; a failed write stops the rest of the file.
@@ -161,23 +177,15 @@ bool extract(const QString &path)
     if (document->isLocked())
         return send(ExtractProtocol::EncodeDone(ExtractProtocol::FileState::Locked, 0));
     const int pages = std::max(0, document->numPages());
-    qsizetype kept = 0;
+    std::atomic<qsizetype> kept = 0;
     LibraryRank::FormCounts counts; // the sender's until it is drained
     {
         FrameSender sender;
-        for (int i = 0; i < pages && kept < MaxFileText; ++i) {
+        for (int i = 0; i < pages && kept.load() < MaxFileText; ++i) {
             const std::unique_ptr<Poppler::Page> page = document->page(i);
             if (!page)
                 continue;
-            QString text = LibraryText::PageText(page->text(QRectF()).left(MaxFileText - kept));
-            if (text.trimmed().isEmpty()) {
-                // No text layer: a scan, read by OCR once the folder's text is in.
-                if (!sender.Post([i] { return send(ExtractProtocol::EncodeScan(i + 1)); }))
-                    return false;
-                continue;
-            }
-            kept += text.size();
-            if (!sender.Post([i, text = std::move(text), &counts] { return sendPage(i + 1, text, counts); }))
+            if (!sender.Post([i, raw = page->text(QRectF()), &kept, &counts] { return sendText(i + 1, raw, kept, counts); }))
                 return false;
         }
         if (!sender.Drain())

@@ -183,7 +183,7 @@ private:
     int m_scanDone = 0;
     int m_scanTotal = 0;
     // Finished files are written in batches of up to BatchMs or BatchText characters.
-    static constexpr int BatchMs = 2000;
+    static constexpr int BatchMs = 500;
     static constexpr qsizetype BatchText = 16 * 1024 * 1024;
     QTimer *m_commitTimer = nullptr;
     qsizetype m_batchText = 0;
