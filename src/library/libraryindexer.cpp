@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -388,6 +389,10 @@ void LibraryIndexer::feed(Worker *worker)
         worker->Process->write(WorkerPipe::Request(job.Path));
         if (worker->Jobs.size() == 1)
             worker->Timer->start(m_options.FileTimeLimitMs);
+        // The workers' last files take about as long as a commit: the batch so far goes now,
+        // and what is left to commit when the last one is in stays small.
+        if (m_queue.isEmpty())
+            commitInBackground();
     }
     if (worker->Jobs.isEmpty()) {
         worker->Closed = true;
@@ -609,20 +614,24 @@ void LibraryIndexer::hashTwins()
 {
     // Files of one size are read through once each, so that the same bytes saved twice are
     // listed once. A file changed since it was indexed waits for the pass that takes it again.
+    // Read on the pool's threads, all at once: the pass ends when they are done.
     const Outcome<QList<LibraryFile>> twins = m_index->UnhashedTwins();
     if (!twins)
         return writeFailed(twins.reason());
-    for (const LibraryFile &twin : *twins) {
+    const QList<QByteArray> hashes = QtConcurrent::blockingMapped(*twins, [](const LibraryFile &twin) {
         const QFileInfo info(twin.Path);
         if (!IsRegularFile(twin.Path) || info.size() != twin.Size || mtimeOf(info) != twin.MTime)
-            continue;
+            return QByteArray();
         QFile file(twin.Path);
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.size() != twin.Size)
-            continue;
-        if (const Outcome<void> kept = m_index->SetHash(twin.Id, hash.result()); !kept)
-            return writeFailed(kept.reason());
-    }
+            return QByteArray();
+        return hash.result();
+    });
+    for (qsizetype i = 0; i < twins->size(); ++i)
+        if (!hashes[i].isEmpty())
+            if (const Outcome<void> kept = m_index->SetHash(twins->at(i).Id, hashes[i]); !kept)
+                return writeFailed(kept.reason());
 }
 
 void LibraryIndexer::finishPass(const Outcome<void> &pass)
