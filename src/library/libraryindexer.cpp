@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -59,6 +60,13 @@ LibraryIndexer::LibraryIndexer(Options options, QObject *parent) : QObject(paren
     m_commitTimer->setSingleShot(true);
     m_commitTimer->setInterval(BatchMs);
     connect(m_commitTimer, &QTimer::timeout, this, &LibraryIndexer::commitInBackground);
+    // Told from the event loop, never inside a wait; a commit already settled is no longer the
+    // one watched, or is found done and not committing.
+    m_commitWatcher = new QFutureWatcher<Outcome<void>>(this);
+    connect(m_commitWatcher, &QFutureWatcherBase::finished, this, [this] {
+        if (m_committing && m_commit.isFinished())
+            committed(m_commit.result());
+    });
     m_commitThread.setMaxThreadCount(1);
 }
 
@@ -538,12 +546,8 @@ void LibraryIndexer::commitInBackground()
     m_batchText = 0;
     m_commitFiles = std::exchange(m_batchFiles, {});
     m_committing = true;
-    const quint64 number = ++m_commitNumber;
     m_commit = QtConcurrent::run(&m_commitThread, std::move(work));
-    m_commit.then(this, [this, number](const Outcome<void> &result) {
-        if (m_committing && number == m_commitNumber)
-            committed(result);
-    });
+    m_commitWatcher->setFuture(m_commit);
 }
 
 void LibraryIndexer::settleCommit()

@@ -3,6 +3,7 @@
 #include "sitenotes.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -197,8 +198,8 @@ private:
         QList<int> Scans;
     };
     bool m_committing = false;
-    quint64 m_commitNumber = 0; // a late end of a commit already settled is told by it
     QFuture<Outcome<void>> m_commit;
+    QFutureWatcher<Outcome<void>> *m_commitWatcher = nullptr;
     QList<std::pair<QString, int>> m_commitFiles; // of the commit under way
     QList<Held> m_held;
     QThreadPool m_commitThread; // one thread; after m_index, so it is gone first

@@ -205,6 +205,46 @@ private slots:
         QVERIFY(!kept.contains(QStringLiteral("converter")));
     }
 
+    // More files than the workers hold, so that commits run while files come in: each file is
+    // kept and announced once, and the word counts stay those of the pages.
+    void filesDoneDuringACommitAreKept()
+    {
+        constexpr int Files = 200;
+        // A word for each file of letters no stem drops: a part number would find its family,
+        // and words that differ by an end (-s, -e) would find each other.
+        const auto word = [](int i) {
+            const QString letters = QStringLiteral("bcdfghjklmnpqrtvwxz");
+            return QStringLiteral("mark") + letters[i / letters.size() % letters.size()] + letters[i % letters.size()];
+        };
+        for (int i = 0; i < Files; ++i)
+            QVERIFY(PdfFixtures::WriteTextPdf(pdf(QStringLiteral("VLX%1.pdf").arg(i)),
+                                              {word(i) + QStringLiteral(" low noise"), QStringLiteral("ripple %1").arg(i)}));
+        LibraryIndexer indexer(Options(m_db));
+        QSignalSpy indexed(&indexer, &LibraryIndexer::FileIndexed);
+        QCOMPARE(RunPass(indexer, m_folder), QString());
+        QStringList announced;
+        for (const QList<QVariant> &signal : std::as_const(indexed))
+            announced.append(signal.first().toString());
+        QStringList expected;
+        for (int i = 0; i < Files; ++i)
+            expected.append(pdf(QStringLiteral("VLX%1.pdf").arg(i)));
+        announced.sort();
+        expected.sort();
+        QCOMPARE(announced, expected);
+
+        LibraryIndex index(m_db);
+        QVERIFY(index.Open(false));
+        for (int i = 0; i < Files; i += 7) {
+            const auto results = index.Search(LibraryQuery::Parse(word(i)), 10);
+            QVERIFY(results);
+            QCOMPARE(results->size(), 1);
+            QCOMPARE(results->first().Path, pdf(QStringLiteral("VLX%1.pdf").arg(i)));
+        }
+        const auto [truth, kept] = WordCounts(index.Database());
+        QCOMPARE(kept, truth);
+        QCOMPARE(kept.value(QStringLiteral("noise")), Files);
+    }
+
     void oneFileAfterItLands()
     {
         LibraryIndexer indexer(Options(m_db));
