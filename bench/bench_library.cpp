@@ -19,6 +19,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPolygonF>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -29,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -107,7 +112,69 @@ private:
     QStringList m_words;
 };
 
+// Pages as datasheets lay them out: a block of text in small print, a table of ratings, a
+// characteristic curve and a block diagram, all drawn as vectors (each reader parses them).
+bool writeDatasheetPdf(const QString &path, const QStringList &pages)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(36, 36, 36, 36));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const QRect area(QPoint(0, 0), writer.pageLayout().paintRectPixels(72).size());
+    QRandomGenerator random(7);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.setPen(QPen(Qt::black, 0.5));
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+        const QRect text(area.left(), area.top(), area.width(), area.height() * 11 / 20);
+        painter.drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pages[i]);
+        // A table of ratings: 10 rows of 5 cells.
+        const int top = text.bottom() + 8;
+        const int rowHeight = 11;
+        const int columnWidth = area.width() / 2 / 5;
+        for (int row = 0; row <= 10; ++row)
+            painter.drawLine(area.left(), top + row * rowHeight, area.left() + 5 * columnWidth, top + row * rowHeight);
+        for (int column = 0; column <= 5; ++column)
+            painter.drawLine(area.left() + column * columnWidth, top, area.left() + column * columnWidth, top + 10 * rowHeight);
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 5; ++column)
+                painter.drawText(QRect(area.left() + column * columnWidth + 2, top + row * rowHeight, columnWidth - 4, rowHeight),
+                                 Qt::AlignVCenter,
+                                 column == 0 ? QStringLiteral("VIN%1").arg(row) : QString::number(random.bounded(1, 999) / 10.0));
+        // A characteristic curve: grid, axes and a 400-point line.
+        const QRect plot(area.left() + area.width() / 2 + 10, top, area.width() / 2 - 10, 10 * rowHeight);
+        painter.setPen(QPen(Qt::gray, 0.3));
+        for (int g = 0; g <= 10; ++g) {
+            painter.drawLine(plot.left() + g * plot.width() / 10, plot.top(), plot.left() + g * plot.width() / 10, plot.bottom());
+            painter.drawLine(plot.left(), plot.top() + g * plot.height() / 10, plot.right(), plot.top() + g * plot.height() / 10);
+        }
+        QPolygonF curve;
+        for (int x = 0; x < 400; ++x)
+            curve.append(QPointF(plot.left() + x * plot.width() / 400.0,
+                                 plot.bottom() - plot.height() * (0.5 + 0.4 * std::sin(x / 30.0 + i) * std::exp(-x / 300.0))));
+        painter.setPen(QPen(Qt::blue, 0.8));
+        painter.drawPolyline(curve);
+        // A block diagram: boxes with names, joined.
+        painter.setPen(QPen(Qt::black, 0.7));
+        const int blocks = top + 10 * rowHeight + 16;
+        for (int b = 0; b < 6; ++b) {
+            const QRect box(area.left() + b * area.width() / 6 + 4, blocks, area.width() / 6 - 20, 40);
+            painter.drawRect(box);
+            painter.drawText(box, Qt::AlignCenter, QStringLiteral("Block %1").arg(b));
+            if (b > 0)
+                painter.drawLine(box.left() - 16, box.center().y(), box.left(), box.center().y());
+        }
+    }
+    return painter.end();
+}
+
 // N ten-page PDFs of `words` words a page: a hundred distinct ones, copied under N names.
+// DatasheetWords words a page come laid out as datasheets are (writeDatasheetPdf).
+constexpr int DatasheetWords = 600;
 QString pdfFolder(int files, int words)
 {
     const QString folder = scratch(words == 300 ? QStringLiteral("pdfs-%1").arg(files) : QStringLiteral("pdfs-%1-%2w").arg(files).arg(words));
@@ -124,8 +191,10 @@ QString pdfFolder(int files, int words)
         for (int p = 1; p <= PagesPerFile; ++p)
             pages.append(maker.Page(part, p, words));
         const QString path = QDir(folder).filePath(QStringLiteral("sheet%1.pdf").arg(i, 5, 10, QLatin1Char('0')));
-        // Heavy pages in small print, as dense tables are: all of it on the page.
-        PdfFixtures::WriteTextPdf(path, pages, words > 300 ? 5 : 11);
+        if (words == DatasheetWords)
+            writeDatasheetPdf(path, pages);
+        else // heavy pages in small print, as dense tables are: all of it on the page
+            PdfFixtures::WriteTextPdf(path, pages, words > 300 ? 5 : 11);
         originals.append(path);
     }
     for (int i = Distinct; i < files; ++i)
@@ -255,8 +324,9 @@ double textBytes(const QString &database)
 
 void BM_IndexAgainstPdftotext(benchmark::State &state)
 {
-    // Light pages (300 words, about 2 KB) and heavy ones (1,200 words): the same amount of text
-    // in each run, so heavy pages come in fewer files.
+    // Light pages (300 words, about 2 KB), datasheet pages (600 words with a table, a curve and
+    // a diagram) and heavy ones (1,200 words): the same amount of text in each run, so the
+    // fuller pages come in fewer files.
     const int words = int(state.range(0));
     const int files = std::max(1, setting("VELLUMAR_BENCH_FILES", 2000) * 300 / words);
     const QString folder = pdfFolder(files, words);
@@ -296,7 +366,14 @@ void BM_IndexAgainstPdftotext(benchmark::State &state)
     state.counters["text_MB"] = text / 1048576.0;
     state.counters["db_per_text"] = text > 0 ? databaseBytes(database) / text : 0;
 }
-BENCHMARK(BM_IndexAgainstPdftotext)->ArgName("words")->Arg(300)->Arg(1200)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_IndexAgainstPdftotext)
+    ->ArgName("words")
+    ->Arg(300)
+    ->Arg(DatasheetWords)
+    ->Arg(1200)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // A large index, written directly (no PDFs): the pages as the worker would have sent them.
 // With `names`, each file is named by its part number and has a site description, as saved
