@@ -70,22 +70,17 @@ private:
 
 // BEGIN IMMEDIATE takes the write lock at once, so the busy time-out covers the whole
 // transaction instead of failing half-way when another writer holds the file.
-// Inside a batch (LibraryIndex::Begin) the same steps run under a savepoint: a failed file
-// takes back only its own rows.
+// Inside a batch (LibraryIndex::Begin) the steps run in the batch's own transaction: a
+// savepoint for each file would make FTS5 write its pending words out every time, most of
+// the writer's work. A failed step takes the whole batch back (LibraryIndex::kept).
 template <typename Body>
 Outcome<void> inTransaction(const QSqlDatabase &db, bool nested, Body body)
 {
     Batch batch(db);
-    const QString begin = nested ? QStringLiteral("SAVEPOINT one") : QStringLiteral("BEGIN IMMEDIATE");
-    const QString end = nested ? QStringLiteral("RELEASE one") : QStringLiteral("COMMIT");
-    if (batch.Exec(begin) && body(batch) && batch.Exec(end))
+    if (nested ? body(batch)
+               : batch.Exec(QStringLiteral("BEGIN IMMEDIATE")) && body(batch) && batch.Exec(QStringLiteral("COMMIT")))
         return {};
-    if (nested) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO one"));
-        QSqlQuery(db).exec(QStringLiteral("RELEASE one"));
-    } else {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    }
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     return Outcome<void>::Fail(batch.Error());
 }
 
@@ -420,6 +415,13 @@ Outcome<void> LibraryIndex::Begin()
     return Outcome<void>::Fail(query.lastError().text());
 }
 
+Outcome<void> LibraryIndex::kept(Outcome<void> result)
+{
+    if (!result && std::exchange(m_batch, false))
+        m_pendingCounts.clear(); // rolled back with the batch
+    return result;
+}
+
 std::function<Outcome<void>()> LibraryIndex::TakeCommit()
 {
     if (!m_batch)
@@ -506,7 +508,7 @@ Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pag
 {
     Counts counts = counted;
     const QString name = LibraryText::NameText(QFileInfo(file.Path).fileName());
-    return inTransaction(Database(), m_batch, [&](Batch &b) {
+    return kept(inTransaction(Database(), m_batch, [&](Batch &b) {
         QSqlQuery idQuery(Database());
         idQuery.prepare(QStringLiteral("SELECT id FROM files WHERE path = ?"));
         const auto idOfPath = [&]() -> qint64 {
@@ -553,7 +555,7 @@ Outcome<void> LibraryIndex::Store(LibraryFile &file, const QList<IndexPage> &pag
                 return b.Fail(body.lastError().text());
         }
         return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
-    });
+    }));
 }
 
 Outcome<QList<LibraryFile>> LibraryIndex::UnhashedTwins() const
@@ -588,7 +590,7 @@ Outcome<void> LibraryIndex::SetHash(qint64 id, const QByteArray &hash)
 
 Outcome<void> LibraryIndex::SetSite(qint64 id, const QString &site)
 {
-    return inTransaction(Database(), m_batch, [&](Batch &b) {
+    return kept(inTransaction(Database(), m_batch, [&](Batch &b) {
         QSqlQuery old(Database());
         old.prepare(QStringLiteral("SELECT f.name, f.site, p.body FROM files AS f LEFT JOIN bodies AS p ON p.id = ? WHERE f.id = ?"));
         old.addBindValue(firstRow(id) | 1);
@@ -619,7 +621,7 @@ Outcome<void> LibraryIndex::SetSite(qint64 id, const QString &site)
         }
         return b.Exec(QStringLiteral("UPDATE files SET site = ? WHERE id = ?"), {site.isNull() ? QStringLiteral("") : site, id})
             && keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
-    });
+    }));
 }
 
 Outcome<void> LibraryIndex::KeepSiteNote(const SiteNote &note)
@@ -681,14 +683,14 @@ Outcome<void> LibraryIndex::Remove(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
         return {};
-    return inTransaction(Database(), m_batch, [&](Batch &b) {
+    return kept(inTransaction(Database(), m_batch, [&](Batch &b) {
         Counts counts;
         for (const qint64 id : ids) {
             if (!dropPages(b, Database(), id, counts, m_forms) || !b.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {id}))
                 return false;
         }
         return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
-    });
+    }));
 }
 
 QList<qint64> LibraryIndex::PageCounts(const QList<LibraryPhrase> &terms) const
@@ -910,14 +912,14 @@ Outcome<void> LibraryIndex::MarkScans(qint64 fileId, const QList<int> &pages)
 {
     if (pages.isEmpty())
         return {};
-    return inTransaction(Database(), m_batch, [&](Batch &b) {
+    return kept(inTransaction(Database(), m_batch, [&](Batch &b) {
         for (const int page : pages)
             if (page >= 1 && page <= MaxPage
                 && !b.Exec(QStringLiteral("INSERT OR REPLACE INTO scans(id, state) VALUES(?, ?)"),
                            {firstRow(fileId) | page, int(ScanState::Waiting)}))
                 return false;
         return true;
-    });
+    }));
 }
 
 Outcome<QList<LibraryScan>> LibraryIndex::WaitingScans() const
@@ -940,7 +942,7 @@ Outcome<QList<LibraryScan>> LibraryIndex::WaitingScans() const
 Outcome<void> LibraryIndex::StoreScan(qint64 row, ScanState state, const IndexPage &text)
 {
     Counts counts;
-    return inTransaction(Database(), m_batch, [&](Batch &b) {
+    return kept(inTransaction(Database(), m_batch, [&](Batch &b) {
         // A file stored again meanwhile has no such page waiting any more: nothing to do.
         QSqlQuery waiting(Database());
         waiting.prepare(QStringLiteral("SELECT 1 FROM scans WHERE id = ? AND state = ?"));
@@ -991,5 +993,5 @@ Outcome<void> LibraryIndex::StoreScan(qint64 row, ScanState state, const IndexPa
                        {int(ExtractProtocol::FileState::Text), row >> PageBits, int(ExtractProtocol::FileState::NoText)}))
             return false;
         return keepCounts(b, Database(), m_batch ? &m_pendingCounts : nullptr, counts);
-    });
+    }));
 }

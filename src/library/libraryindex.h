@@ -182,6 +182,8 @@ public:
     Outcome<void> SetHash(qint64 id, const QByteArray &hash);
     // Several Store and Remove calls as one transaction: far fewer, larger index segments than
     // one transaction per file. A kill before Commit leaves the state before Begin.
+    // A write that fails inside the batch takes the whole batch back: InBatch() is then false
+    // and what it held is as before Begin.
     Outcome<void> Begin();
     Outcome<void> Commit();
     // Hands the open batch's commit over as work for another thread; until that work has run,
@@ -222,6 +224,7 @@ public:
     QSqlDatabase Database() const;
 
 private:
+    Outcome<void> kept(Outcome<void> result); // a batch whose write failed is gone
     enum class Verdict { Good, Empty, Bad };
     Verdict inspect(bool thorough, Rebuild *why = nullptr) const;
     Outcome<void> createSchema();

@@ -505,11 +505,15 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
                 m_batchText += page.TextSize;
         } else {
             writeFailed(stored.reason());
+            forgetLostBatch();
         }
     } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
-        if (const Outcome<void> removed = m_index->Remove({known->Id}); !removed)
-            writeFailed(removed.reason());
+        const Outcome<void> removed = m_index->Remove({known->Id});
         m_known.erase(known);
+        if (!removed) {
+            writeFailed(removed.reason());
+            forgetLostBatch();
+        }
     }
     if (m_batchText >= BatchText)
         commitInBackground();
@@ -531,6 +535,18 @@ void LibraryIndexer::commitBatch()
     }
     for (const auto &[path, state] : files)
         emit FileIndexed(path, state);
+}
+
+void LibraryIndexer::forgetLostBatch()
+{
+    if (!m_index || m_index->InBatch())
+        return;
+    // The batch went back with the write that failed: its files are taken again, by this
+    // pass if they are seen again, else by the one after a failed write.
+    for (const auto &[path, state] : std::exchange(m_batchFiles, {}))
+        m_known.remove(path);
+    m_batchText = 0;
+    m_commitTimer->stop();
 }
 
 void LibraryIndexer::commitInBackground()
@@ -817,6 +833,7 @@ void LibraryIndexer::completeScan(ScanState state, const IndexPage &text)
         }
     } else {
         writeFailed(stored.reason());
+        forgetLostBatch();
     }
     ++m_scanDone;
     emit ScanProgress(m_scanDone, m_scanTotal);

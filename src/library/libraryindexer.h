@@ -153,6 +153,7 @@ private:
     // Waits for a commit under way and takes its end (committed), so the index may be used.
     void settleCommit();
     void committed(const Outcome<void> &result);
+    void forgetLostBatch();
     void hashTwins();
     Outcome<void> followSites();
     void dropWorker(Worker *worker);

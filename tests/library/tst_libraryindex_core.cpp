@@ -4,6 +4,7 @@
 #include "wordcounts.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,33 @@ private slots:
         same();
         QCOMPARE(wordCounts().second.value(QStringLiteral("noise")), 2);
         QVERIFY(!wordCounts().second.contains(QStringLiteral("cafe"))); // nothing left at zero
+    }
+
+    // A write that fails inside a batch takes the whole batch back, its word counts with it;
+    // the next batch starts clean.
+    void failedWriteTakesTheBatchBack()
+    {
+        store(QStringLiteral("kept.pdf"), {QStringLiteral("ripple before")});
+        QVERIFY(m_index->Begin());
+        store(QStringLiteral("a.pdf"), {QStringLiteral("noise ripple")});
+        QSqlQuery refuse(m_index->Database());
+        QVERIFY2(refuse.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON files WHEN NEW.path LIKE '%bad.pdf' "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
+                 qPrintable(refuse.lastError().text()));
+        LibraryFile bad{0, QDir(m_dir->path()).filePath(QStringLiteral("bad.pdf")), 1, 1, ExtractProtocol::FileState::Text, 1};
+        const Outcome<void> stored = m_index->Store(bad, QList<std::pair<int, QString>>{{1, QStringLiteral("noise")}});
+        QVERIFY(!stored);
+        QVERIFY2(stored.reason().contains(QLatin1String("refused")), qPrintable(stored.reason()));
+        QVERIFY(!m_index->InBatch());
+        QCOMPARE(found(QStringLiteral("noise")), QStringList());
+        QCOMPARE(found(QStringLiteral("ripple")), QStringList{QStringLiteral("kept.pdf:1")});
+        QVERIFY(m_index->Begin());
+        store(QStringLiteral("b.pdf"), {QStringLiteral("noise again")});
+        const Outcome<void> committed = m_index->Commit();
+        QVERIFY2(committed, qPrintable(committed.reason()));
+        QCOMPARE(found(QStringLiteral("noise")), QStringList{QStringLiteral("b.pdf:1")});
+        const auto [truth, kept] = wordCounts();
+        QCOMPARE(kept, truth);
     }
 
     // A part number finds its family, the exact number first; a word finds its other forms, the
