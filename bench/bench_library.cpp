@@ -19,9 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPolygonF>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -116,18 +114,8 @@ private:
 // characteristic curve and a block diagram, all drawn as vectors (each reader parses them).
 bool writeDatasheetPdf(const QString &path, const QStringList &pages)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(36, 36, 36, 36));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const QRect area(QPoint(0, 0), writer.pageLayout().paintRectPixels(72).size());
     QRandomGenerator random(7);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
+    return PdfFixtures::DrawPdf(path, pages.size(), [&](QPainter &painter, const QRect &area, qsizetype i) {
         painter.setPen(QPen(Qt::black, 0.5));
         painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
         const QRect text(area.left(), area.top(), area.width(), area.height() * 11 / 20);
@@ -168,8 +156,7 @@ bool writeDatasheetPdf(const QString &path, const QStringList &pages)
             if (b > 0)
                 painter.drawLine(box.left() - 16, box.center().y(), box.left(), box.center().y());
         }
-    }
-    return painter.end();
+    });
 }
 
 // N ten-page PDFs of `words` words a page: a hundred distinct ones, copied under N names.

@@ -10,7 +10,7 @@
 
 namespace PdfFixtures {
 
-bool WriteTextPdf(const QString &path, const QStringList &pages, int pointSize)
+bool DrawPdf(const QString &path, qsizetype pages, const std::function<void(QPainter &, const QRect &, qsizetype)> &draw)
 {
     QPdfWriter writer(path);
     writer.setResolution(72);
@@ -19,14 +19,21 @@ bool WriteTextPdf(const QString &path, const QStringList &pages, int pointSize)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), pointSize));
-    for (qsizetype i = 0; i < pages.size(); ++i) {
+    const QRect area(QPoint(0, 0), writer.pageLayout().paintRectPixels(72).size());
+    for (qsizetype i = 0; i < pages; ++i) {
         if (i > 0)
             writer.newPage();
-        painter.drawText(QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(72).size()),
-                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pages[i]);
+        draw(painter, area, i);
     }
     return painter.end();
+}
+
+bool WriteTextPdf(const QString &path, const QStringList &pages, int pointSize)
+{
+    return DrawPdf(path, pages.size(), [&](QPainter &painter, const QRect &area, qsizetype i) {
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), pointSize));
+        painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pages[i]);
+    });
 }
 
 bool WriteImagePdf(const QString &path)

@@ -2,11 +2,20 @@
 #include <QByteArray>
 #include <QList>
 #include <QPageSize>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPainter;
+
 // PDFs for the library tests, written by the tests themselves.
 namespace PdfFixtures {
+
+// `pages` A4 pages at 72 dpi with half-inch margins, each drawn by `draw` (the painter, the
+// area inside the margins, the page's index); true when the file was written.
+bool DrawPdf(const QString &path, qsizetype pages, const std::function<void(QPainter &, const QRect &, qsizetype)> &draw);
 
 // One page per text, the text set in lines on an A4 page in `pointSize` type; true when the
 // file was written.
