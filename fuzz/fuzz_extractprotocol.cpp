@@ -18,6 +18,7 @@ QByteArray encoded(const Frame &frame)
         return EncodeSplit(frame.PageNumber, frame.TextSize, frame.Body, frame.Forms);
     case Frame::Counts:
         return EncodeCounts(frame.FormPages);
+    case Frame::Scan: return EncodeScan(frame.PageNumber);
     case Frame::Done:
         break;
     }
@@ -51,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Text that was valid UTF-8 comes back as the same bytes.
         QByteArray again = encoded(once[i]);
         QList<Frame> back;
-        if (!Decode(again, back) || back.size() != 1 || back[0].Text != once[i].Text || back[0].Body != once[i].Body
-            || back[0].Forms != once[i].Forms || back[0].FormPages != once[i].FormPages || !again.isEmpty())
+        if (!Decode(again, back) || back.size() != 1 || back[0].Type != once[i].Type || back[0].PageNumber != once[i].PageNumber
+            || back[0].Text != once[i].Text || back[0].Body != once[i].Body || back[0].Forms != once[i].Forms
+            || back[0].FormPages != once[i].FormPages || !again.isEmpty())
             __builtin_trap();
     }
     return 0;
