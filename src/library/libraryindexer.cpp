@@ -339,6 +339,7 @@ void LibraryIndexer::removeGone(const QSet<QString> &present, const QSet<QString
 
 void LibraryIndexer::writeFailed(const QString &sqlError)
 {
+    forgetLostBatch();
     m_damaged = true; // or the disk is full: the next pass looks at the file first
     if (!m_writeError.isEmpty())
         return;
@@ -505,15 +506,12 @@ void LibraryIndexer::store(const Job &job, FileState state, int pageCount, const
                 m_batchText += page.TextSize;
         } else {
             writeFailed(stored.reason());
-            forgetLostBatch();
         }
     } else if (const auto known = m_known.constFind(job.Path); known != m_known.cend()) {
         const Outcome<void> removed = m_index->Remove({known->Id});
         m_known.erase(known);
-        if (!removed) {
+        if (!removed)
             writeFailed(removed.reason());
-            forgetLostBatch();
-        }
     }
     if (m_batchText >= BatchText)
         commitInBackground();
@@ -833,7 +831,6 @@ void LibraryIndexer::completeScan(ScanState state, const IndexPage &text)
         }
     } else {
         writeFailed(stored.reason());
-        forgetLostBatch();
     }
     ++m_scanDone;
     emit ScanProgress(m_scanDone, m_scanTotal);
